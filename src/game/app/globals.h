@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/random.h"
+#include "engine/core/wall_clock.h"
+#include "game/app/settings.h"
+
+namespace game {
+
+// The game's named globals, gathered in one place. Everything here lives for the whole run;
+// start-up fills it and every module reads it. Nothing else in the game is global.
+struct Globals {
+    // Run state.
+    bool isExiting = false;    // set when the platform ends the app; no server request after
+    bool isDebug = false;      // debug mode: developer log, panel, trace tags, debug keys
+    bool debugTester = false;  // developer log switched on by the Tab key
+    bool isSimulator = false;  // running as the desktop simulator (--simulator)
+
+    // The machine.
+    std::string machineName = "ostrel";
+    std::optional<nlohmann::ordered_json> machineData;  // no value: missing or unparsable
+
+    // The records (see game/utilities/records.h for their fields). Kept as JSON so members
+    // this version does not know survive a round trip.
+    nlohmann::ordered_json storeTable = nlohmann::ordered_json::object();
+    nlohmann::ordered_json deviceTable = nlohmann::ordered_json::object();
+
+    // Platform.
+    std::string OS = "android";  // "ios" on Apple platforms
+    bool isIOS = false;
+    std::string deviceId;        // this installation's identifier
+    std::vector<std::string> fonts;  // 1-based in the game's texts: fonts[0] is font 1
+    std::string appKey;              // analytics application key (secret)
+    nlohmann::ordered_json launchArgs = nlohmann::ordered_json::object();
+    bool didTapYesOnAd = false;
+    int64_t sessionStartSpins = 0;
+
+    // Where things live.
+    std::filesystem::path documentsDirectory = ".";
+    std::filesystem::path resourceDirectory = ".";
+
+    // Services.
+    Settings settings;
+    engine::Random random;  // the one generator
+    std::shared_ptr<const engine::WallClock> wallClock =
+        std::make_shared<engine::SystemWallClock>();
+    // Where the developer log writes; empty writes to standard output.
+    std::function<void(std::string_view)> logOutput;
+};
+
+// The one instance.
+Globals& globals();
+
+// Puts every global back to its start value (start-up of a new run; tests).
+void resetGlobals();
+
+}  // namespace game
