@@ -1,0 +1,46 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+// The payout flow: after evaluation, and whenever an overlay that may pay has closed, it takes
+// one decision per call until the spin is over. The arithmetic it shows and credits with lives
+// here too, as plain functions, so the numbers can be checked without a screen.
+namespace game::core::payout {
+
+using Json = nlohmann::ordered_json;
+
+// An amount handed to the flow: a number, or a text holding one; anything else counts as 0.
+// Not-a-number and infinities count as 0 as well, so they can never reach the credits.
+double amountFrom(const Json& value);
+
+enum class WinTier { none, big, awesome, mega };
+
+// Tiers by the share of T = maxWin x bet the win reaches: mega from 3/4, awesome from 1/2,
+// big from 1/4, each bound included.
+WinTier winTier(double win, double maxWin, double bet);
+
+// The counted presentation of a win in "count" mode.
+struct CountPlan {
+    double runningMs = 0;
+    int steps = 0;
+    double increment = 0;  // credited each step
+    double remainder = 0;  // credited at the finish: win - steps x increment
+};
+CountPlan countPlan(double bet, double win);
+
+// Step 8 of the flow, the free-spin pot. With free spins left the spin's win joins the pot and
+// the next free spin follows; when the series has just ended the pot becomes the win.
+struct PotStep {
+    bool respin = false;    // start the next free spin
+    double pot = 0;         // the pot after the step
+    double spinWin = 0;     // the spin's win after the step
+    bool zeroHudWin = false;  // the series ended: the HUD's win amount goes to 0
+};
+PotStep potStep(double freeSpinsLeft, double pot, double spinWin);
+
+// Whether the free-spin pot step applies at all.
+inline bool potStepApplies(double freeSpinsLeft, double pot) {
+    return freeSpinsLeft > 0 || pot > 0;
+}
+
+}  // namespace game::core::payout
