@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Clock;
+class WallClock;
+
+struct AppConfig {
+    std::string title = "Orvanti";
+    // No display server, no audio device: SDL's offscreen driver (GL on llvmpipe), or the dummy
+    // driver with the software renderer; the clock advances exactly one frame per turn.
+    bool headless = false;
+    std::filesystem::path resourceDir = ".";
+    std::filesystem::path documentsDir;  // empty: defaultDocumentsDir()
+    uint64_t seed = 1;
+    bool silentAudio = false;  // the silent backend even with a device (headless implies it)
+    int audioChannels = 32;
+    // Unhandled release of the back key ends the app (the phone's default).
+    bool backKeyQuits = true;
+    // Injected clocks; null picks the real one (windowed) or a stepped manual one (headless).
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<WallClock> wallClock;
+    // Windowed: initial window size; 0 fits the content to the screen.
+    int windowWidth = 0, windowHeight = 0;
+    // Forces the software renderer (for the benchmark's comparison figure).
+    bool softwareRenderer = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/core/main_thread_queue.h"
+
+#include <utility>
+
+namespace engine {
+
+void MainThreadQueue::post(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(work));
+}
+
+void MainThreadQueue::drain() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
+    }
+    for (auto& work : batch) work();
+}
+
+bool MainThreadQueue::empty() const {
+    std::lock_guard lock(mutex_);
+    return pending_.empty();
+}
+
+}  // namespace engine

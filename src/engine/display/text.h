@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/display/display_object.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class FontLibrary;
+
+enum class TextAlign { left, center, right };
+
+struct TextOptions {
+    std::string text;
+    std::string font;  // see FontLibrary; empty: the default font
+    float fontSize = 24;
+    float wrapWidth = 0;  // > 0: lines wrap at this width, and the box is this wide
+    TextAlign align = TextAlign::left;
+    float x = 0, y = 0;
+};
+
+// Text rendered with SDL_ttf. The picture is made once per change of text, font, size, wrap
+// width or alignment and reused every frame; colour and opacity change without re-rendering.
+// width and height follow the rendered text (setting them stretches it).
+class Text : public DisplayObject {
+public:
+    Text(std::shared_ptr<FontLibrary> fonts, const TextOptions& options);
+
+    Color fillColor{1, 1, 1, 1};
+    void setFillColor(Color c) { fillColor = c; }
+
+    void setText(const std::string& text);
+    const std::string& text() const { return options_.text; }
+    void setFont(const std::string& font, float size);
+    void setFontSize(float size);
+    float fontSize() const { return options_.fontSize; }
+    void setWrapWidth(float w);
+    void setAlign(TextAlign align);
+    const TextOptions& options() const { return options_; }
+
+    // Embossed text: a highlight copy below-right and a shadow copy above-left.
+    bool embossed = false;
+    Color embossHighlight{1, 1, 1, 1};
+    Color embossShadow{0, 0, 0, 1};
+    void setEmbossColor(Color highlight, Color shadow) {
+        embossHighlight = highlight;
+        embossShadow = shadow;
+    }
+
+    void draw(RenderContext& context) const override;
+
+private:
+    void layout();
+
+    std::shared_ptr<FontLibrary> fonts_;
+    TextOptions options_;
+    SurfacePtr surface_;                      // white text on transparent
+    mutable std::shared_ptr<Texture> texture_;  // made from surface_ at the first draw
+    float textW_ = 0, textH_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace engine {
+
+// A GPU texture owned by the renderer that made it.
+class Texture {
+public:
+    Texture(SDL_Texture* texture, int width, int height);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    SDL_Texture* sdl() const { return texture_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    SDL_Texture* texture_;
+    int width_;
+    int height_;
+};
+
+// Frees an SDL surface.
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const;
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// A region of a texture that an image shows: a whole picture or one sprite-sheet frame. The
+// stored pixels may be trimmed (they cover only part of the untrimmed source box) and rotated
+// (stored turned 90 degrees clockwise, as TexturePacker does).
+struct ImageFrame {
+    std::shared_ptr<Texture> texture;  // null: the picture is missing (draws a placeholder)
+    std::string path;                  // the picture file (filters read its pixels)
+    std::string name;                  // frame name, empty for a whole picture
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // region in the texture as stored
+    bool rotated = false;
+    float sourceW = 0, sourceH = 0;                  // untrimmed size
+    float trimX = 0, trimY = 0, trimW = 0, trimH = 0;  // stored pixels within the untrimmed box
+
+    bool missing() const { return !texture; }
+    // Identity of the pixels for filter caches.
+    std::string key() const;
+};
+
+}  // namespace engine
