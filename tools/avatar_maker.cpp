@@ -3,8 +3,8 @@
 //   orvanti_avatar_maker OUT_DIR FIRST LAST
 //
 // Avatar n is a round jewel badge with a friendly face (people, cats, bears, foxes and robots).
-// Its traits are the digits of n in a mixed radix, walked through a fixed permutation, so every
-// avatar differs from every other and the same n always gives the same drawing. The disc is
+// Its traits are the digits of a code made from n in a mixed radix, so every avatar differs
+// from every other and the same n always gives the same drawing. The disc is
 // 82 px wide on a 100 x 100 picture; the sheet packer trims the clear border.
 #include <cstdint>
 #include <cstdio>
@@ -339,8 +339,13 @@ std::string robot(Traits& t) {
 }
 
 std::string avatarSvg(int n) {
-    // Spread neighbouring numbers over far-apart trait combinations.
-    const uint64_t code = static_cast<uint64_t>(n) * 7919u + 13u;
+    // The first six traits (radices 8, 5, 6, 6, 8, 6; 69120 combinations) step like an odometer
+    // whose every wheel turns at each n, so neighbours differ in all of them and no two avatars
+    // below 69120 share them. The remaining traits come from a hash of n.
+    constexpr uint64_t kCombinations = 8 * 5 * 6 * 6 * 8 * 6;
+    constexpr uint64_t kStep = 1 + 8 * (1 + 5 * (1 + 6 * (1 + 6 * (1 + 8))));
+    const uint64_t code = (static_cast<uint64_t>(n) * kStep) % kCombinations +
+                          kCombinations * (mix(static_cast<uint64_t>(n)) % 1000003u);
     Traits t(code);
     const int bg = t.pick(8);
     const int kind = t.pick(5);  // 0-1 person, 2 cat/bear/fox, 3 person, 4 robot
