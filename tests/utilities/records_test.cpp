@@ -128,7 +128,7 @@ TEST_F(Records, AYearOldKeyCountsAsTheCurrentBucket) {
 
 TEST_F(Records, UpdateScoresUsesTheReferenceClockAndSaves) {
     // 1 March 2024 03:00 UTC is still 29 February in UTC-8: day of year 60, key "59".
-    globals().wallClock = std::make_shared<engine::ManualWallClock>(1709251200 + 3 * 3600, 0);
+    globals().standInWallClock = std::make_shared<engine::ManualWallClock>(1709251200 + 3 * 3600, 0);
     globals().storeTable = {{"credits", 100}};
     updateScores(-25);
     EXPECT_EQ(globals().storeTable["scores"]["daily"], (Json{{"59", -25}}));

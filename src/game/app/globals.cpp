@@ -1,5 +1,7 @@
 #include "game/app/globals.h"
 
+#include "engine/app/app.h"
+
 namespace game {
 
 namespace {
@@ -10,6 +12,12 @@ Globals& instance() {
 }  // namespace
 
 Globals& globals() { return instance(); }
+
+engine::Random& Globals::random() { return app ? app->random() : standInRandom_; }
+
+const engine::WallClock& Globals::wallClock() const {
+    return app ? app->wallClock() : *standInWallClock;
+}
 
 void resetGlobals() { instance() = Globals(); }
 

@@ -15,7 +15,14 @@
 #include "engine/core/wall_clock.h"
 #include "game/app/settings.h"
 
+namespace engine {
+class App;
+}
+
 namespace game {
+
+class SoundManager;
+class Toasts;
 
 // The game's named globals, gathered in one place. Everything here lives for the whole run;
 // start-up fills it and every module reads it. Nothing else in the game is global.
@@ -51,11 +58,22 @@ struct Globals {
 
     // Services.
     Settings settings;
-    engine::Random random;  // the one generator
-    std::shared_ptr<const engine::WallClock> wallClock =
-        std::make_shared<engine::SystemWallClock>();
+    engine::App* app = nullptr;  // the running app, while there is one
+    std::shared_ptr<SoundManager> sounds;  // `sounds`
+    std::shared_ptr<Toasts> toast;         // `toast`
     // Where the developer log writes; empty writes to standard output.
     std::function<void(std::string_view)> logOutput;
+
+    // The one random generator and the wall clock: the app's while it runs. Without an app
+    // (tools, tests of pure logic) a generator and a clock of their own stand in; a test may
+    // put a manual clock there.
+    engine::Random& random();
+    const engine::WallClock& wallClock() const;
+    std::shared_ptr<const engine::WallClock> standInWallClock =
+        std::make_shared<engine::SystemWallClock>();
+
+private:
+    engine::Random standInRandom_;
 };
 
 // The one instance.

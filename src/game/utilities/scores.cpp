@@ -9,7 +9,7 @@ namespace game {
 
 void updateScores(double credits, bool skipSaving) {
     Globals& g = globals();
-    const auto keys = records::scoreKeys(utility::getTimezoneTime(*g.wallClock));
+    const auto keys = records::scoreKeys(utility::getTimezoneTime(g.wallClock()));
     records::addScore(g.storeTable, credits, keys);
     if (!skipSaving) loadsave::saveTable(g.storeTable, records::kStoreFile);
 }
