@@ -1,0 +1,168 @@
+#include "game/core/selection.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#include "game/utilities/lists.h"
+
+namespace game::core {
+
+namespace {
+
+bool anySwitchOn(const Boolean& flags) {
+    return flags.isDebugMinigame || flags.isDebugFiveRow || flags.isDebugFreeSpins ||
+           flags.isDebugMegaWin;
+}
+
+}  // namespace
+
+SymbolSelector::SymbolSelector(const MachineDefinition& def)
+    : rows_(def.derived.reelRows),
+      forcedCombos_(def.oddsData.forcedCombos),
+      forcedResultPercentage_(def.oddsData.forcedResultPercentage),
+      minigameIcon_(def.derived.minigameIcon),
+      megaWinIcon_(megaWinIcon(def)),
+      freeSpinsIcon_(lastScatterIcon(def)),
+      iconCount_(def.iconCount()) {
+    for (const ReelIcon& icon : def.reelData.reelIcons) {
+        odds_.push_back(icon.odds);
+        wildSpread_.push_back(icon.special && icon.special->wildSpread);
+    }
+    for (const ReelColumn& c : def.reelData.reelData) {
+        Column column;
+        column.maxReelNumber = std::clamp(c.maxReelNumber, 1, std::max(iconCount_, 1));
+        for (int i = 0; i < column.maxReelNumber && i < iconCount_; ++i)
+            column.totalWeight += odds_[i];
+        columns_.push_back(column);
+    }
+    order_.reserve(static_cast<std::size_t>(std::max(iconCount_, 1)));
+}
+
+ResultGrid SymbolSelector::getReelColumns(engine::Random& random, Boolean& flags,
+                                          bool minigameOddsRunning) {
+    ResultGrid grid;
+    drawGrid(random, flags, minigameOddsRunning, grid);
+    return grid;
+}
+
+void SymbolSelector::drawGrid(engine::Random& random, Boolean& flags, bool minigameOddsRunning,
+                              ResultGrid& grid) {
+    if (grid.rows() != rows_ || grid.columns() != columns()) grid.reset(rows_, columns());
+    bool gridHasWildSpread = false;
+    for (int row = 1; row <= rows_; ++row) {
+        if (!anySwitchOn(flags) && random.randomFraction() < forcedResultPercentage_ &&
+            drawForcedRow(random, minigameOddsRunning, grid, row))
+            continue;
+        for (int column = 1; column <= columns(); ++column)
+            grid.at(row, column) = drawCell(random, flags, row, column, gridHasWildSpread);
+    }
+}
+
+bool SymbolSelector::drawForcedRow(engine::Random& random, bool minigameOddsRunning,
+                                   ResultGrid& grid, int row) {
+    // The boost's row needs a minigame icon, icons 2 and 4 and exactly five columns.
+    const bool boostRowPossible = minigameIcon_ > 0 && iconCount_ >= 4 && columns() == 5;
+    if (minigameOddsRunning && boostRowPossible && random.random(1, 15) == 1) {
+        std::array<int, 5> combo{minigameIcon_, 2, 4, 1, 4};
+        utility::shuffle(combo, random);
+        for (int column = 1; column <= 5; ++column) grid.at(row, column) = combo[column - 1];
+        return true;
+    }
+    // Without a usable combination the row is drawn by weight instead (logged at load).
+    if (forcedCombos_.empty()) return false;
+    const int pick = random.random(1, static_cast<int>(forcedCombos_.size()));
+    const std::vector<int>& combo = forcedCombos_[pick - 1];
+    for (int column = 1; column <= columns(); ++column) grid.at(row, column) = combo[column - 1];
+    return true;
+}
+
+int SymbolSelector::drawCell(engine::Random& random, Boolean& flags, int row, int column,
+                             bool& gridHasWildSpread) {
+    if (flags.isDebugMinigame) {
+        flags.isDebugMinigame = false;
+        if (minigameIcon_ > 0) return minigameIcon_;
+    } else if ((flags.isDebugFiveRow || flags.isDebugMegaWin) && row == 2) {
+        const int icon = flags.isDebugMegaWin ? megaWinIcon_ : 1;
+        if (column == columns()) flags.isDebugFiveRow = flags.isDebugMegaWin = false;
+        return icon;
+    } else if (flags.isDebugFreeSpins && row == 3) {
+        if (column == columns() - 1) flags.isDebugFreeSpins = false;
+        if (freeSpinsIcon_ > 0) return freeSpinsIcon_;
+    }
+
+    int icon = weightedIcon(column, random);
+    if (wildSpread_[icon - 1]) {
+        if (gridHasWildSpread) return 1;
+        gridHasWildSpread = true;
+    }
+    return icon;
+}
+
+int SymbolSelector::weightedIcon(int column, engine::Random& random) {
+    const Column& c = columns_[column - 1];
+    // A column must weigh at least 2 for r to have a range; the load logged it otherwise.
+    if (c.totalWeight < 2) return 1;
+    order_.resize(static_cast<std::size_t>(c.maxReelNumber));
+    std::iota(order_.begin(), order_.end(), 1);
+    utility::shuffle(order_, random);
+    // T - 1, not T: the icon shuffled last gives up one unit of weight in this draw.
+    const long long total = std::min<long long>(c.totalWeight, 2'000'000'000LL);
+    long long r = random.random(1, static_cast<int>(total - 1));
+    for (int icon : order_) {
+        const int weight = odds_[icon - 1];
+        if (r <= weight) return icon;
+        r -= weight;
+    }
+    return 1;
+}
+
+int SymbolSelector::fillerIcon(int column, engine::Random& random) const {
+    return random.random(1, columns_[column - 1].maxReelNumber);
+}
+
+ResultIcon resultIconAt(const MachineDefinition& def, const ResultGrid& grid, int row,
+                        int column) {
+    ResultIcon icon;
+    icon.value = grid.at(row, column);
+    icon.column = column;
+    const ReelIcon& data = def.icon(icon.value);
+    icon.rowsTall = data.rowsTall;
+    icon.special = data.special;
+    return icon;
+}
+
+LandingEffect landingEffect(const Special* special) {
+    if (!special) return LandingEffect::none;
+    if (special->wildSpread) return LandingEffect::wildSpread;
+    if (special->wild) return LandingEffect::wild;
+    if (special->scatter) return LandingEffect::scatter;
+    if (special->diamonds || special->diamondChest) return LandingEffect::diamonds;
+    return LandingEffect::none;
+}
+
+int megaWinIcon(const MachineDefinition& def) {
+    const int run = def.derived.reelColumns;
+    int best = 1;
+    double bestAmount = 0;
+    const auto& rows = def.winningCombos.winAmounts;
+    for (int i = 1; i <= def.iconCount() && i <= static_cast<int>(rows.size()); ++i) {
+        const auto& row = rows[i - 1];
+        if (run < 1 || run > static_cast<int>(row.size())) continue;
+        const PayEntry& entry = row[run - 1];
+        if (entry.isNumber && entry.amount > bestAmount) {
+            bestAmount = entry.amount;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int lastScatterIcon(const MachineDefinition& def) {
+    int last = 0;
+    for (int i = 1; i <= def.iconCount(); ++i)
+        if (def.icon(i).special && def.icon(i).special->scatter) last = i;
+    return last;
+}
+
+}  // namespace game::core

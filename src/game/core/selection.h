@@ -1,0 +1,74 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/random.h"
+#include "game/core/definition.h"
+#include "game/core/state.h"
+#include "game/core/types.h"
+
+// Which icons land: the whole result grid is drawn when a spin starts, one row at a time, each
+// row either a forced combination or cells drawn by the icons' weights.
+namespace game::core {
+
+// The draw data of one machine, prepared once after loading. It keeps its own copies, so it
+// does not depend on the definition staying alive.
+class SymbolSelector {
+public:
+    explicit SymbolSelector(const MachineDefinition& definition);
+
+    // `getReelColumns`: a new result grid. Developer switches that a row uses are cleared in
+    // `flags`; minigameOddsRunning is whether the minigame-odds boost runs now.
+    ResultGrid getReelColumns(engine::Random& random, Boolean& flags, bool minigameOddsRunning);
+    // The same into an existing grid, which is resized as needed (the simulation reuses one).
+    void drawGrid(engine::Random& random, Boolean& flags, bool minigameOddsRunning,
+                  ResultGrid& grid);
+
+    // One cell of column (from 1) by weight: the icons 1 .. maxReelNumber in shuffled order,
+    // r from 1 to T - 1, the first icon whose weight covers r. No wild-spread limit here.
+    int weightedIcon(int column, engine::Random& random);
+    // A filler for column: uniform over 1 .. maxReelNumber, without weights.
+    int fillerIcon(int column, engine::Random& random) const;
+
+    int rows() const { return rows_; }
+    int columns() const { return static_cast<int>(columns_.size()); }
+
+private:
+    struct Column {
+        int maxReelNumber = 1;
+        long long totalWeight = 0;
+    };
+
+    bool drawForcedRow(engine::Random& random, bool minigameOddsRunning, ResultGrid& grid,
+                       int row);
+    int drawCell(engine::Random& random, Boolean& flags, int row, int column,
+                 bool& gridHasWildSpread);
+
+    int rows_ = 0;
+    std::vector<Column> columns_;
+    std::vector<int> odds_;         // by icon number - 1
+    std::vector<bool> wildSpread_;  // by icon number - 1
+    std::vector<std::vector<int>> forcedCombos_;
+    double forcedResultPercentage_ = 0;
+    int minigameIcon_ = 0;
+    int megaWinIcon_ = 1;
+    int freeSpinsIcon_ = 0;
+    int iconCount_ = 0;
+    std::vector<int> order_;  // scratch for the shuffled icon order
+};
+
+// `getPreDefinedIcon` in its simulation mode: the plain record for grid cell (row, column).
+ResultIcon resultIconAt(const MachineDefinition& definition, const ResultGrid& grid, int row,
+                        int column);
+
+// What a result icon does when it lands, by the first special kind that matches.
+enum class LandingEffect { none, wildSpread, wild, scatter, diamonds };
+LandingEffect landingEffect(const Special* special);
+
+// The icon whose pay for a run across every column is largest (a later row must be strictly
+// larger); 1 when none pays above 0. The developer mega-win switch lands it.
+int megaWinIcon(const MachineDefinition& definition);
+// The last icon whose special kind has `scatter`; 0 when none.
+int lastScatterIcon(const MachineDefinition& definition);
+
+}  // namespace game::core
