@@ -1,6 +1,20 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include <nlohmann/json.hpp>
+
+#include "game/core/definition.h"
+#include "game/core/state.h"
+#include "game/core/types.h"
+
+namespace engine {
+class App;
+class DisplayObject;
+class Group;
+}  // namespace engine
 
 // The payout flow: after evaluation, and whenever an overlay that may pay has closed, it takes
 // one decision per call until the spin is over. The arithmetic it shows and credits with lives
@@ -42,5 +56,37 @@ PotStep potStep(double freeSpinsLeft, double pot, double spinWin);
 inline bool potStepApplies(double freeSpinsLeft, double pot) {
     return freeSpinsLeft > 0 || pot > 0;
 }
+
+// What the payout flow, the payline display, the special icons, the free spins and the
+// celebrations reach of the machine scene. The scene fills it when it is created and passes it
+// to installWinning(); a hook left empty makes the step that needs it do nothing.
+struct MachineLink {
+    engine::App* app = nullptr;
+    SceneState* state = nullptr;
+    const MachineDefinition* definition = nullptr;
+
+    // The picture of a reel slot (column from 1, slot 1 above the window, 2.. the visible rows).
+    std::function<std::shared_ptr<engine::DisplayObject>(int column, int slot)> pictureAt;
+    // The reel window (the clipping container the badges group lives in).
+    std::function<std::shared_ptr<engine::Group>()> reelWindow;
+    // The machine scene's view (`mainSceneGroup`) and its background picture.
+    std::function<std::shared_ptr<engine::Group>()> sceneView;
+    std::function<std::shared_ptr<engine::DisplayObject>()> background;
+    // The HUD's win field (`winTextField`).
+    std::function<std::shared_ptr<engine::DisplayObject>()> winTextField;
+    // Plays a sound effect of the machine by name ("payout", "payoutbig", "wildspread").
+    std::function<void(const std::string& name)> playSound;
+    // Saves the player and the device record.
+    std::function<void()> saveRecords;
+};
+
+// Installs runPayout, drawBoxes, coinExplode, drawBadges, clearWinPresentation,
+// showFreeSpinPopup, runRespins, changeToFreespinBG and removeFreespinBG into
+// `functions` of the link's state, and registers the overlays "scenes/coinexplode2",
+// "scenes/fiveinrow" and "scenes/freespins" with the app's scene manager.
+void installWinning(const MachineLink& link);
+
+// One call of the flow (what `runPayout` of `functions` runs).
+void runPayout(const std::shared_ptr<MachineLink>& link, const Json& specialWinAmount);
 
 }  // namespace game::core::payout

@@ -53,6 +53,11 @@ struct Functions {
     std::function<void()> changeToFreespinBG;
     std::function<void()> removeFreespinBG;
     std::function<bool()> startMinigame;
+    // Badges of the special icons, drawn by reelsStopped before the visible grid is built.
+    std::function<void()> drawBadges;
+    // The spin start's clean-up of the last spin's badges, orbs, payline display and win-tier
+    // pictures (their timers and "bonusTag" tweens included).
+    std::function<void()> clearWinPresentation;
 
     // HUD
     std::function<void()> setupTopBar;

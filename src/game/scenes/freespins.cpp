@@ -16,3 +16,50 @@ std::vector<DigitPlace> digitPlaces(int freeSpins) {
 }
 
 }  // namespace game::scenes::freespins
+
+// ---------------------------------------------------------------------------------------------
+// The overlay.
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/scenes/scene_manager.h"
+#include "game/app/globals.h"
+#include "game/scenes/fiveinrow.h"
+#include "game/utilities/records.h"
+
+namespace game::scenes::freespins {
+
+void FreeSpinsScene::create(const engine::SceneParams& params) {
+    engine::App& a = app();
+    engine::Display& d = a.display();
+    const float w = engine::kContentWidth, h = engine::kContentHeight;
+    auto dark = d.newRect(&view(), w / 2, h / 2, w, h);
+    dark->fill = engine::Color::rgb(0, 0, 0);
+    dark->alpha = 0.5f;
+    if (records::flag(globals().storeTable, "specialeffects", true)) {
+        auto burst = celebrationParticles(a, &view(), "images/particles/starburst.json",
+                                          "images/particles/starburst.png", w / 2, h / 2, 1.2f);
+        if (burst) burst->alpha = 0.5f;
+    }
+    const float centreY = h * 0.4f;
+    d.newImage(&view(), "images/free-spins/free-spins-bg.png", w / 2 + 15, centreY);
+    const int award = static_cast<int>(params.value<double>("freeSpins", 0));
+    for (const DigitPlace& place : digitPlaces(award)) {
+        auto digit = d.newImage(&view(),
+                                "images/free-spins/" + std::to_string(place.digit) + ".png",
+                                place.x, centreY - 130);
+        digit->setAnchor(0, 0);
+    }
+}
+
+void FreeSpinsScene::show(engine::ScenePhase phase) {
+    if (phase != engine::ScenePhase::did) return;
+    after(2500, [this] { app().scenes().hideOverlay(engine::SceneEffect::fade); });
+}
+
+void FreeSpinsScene::hide(engine::ScenePhase phase) {
+    if (phase != engine::ScenePhase::did || !onGone_) return;
+    app().timers().after(0, onGone_);
+}
+
+}  // namespace game::scenes::freespins

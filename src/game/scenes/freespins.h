@@ -1,17 +1,34 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+#include "engine/scenes/scene.h"
 
 // The free-spins popup (scene "scenes/freespins"): the award in big digit images over the
 // free-spins picture, shown for 2500 ms; its closing starts the series through the payout flow.
 namespace game::scenes::freespins {
 
-// One digit image of the award: its digit and the x of its centre.
+// One digit image of the award: its digit and the x of its left edge.
 struct DigitPlace {
     int digit = 0;
     float x = 0;
 };
 // The last digit stands at 320, each earlier one 190 further left.
 std::vector<DigitPlace> digitPlaces(int freeSpins);
+
+// Shows the award for 2500 ms; onGone runs once it has hidden (the payout flow, then the
+// free-spin background).
+class FreeSpinsScene : public engine::Scene {
+public:
+    explicit FreeSpinsScene(std::function<void()> onGone) : onGone_(std::move(onGone)) {}
+    void create(const engine::SceneParams& params) override;
+    void show(engine::ScenePhase phase) override;
+    void hide(engine::ScenePhase phase) override;
+
+private:
+    std::function<void()> onGone_;
+};
 
 }  // namespace game::scenes::freespins

@@ -1,0 +1,137 @@
+#include "game/core/free_spins.h"
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/scenes/scene_manager.h"
+#include "engine/time/timers.h"
+#include "engine/time/tweens.h"
+#include "game/app/globals.h"
+#include "game/core/payout.h"
+#include "game/utilities/developer_log.h"
+#include "game/utilities/records.h"
+
+namespace game::core::free_spins {
+
+void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
+    SceneState& state = *link_->state;
+    state.number.scatterIcons = 0;
+    Json& device = globals().deviceTable;
+    records::setNumber(device, "freeSpins",
+                       records::number(device, "freeSpins", 0) + totalFreeSpins);
+    engine::SceneOptions options;
+    options.isModal = true;
+    options.params.set("freeSpins", totalFreeSpins);
+    engine::SceneManager& scenes = link_->app->scenes();
+    if (!scenes.hasScene("scenes/freespins") ||
+        !scenes.showOverlay("scenes/freespins", std::move(options))) {
+        // Without the popup the series still has to start.
+        utility::print("freeSpins: popup not available; the series starts at once");
+        if (state.functions.runPayout) state.functions.runPayout(Json());
+        changeToFreespinBG();
+    }
+}
+
+void FreeSpins::runRespins() {
+    engine::App& app = *link_->app;
+    engine::TimerOptions owned;
+    owned.withOwner(alive_);
+    app.timers().after(750, [this] {
+        SceneState& state = *link_->state;
+        if (!state.functions.startReelsSpinning) {
+            utility::print("freeSpins: no spin to start");
+            return;
+        }
+        state.functions.startReelsSpinning();
+        const ReelTimings& reels = link_->definition->machineData.reels;
+        const int columns = state.number.reelColumns;
+        engine::Timers& timers = link_->app->timers();
+        engine::TimerOptions guarded;
+        guarded.withOwner(alive_);
+        // No jitter on free spins: column k is asked to stop spinLength + k x L after the start.
+        auto first = timers.after(reels.spinLength, [this, columns, guarded] {
+            SceneState& s = *link_->state;
+            const double gap = link_->definition->machineData.reels.lengthBetweenReelsStop;
+            auto stops = link_->app->timers().every(gap, columns, [this](int k) {
+                auto& requests = link_->state->tables.stopReelRequest;
+                if (k >= 1 && k <= static_cast<int>(requests.size())) requests[k - 1] = 1;
+            }, guarded);
+            s.tables.reelStopTimer.push_back(stops);
+        }, guarded);
+        state.tables.reelStopTimer.push_back(first);
+    }, owned);
+}
+
+void FreeSpins::changeToFreespinBG() {
+    if (hasBackground()) return;
+    auto view = link_->sceneView ? link_->sceneView() : nullptr;
+    if (!view) return;
+    engine::App& app = *link_->app;
+    engine::Display& display = app.display();
+    const MachineDefinition& def = *link_->definition;
+    const ReelWindow& window = def.reelData.data;
+
+    auto group = display.newGroup(view.get());
+    group->alpha = 0;
+    auto dark = display.newRect(group.get(), engine::kContentWidth / 2, engine::kContentHeight / 2,
+                                engine::kContentWidth, engine::kContentHeight);
+    dark->fill = engine::Color::rgb(0, 0, 0);
+    dark->alpha = 0.7f;
+    if (records::flag(globals().storeTable, "specialeffects", true)) {
+        // Soft falling light over the whole scene while the series runs.
+        for (int i = 0; i < 40; ++i) {
+            const float x = static_cast<float>(app.random().random(0, 720));
+            auto drop = display.newRect(group.get(), x, 90, 2, 26);
+            drop->fill = engine::LinearGradient{engine::Color::hex(0xC9B8FF, 0),
+                                                engine::Color::hex(0xC9B8FF, 0.8f), 90};
+            drop->blendMode = engine::BlendMode::add;
+            engine::TweenProps fall;
+            fall.y = engine::kContentHeight + 40;
+            engine::TweenOptions options;
+            options.timeMs = 1400 + app.random().random(0, 1400);
+            options.delayMs = app.random().random(0, 2000);
+            options.iterations = 0;
+            app.tweens().to(drop, fall, options);
+        }
+    }
+    const float w = static_cast<float>(window.reelWidth);
+    const float h = static_cast<float>(window.reelHeight);
+    const float top = static_cast<float>(window.reelLocationY);
+    for (const ReelColumn& column : def.reelData.reelData) {
+        auto panel = display.newRect(group.get(), static_cast<float>(column.reelXPosition),
+                                     top + h / 2, w, h);
+        panel->fill = engine::LinearGradient{engine::Color::hex(0x6E58D8, 0.55f),
+                                             engine::Color::hex(0x2A1870, 0.55f), 90};
+    }
+    // Between the background picture and the reels.
+    group->toBack();
+    if (link_->background) {
+        if (auto background = link_->background()) background->toBack();
+    }
+    engine::TweenOptions fade;
+    fade.timeMs = 1000;
+    engine::TweenProps in;
+    in.alpha = 1;
+    app.tweens().to(group, in, fade);
+    background_ = group;
+}
+
+void FreeSpins::removeFreespinBG() {
+    auto group = background_.lock();
+    background_.reset();
+    if (!group) return;
+    engine::TweenOptions fade;
+    fade.timeMs = 500;
+    std::weak_ptr<engine::Group> weak = group;
+    fade.onComplete = [weak] {
+        if (auto g = weak.lock()) g->removeSelf();
+    };
+    engine::TweenProps out;
+    out.alpha = 0;
+    link_->app->tweens().to(group, out, fade);
+    // A cancelled fade (every tween cancelled by an overlay) must not leave it on screen.
+    link_->app->timers().after(520, [weak] {
+        if (auto g = weak.lock()) g->removeSelf();
+    });
+}
+
+}  // namespace game::core::free_spins

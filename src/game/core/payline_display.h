@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/display/display_object.h"
+#include "engine/display/geometry.h"
+#include "engine/time/timers.h"
+#include "game/core/types.h"
+
+namespace game::core::payout {
+struct MachineLink;
+}
+
+// The payline display: one winning payline at a time, boxed over its run and joined by lines
+// beyond it, the next one every 2000 ms. The layout is a plain function so it can be checked
+// without a screen; drawBoxes puts it into the badges group.
+namespace game::core::payline_display {
+
+// The reel window as the display sees it, in the window's coordinates (top edge at 0).
+struct Grid {
+    int columns = 0;
+    int rows = 0;
+    float cellHeight = 0;               // s
+    float columnWidth = 0;              // w, `reelWidth` of `data`
+    std::vector<float> columnCentres;   // `reelXPosition` per column
+    float screenRight = engine::kContentWidth;
+};
+
+struct Box {
+    int column = 0;
+    int position = 0;  // grid position of the boxed cell
+    engine::RectF rect;
+};
+
+struct Segment {
+    engine::Vec2 from, to;
+};
+
+struct Layout {
+    std::vector<Box> boxes;
+    std::vector<Segment> lines;
+    bool valid = false;  // every position of the payline lies inside the grid
+};
+
+// The box and line layout of one payline record: positions are the payline's grid positions
+// (one per column), reelsInARow the length of its run.
+Layout layoutPayline(const Grid& grid, const std::vector<int>& positions, int reelsInARow);
+
+// Which record is shown at a firing of the 2000 ms cycle: 1, 2, ... n, then 1 again.
+inline int recordAt(int firing, int records) {
+    return records > 0 ? (firing % records) + 1 : 0;
+}
+
+// The display as the machine runs it: `drawBoxes` of `functions`.
+class PaylineDisplay {
+public:
+    explicit PaylineDisplay(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}
+
+    // Starts the display over the visible grid, replacing one that runs.
+    void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons);
+    // Ends it (the next spin's start).
+    void stop();
+    // The record on screen (1-based), 0 before the first draw.
+    int current() const { return current_; }
+
+private:
+    bool drawRecord(int k);
+    Grid grid() const;
+
+    std::shared_ptr<payout::MachineLink> link_;
+    std::vector<ResultIcon> cells_;
+    engine::TimerHandle cycle_;
+    std::weak_ptr<engine::DisplayObject> drawing_;
+    int current_ = 0;
+    bool shown_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // owner of the cycle timer
+};
+
+}  // namespace game::core::payline_display

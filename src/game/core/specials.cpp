@@ -1,0 +1,426 @@
+#include "game/core/specials.h"
+
+namespace game::core::specials {
+
+Cell pickOrbTarget(int columns, int rows, const std::function<bool(Cell)>& isWild, Cell source,
+                   engine::Random& random) {
+    const int draws = columns * rows;
+    for (int i = 0; i < draws; ++i) {
+        const Cell cell{random.random(1, columns), random.random(1, rows)};
+        if (!isWild(cell)) return cell;
+    }
+    return source;
+}
+
+float fittedFontSize(const std::function<bool(float)>& fits) {
+    float size = 100;
+    while (size > 2 && !fits(size)) size -= 2;
+    return size;
+}
+
+}  // namespace game::core::specials
+
+// ---------------------------------------------------------------------------------------------
+// The badges on the machine.
+
+#include <cmath>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/time/tweens.h"
+#include "game/app/globals.h"
+#include "game/core/payout.h"
+#include "game/utilities/developer_log.h"
+#include "game/utilities/number_format.h"
+#include "game/utilities/records.h"
+
+namespace game::core::specials {
+
+namespace {
+
+constexpr const char* kTag = "bonusTag";
+
+engine::TweenOptions tagged(double timeMs, double delayMs = 0,
+                            engine::Easing easing = engine::Easing::linear) {
+    engine::TweenOptions options;
+    options.timeMs = timeMs;
+    options.delayMs = delayMs;
+    options.easing = easing;
+    options.tag = kTag;
+    return options;
+}
+
+bool specialEffectsOn() { return records::flag(globals().storeTable, "specialeffects", true); }
+
+// Sizes a badge picture to a height, keeping its proportions.
+void fitHeight(engine::DisplayObject& badge, float height) {
+    if (badge.height > 0) badge.setScale(height / badge.height);
+}
+
+struct BurstLook {
+    engine::Color inner;
+    engine::Color outer;
+    int count;
+};
+
+BurstLook burstLook(const std::string& effect) {
+    if (effect == "bonus") return {engine::Color::hex(0xFFF3B0), engine::Color::hex(0xE23C9A), 18};
+    if (effect == "scatter") return {engine::Color::hex(0xFFFFFF), engine::Color::hex(0x2EE6F0), 20};
+    return {engine::Color::hex(0xFFF3B0), engine::Color::hex(0xF5B324), 16};
+}
+
+}  // namespace
+
+// Timers end with alive_; the app may already be gone, so nothing else is touched here.
+Badges::~Badges() = default;
+
+engine::Vec2 Badges::centre(Cell cell) const {
+    const MachineDefinition& def = *link_->definition;
+    const float s = static_cast<float>(def.derived.cellHeight);
+    float x = 0;
+    if (cell.column >= 1 && cell.column <= static_cast<int>(def.reelData.reelData.size())) {
+        x = static_cast<float>(def.reelData.reelData[cell.column - 1].reelXPosition);
+    }
+    return {x, (cell.row - 1) * s + s / 2};
+}
+
+std::shared_ptr<engine::DisplayObject> Badges::picture(Cell cell) const {
+    return link_->pictureAt ? link_->pictureAt(cell.column, cell.row + 1) : nullptr;
+}
+
+void Badges::remember(const std::shared_ptr<engine::DisplayObject>& p) {
+    if (!p) return;
+    for (const Touched& t : touched_) {
+        if (t.picture.lock() == p) return;
+    }
+    touched_.push_back({p, p->x, p->y, p->xScale, p->yScale, p->rotation});
+}
+
+// A short burst of light at a badge: glowing sparks flying out and fading.
+void Badges::particles(const std::string& effect, float x, float y) {
+    if (!specialEffectsOn()) return;
+    auto parent = link_->state->groups.bonusesGroup;
+    if (!parent) return;
+    engine::App& app = *link_->app;
+    const BurstLook look = burstLook(effect);
+    for (int i = 0; i < look.count; ++i) {
+        const float angle = static_cast<float>(app.random().randomFraction() * 2 * M_PI);
+        const float reach = 40 + static_cast<float>(app.random().random(0, 50));
+        auto spark = app.display().newCircle(parent.get(), x, y, 3 + app.random().random(0, 4));
+        spark->fill = engine::RadialGradient{look.inner, look.outer.withAlpha(0)};
+        spark->blendMode = engine::BlendMode::add;
+        engine::TweenProps out;
+        out.x = x + std::cos(angle) * reach;
+        out.y = y + std::sin(angle) * reach;
+        out.alpha = 0;
+        out.scale(0.3f);
+        engine::TweenOptions fly = tagged(500 + app.random().random(0, 300), 0,
+                                          engine::Easing::outQuad);
+        std::weak_ptr<engine::Circle> weak = spark;
+        fly.onComplete = [weak] {
+            if (auto p = weak.lock()) p->removeSelf();
+        };
+        app.tweens().to(spark, out, fly);
+    }
+}
+
+void Badges::replaceSpecial(Cell cell, const SpecialPtr& special) {
+    Tables& tables = link_->state->tables;
+    const int slot = cell.row + 1;
+    if (cell.column >= 1 && cell.column <= static_cast<int>(tables.reelImages.size())) {
+        auto& column = tables.reelImages[cell.column - 1];
+        if (slot >= 1 && slot <= static_cast<int>(column.size())) column[slot - 1].special = special;
+    }
+    // The visible grid holds copies of the cells; keep it in step for the evaluation.
+    for (ResultIcon& icon : tables.tmpReelIcons) {
+        if (icon.column == cell.column && icon.rows == slot) icon.special = special;
+    }
+}
+
+void Badges::makeWild(Cell cell) {
+    replaceSpecial(cell, std::make_shared<const Special>(Special::orbWild()));
+}
+
+void Badges::clear() {
+    wildTimer_.cancel();
+    bonusTimer_.cancel();
+    scatterTimer_.cancel();
+    turning_.clear();
+    if (link_ && link_->app) link_->app->tweens().cancelTag(kTag);
+    for (const Touched& t : touched_) {
+        if (auto p = t.picture.lock()) {
+            p->x = t.x;
+            p->y = t.y;
+            p->xScale = t.xScale;
+            p->yScale = t.yScale;
+            p->rotation = t.rotation;
+        }
+    }
+    touched_.clear();
+    wildBadges_.clear();
+    bonusBadges_.clear();
+    scatterBadges_.clear();
+    scatterIcons_.clear();
+}
+
+void Badges::drawBadges() {
+    SceneState& state = *link_->state;
+    engine::App& app = *link_->app;
+    engine::Display& display = app.display();
+    const MachineDefinition& def = *link_->definition;
+    const float s = static_cast<float>(def.derived.cellHeight);
+    const float columnWidth = static_cast<float>(def.reelData.data.reelWidth);
+
+    std::shared_ptr<engine::Group> window = link_->reelWindow ? link_->reelWindow() : nullptr;
+    if (!window && state.groups.bonusesGroup) {
+        engine::Group* parent = state.groups.bonusesGroup->parent();
+        if (parent) window = std::static_pointer_cast<engine::Group>(parent->shared_from_this());
+    }
+    if (state.groups.bonusesGroup) state.groups.bonusesGroup->removeSelf();
+    state.groups.bonusesGroup = display.newGroup(window.get());
+    auto badges = state.groups.bonusesGroup;
+
+    wildTimer_.cancel();
+    bonusTimer_.cancel();
+    scatterTimer_.cancel();
+    wildBadges_.clear();
+    bonusBadges_.clear();
+    scatterBadges_.clear();
+    scatterIcons_.clear();
+
+    const int columns = state.number.reelColumns;
+    const int rows = state.number.reelRows;
+    for (int column = 1; column <= columns; ++column) {
+        if (column > static_cast<int>(state.tables.reelImages.size())) break;
+        for (int row = 1; row <= rows; ++row) {
+            const auto& slots = state.tables.reelImages[column - 1];
+            if (row + 1 > static_cast<int>(slots.size())) break;
+            const SpecialPtr special = slots[row].special;
+            if (!special) continue;
+            const Cell cell{column, row};
+            const engine::Vec2 c = centre(cell);
+            if (special->wildSpread) {
+                throwOrb(cell);
+            } else if (special->wild && special->showIcon) {
+                auto badge = display.newImage(badges.get(), "images/wild.png", c.x, c.y);
+                fitHeight(*badge, 0.35f * s);
+                badge->setScale(badge->xScale * 0.9f);
+                wildBadges_.push_back(badge);
+            } else if (special->bonus && special->showIcon) {
+                state.number.bonusIcons += 1;
+                auto badge = display.newImage(badges.get(), "images/bonus.png", c.x, c.y);
+                fitHeight(*badge, 0.3f * s);
+                badge->setScale(badge->xScale * 0.8f * 0.9f, badge->yScale * 0.9f);
+                bonusBadges_.push_back(badge);
+            } else if (special->minigame && special->rotateIcon) {
+                state.tables.isSpecialIcon.minigame = true;
+                particles("wild", c.x, c.y);
+                turnIcon(picture(cell));
+            } else if (special->diamonds || special->diamondChest) {
+                const double bet = records::number(globals().storeTable, "betAmount", 0);
+                const bool doubled =
+                    state.functions.isDoubleDiamonds && state.functions.isDoubleDiamonds();
+                const double amount = diamondsFor(bet, special->diamondChest, doubled);
+                engine::TextOptions options;
+                options.text = utility::number_format(amount, 0);
+                options.font = globals().fonts.empty() ? std::string() : globals().fonts[0];
+                options.x = c.x;
+                options.y = c.y;
+                auto text = display.newEmbossedText(badges.get(), options);
+                text->setFontSize(fittedFontSize([&](float size) {
+                    text->setFontSize(size);
+                    return text->width <= columnWidth;
+                }));
+                text->setFillColor(engine::Color::hex(0xFFE600));
+                text->setEmbossColor(engine::Color::hex(0xFFF6C0), engine::Color::hex(0x3A1E00));
+                if (state.functions.runDiamondPayout) {
+                    const engine::Vec2 screen = badges->localToContent(c);
+                    state.functions.runDiamondPayout(screen.x, screen.y, amount);
+                }
+                // Paid once: a later redraw neither pays nor shows it again.
+                replaceSpecial(cell, std::make_shared<const Special>());
+            } else if (special->scatter && special->showIcon) {
+                auto badge = display.newImage(badges.get(), "images/scatter.png", c.x, c.y);
+                fitHeight(*badge, 0.35f * s);
+                badge->setScale(badge->xScale * 0.9f);
+                scatterBadges_.push_back(badge);
+                auto icon = picture(cell);
+                remember(icon);
+                scatterIcons_.push_back(icon);
+            }
+        }
+    }
+
+    engine::TimerOptions owned;
+    owned.withOwner(alive_);
+    if (!wildBadges_.empty()) {
+        flipWilds();
+        wildTimer_ = app.timers().every(250 + 1000 + 2000, 0, [this](int) { flipWilds(); }, owned);
+    }
+    if (!bonusBadges_.empty()) {
+        pulseBonuses();
+        bonusTimer_ = app.timers().every(4000, 0, [this](int) { pulseBonuses(); }, owned);
+    }
+    if (!scatterBadges_.empty()) {
+        flipScatters();
+        scatterTimer_ =
+            app.timers().every(250 + 1500 + 2000, 0, [this](int) { flipScatters(); }, owned);
+    }
+}
+
+void Badges::flipWilds() {
+    engine::App& app = *link_->app;
+    for (const auto& weak : wildBadges_) {
+        auto badge = weak.lock();
+        if (!badge || badge->isRemoved()) continue;
+        badge->toFront();
+        particles("wild", badge->x, badge->y);
+        engine::TweenProps narrow;
+        narrow.xScale = badge->yScale * 0.01f;
+        app.tweens().to(badge, narrow, tagged(1000, 250, engine::Easing::continuousLoop));
+    }
+}
+
+void Badges::pulseBonuses() {
+    for (const auto& weak : bonusBadges_) {
+        auto badge = weak.lock();
+        if (!badge || badge->isRemoved()) continue;
+        badge->toFront();
+        particles("bonus", badge->x, badge->y);
+    }
+}
+
+void Badges::flipScatters() {
+    engine::App& app = *link_->app;
+    for (const auto& weak : scatterBadges_) {
+        auto badge = weak.lock();
+        if (!badge || badge->isRemoved()) continue;
+        badge->toFront();
+        particles("scatter", badge->x, badge->y);
+        engine::TweenProps turn;
+        turn.xScale = 0.0f;
+        turn.yScale = badge->yScale * 1.1f;
+        app.tweens().to(badge, turn, tagged(1500, 250, engine::Easing::continuousLoop));
+    }
+    for (const auto& weak : scatterIcons_) {
+        auto icon = weak.lock();
+        if (!icon || icon->isRemoved()) continue;
+        engine::TweenProps grow;
+        grow.xScale = icon->xScale * 1.3f;
+        grow.yScale = icon->yScale * 1.3f;
+        grow.y = icon->y - 10;
+        app.tweens().to(icon, grow, tagged(1500, 250, engine::Easing::continuousLoop));
+    }
+}
+
+// One full turn about the icon's centre. Reel pictures hang from their top edge, so the turn
+// moves the anchor point along the circle the centre would leave, frame by frame.
+void Badges::turnIcon(const std::shared_ptr<engine::DisplayObject>& icon) {
+    if (!icon) return;
+    remember(icon);
+    engine::App& app = *link_->app;
+    const float x0 = icon->x, y0 = icon->y, r0 = icon->rotation;
+    const float half = icon->height * icon->yScale * (0.5f - icon->anchorY);
+    const double start = app.clock().nowMs();
+    std::weak_ptr<engine::DisplayObject> weak = icon;
+    auto done = std::make_shared<bool>(false);
+    turning_.push_back(app.addFrameListener([weak, x0, y0, r0, half, start, done](
+                                                const engine::FrameEvent& frame) {
+        if (*done) return;
+        auto p = weak.lock();
+        if (!p) return;
+        const double t = std::min(1.0, (frame.timeMs - start) / 750.0);
+        const float degrees = static_cast<float>(360.0 * t);
+        const float rad = degrees * static_cast<float>(M_PI) / 180.0f;
+        // The centre sits `half` below the anchor before the turn; keep it there.
+        p->rotation = r0 + degrees;
+        p->x = x0 + half * std::sin(rad);
+        p->y = y0 + half - half * std::cos(rad);
+        if (t >= 1) {
+            p->rotation = r0;
+            p->x = x0;
+            p->y = y0;
+            *done = true;
+        }
+    }));
+}
+
+void Badges::throwOrb(Cell source) {
+    SceneState& state = *link_->state;
+    engine::App& app = *link_->app;
+    state.number.orbIcons += 1;
+    const engine::Vec2 c = centre(source);
+    auto orb = app.display().newImage(state.groups.bonusesGroup.get(), "images/particles/orb.png",
+                                      c.x, c.y);
+    orb->setScale(0.1f);
+    orb->blendMode = engine::BlendMode::add;
+
+    // The spreading icon shakes while the orb grows.
+    if (auto icon = picture(source)) {
+        remember(icon);
+        const float x0 = icon->x, y0 = icon->y;
+        engine::TweenProps home;
+        home.x = x0;
+        home.y = y0;
+        app.tweens().to(icon, home, tagged(100));
+        for (int k = 1; k <= 7; ++k) {
+            const double at = 100.0 * k;
+            engine::TweenProps right = home, left = home;
+            right.x = x0 + 5;
+            right.y = y0 + 5;
+            left.x = x0 - 5;
+            left.y = y0 - 5;
+            app.tweens().to(icon, right, tagged(40, at));
+            app.tweens().to(icon, left, tagged(40, at + 40));
+            app.tweens().to(icon, home, tagged(40, at + 80));
+        }
+    }
+    app.tweens().to(orb, engine::TweenProps{}.scale(1.2f), tagged(500));
+
+    // The spread's logic runs on timers, not on the orb's tweens: a redraw of the badges
+    // removes every orb picture, and a flight that ended with its picture must still land.
+    engine::TimerOptions owned;
+    owned.withOwner(alive_);
+    std::weak_ptr<engine::Image> weakOrb = orb;
+    app.timers().after(500, [this, source, weakOrb] {
+        const int columns = link_->state->number.reelColumns;
+        const int rows = link_->state->number.reelRows;
+        auto isWild = [this](Cell cell) {
+            const auto& slots = link_->state->tables.reelImages;
+            if (cell.column < 1 || cell.column > static_cast<int>(slots.size())) return false;
+            const auto& column = slots[cell.column - 1];
+            if (cell.row + 1 > static_cast<int>(column.size())) return false;
+            const SpecialPtr& special = column[cell.row].special;
+            return special && special->wild;
+        };
+        const Cell target = pickOrbTarget(columns, rows, isWild, source, link_->app->random());
+        makeWild(target);
+        const engine::Vec2 to = centre(target);
+        if (auto orbPicture = weakOrb.lock()) {
+            engine::TweenProps fly;
+            fly.x = to.x;
+            fly.y = to.y;
+            link_->app->tweens().to(orbPicture, fly, tagged(500, 150, engine::Easing::inOutSine));
+        }
+        engine::TimerOptions again;
+        again.withOwner(alive_);
+        link_->app->timers().after(650, [this, source, target] { orbLanded(source, target, true); },
+                                   again);
+    }, owned);
+}
+
+void Badges::orbLanded(Cell source, Cell target, bool) {
+    SceneState& state = *link_->state;
+    (void)target;
+    if (spreadEnds(link_->app->random())) makeWild(source);
+    if (link_->playSound) link_->playSound("wildspread");
+    drawBadges();
+    state.number.orbIcons -= 1;
+    if (state.number.orbIcons <= 0) {
+        state.number.orbIcons = 0;
+        state.boolean.isWildOrbMoving = false;
+        if (state.functions.checkWinningPaylines) state.functions.checkWinningPaylines(false);
+    }
+}
+
+}  // namespace game::core::specials

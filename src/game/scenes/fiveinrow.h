@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/scenes/scene.h"
+
+// The five-of-a-kind overlay (scene "scenes/fiveinrow"): dollar particles and the banner for
+// 3000 ms; its closing hands control back to the payout flow.
+namespace game::scenes::fiveinrow {
+
+class FiveInRowScene : public engine::Scene {
+public:
+    explicit FiveInRowScene(std::function<void()> onGone) : onGone_(std::move(onGone)) {}
+    void create(const engine::SceneParams& params) override;
+    void show(engine::ScenePhase phase) override;
+    void hide(engine::ScenePhase phase) override;
+
+private:
+    std::function<void()> onGone_;
+};
+
+}  // namespace game::scenes::fiveinrow
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class App;
+class Group;
+}  // namespace engine
+
+namespace game::scenes {
+
+// A particle fountain of the celebrations from an emitter definition (images/particles/*.json)
+// with its texture replaced: placed at (x, y) in parent and scaled. It runs on timers owned by
+// the returned group and stops when that group is removed. Nothing is made when the
+// definition does not load.
+std::shared_ptr<engine::Group> celebrationParticles(engine::App& app, engine::Group* parent,
+                                                    const std::string& definition,
+                                                    const std::string& texture, float x, float y,
+                                                    float scale);
+
+}  // namespace game::scenes

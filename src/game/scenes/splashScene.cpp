@@ -1,0 +1,57 @@
+#include "game/scenes/splashScene.h"
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/scenes/scene_manager.h"
+#include "game/app/globals.h"
+#include "game/utilities/developer_log.h"
+
+namespace game::scenes {
+
+namespace {
+
+constexpr float kWidth = 720, kHeight = 1280;
+
+void openSupport() {
+    if (const auto& show = globals().hooks.showSupportOverlay) {
+        show();
+        return;
+    }
+    utility::print("support button tapped: the support page is not available yet");
+}
+
+}  // namespace
+
+void SplashScene::create(const engine::SceneParams& params) {
+    auto& display = app().display();
+    auto picture = display.newImageRect(&view(), "splash.png", kWidth, kHeight);
+    picture->setPosition(kWidth / 2, kHeight / 2);
+    // Touches on the picture are swallowed, so nothing below reacts.
+    picture->onTouch([](const engine::TouchEvent&) { return true; });
+
+    auto support = display.newImage(&view(), "images/support.png");
+    support->setScale(1.2f);
+    support->setAnchor(1, 0);
+    support->setPosition(kWidth - 20, 1000);
+    support->onTouch([](const engine::TouchEvent& event) {
+        if (event.phase == engine::TouchPhase::ended) openSupport();
+        return true;
+    });
+
+    if (const auto* done = params.object<std::function<void()>>("onComplete")) onComplete_ = *done;
+    const double timeMs = params.value<double>("splashTimer", 4000.0);
+    after(timeMs, [this] { scenes().hideOverlay(); });
+}
+
+void SplashScene::hide(engine::ScenePhase phase) {
+    if (phase != engine::ScenePhase::did || !onComplete_) return;
+    auto done = std::move(onComplete_);
+    onComplete_ = {};
+    done();
+}
+
+void registerSplashScene(engine::App& app) {
+    app.scenes().registerScene(SplashScene::kName, [] { return std::make_unique<SplashScene>(); });
+}
+
+}  // namespace game::scenes
