@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/time/timers.h"
+#include "game/app/globals.h"
+#include "game/core/hud.h"
+#include "game/utilities/records.h"
+
 namespace game::core::bet {
 
 Direction directionFromName(std::string_view name) {
@@ -47,3 +54,42 @@ double affordable(const std::vector<double>& ladder, double bet, double credits)
 }
 
 }  // namespace game::core::bet
+
+namespace game::core {
+
+void Hud::updateBetAmount(const std::string& direction) {
+    if (machine().diamonds.enabled) {
+        removeDiamondOverlay();
+        if (const auto& layer = state().groups.topBarGroup) {
+            moreDiamonds_ = app().display().newImage(layer.get(), "images/more-diamonds.png",
+                                                     engine::kContentWidth / 2,
+                                                     engine::kContentHeight / 2);
+            std::weak_ptr<int> alive = alive_;
+            moreDiamondsTimer_ = app().timers().after(1000, [this, alive] {
+                if (alive.lock()) removeDiamondOverlay();
+            });
+        }
+    }
+    Json& store = globals().storeTable;
+    const double next = bet::stepped(machine().betValues, records::number(store, "betAmount", 5),
+                                     records::number(store, "level", 1),
+                                     machine().levelsNeededToNextBet,
+                                     bet::directionFromName(direction));
+    records::setNumber(store, "betAmount", next);
+    updateTextFields();
+    saveRecords();
+}
+
+void Hud::maxBet() {
+    if (machine().betValues.empty()) return;
+    records::setNumber(globals().storeTable, "betAmount", machine().betValues.back());
+    updateTextFields();  // stored with the next spin
+}
+
+void Hud::removeDiamondOverlay() {
+    moreDiamondsTimer_.cancel();
+    if (moreDiamonds_) moreDiamonds_->removeSelf();
+    moreDiamonds_.reset();
+}
+
+}  // namespace game::core

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/time/tweens.h"
+#include "game/app/globals.h"
 #include "game/core/bet.h"
+#include "game/core/hud.h"
+#include "game/utilities/records.h"
 
 namespace game::core::diamonds {
 
@@ -47,3 +53,87 @@ double corrected(double collected, double threshold) {
 }
 
 }  // namespace game::core::diamonds
+
+namespace game::core {
+
+double Hud::getNextLevelDiamonds() const {
+    return diamonds::nextLevelDiamonds(records::number(globals().storeTable, "level", 1),
+                                       machine().betValues, machine().levelsNeededToNextBet);
+}
+
+void Hud::correctStartupDiamonds() {
+    Json& store = globals().storeTable;
+    Json& bag = store["diamonds"];
+    if (!bag.is_object()) bag = Json::object();
+    records::setNumber(bag, "totalDiamonds",
+                       diamonds::corrected(records::number(bag, "totalDiamonds", 0),
+                                           getNextLevelDiamonds()));
+}
+
+void Hud::updateDiamondBar() {
+    if (getNextLevelDiamonds() == 0) return;
+    if (!machine().diamonds.enabled || !machine().topBarEnabled) return;
+    Json& store = globals().storeTable;
+    Json& bag = store["diamonds"];
+    if (!bag.is_object()) bag = Json::object();
+    const diamonds::Climb climb =
+        diamonds::climb(records::number(store, "level", 1), records::number(bag, "totalDiamonds", 0),
+                        machine().betValues, machine().levelsNeededToNextBet);
+    if (climb.levelsGained > 0) {
+        records::setNumber(store, "level", climb.level);
+        records::setNumber(bag, "totalDiamonds", climb.collected);
+        state().boolean.didUserlevelUp = true;
+    }
+    drawDiamondBar(climb.level, climb.collected, climb.threshold);
+    if (!state().boolean.didUserlevelUp) return;
+    saveRecords();
+    // The payout flow finds the waiting level-up and announces it; during a spin its own
+    // payout step does.
+    if (!state().boolean.areReelsSpinning && state().functions.runPayout)
+        state().functions.runPayout(Json());
+}
+
+void Hud::runDiamondPayout(double xLocation, double yLocation, double totalDiamonds) {
+    const int images = diamonds::flyingImages(totalDiamonds);
+    if (images == 0 || !state().groups.topBarGroup) return;
+    for (int i = 1; i <= images; ++i)
+        flyDiamond(static_cast<float>(xLocation), static_cast<float>(yLocation), i == images,
+                   totalDiamonds);
+}
+
+void Hud::flyDiamond(float fromX, float fromY, bool last, double totalDiamonds) {
+    auto diamond = app().display().newImage(state().groups.topBarGroup.get(),
+                                            "machines/" + definition().levelPath +
+                                                "/images/diamond.png",
+                                            fromX, fromY);
+    std::weak_ptr<engine::DisplayObject> weak = diamond;
+    std::weak_ptr<int> alive = alive_;
+    engine::TweenOptions options;
+    options.timeMs = app().random().random(500, 1000);
+    options.onComplete = [this, weak, alive, last, totalDiamonds] {
+        if (auto landed = weak.lock()) landed->removeSelf();
+        if (!last || !alive.lock()) return;
+        Json& bag = globals().storeTable["diamonds"];
+        if (!bag.is_object()) bag = Json::object();
+        records::setNumber(bag, "totalDiamonds",
+                           records::number(bag, "totalDiamonds", 0) + totalDiamonds);
+        updateDiamondBar();
+    };
+    engine::TweenProps to;
+    to.x = engine::kContentWidth / 2;
+    to.y = -50;
+    app().tweens().to(diamond, to, options);
+}
+
+bool Hud::isDoubleDiamonds() const {
+    const Json& bag = records::member(globals().storeTable, "diamonds");
+    return diamonds::isRunning(records::number(bag, "doubleTime", 0),
+                               globals().wallClock().nowSeconds());
+}
+
+bool Hud::isDoubleCredits() const {
+    return diamonds::isRunning(records::number(globals().deviceTable, "doubleCredits", -1),
+                               globals().wallClock().nowSeconds());
+}
+
+}  // namespace game::core

@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/files/files.h"
+#include "engine/files/paths.h"
+#include "game/app/globals.h"
+#include "game/core/hud.h"
 #include "game/core/json_read.h"
 #include "game/utilities/number_format.h"
+#include "game/utilities/records.h"
 
 namespace game::core::text_fields {
 namespace {
@@ -106,3 +113,102 @@ std::optional<std::string> liveText(const std::string& id, const LiveState& stat
 }
 
 }  // namespace game::core::text_fields
+
+namespace game::core {
+namespace {
+
+engine::TextAlign textAlign(text_fields::Align align) {
+    switch (align) {
+        case text_fields::Align::left:
+            return engine::TextAlign::left;
+        case text_fields::Align::right:
+            return engine::TextAlign::right;
+        default:
+            return engine::TextAlign::center;
+    }
+}
+
+float anchorFor(text_fields::Align align) {
+    switch (align) {
+        case text_fields::Align::left:
+            return 0;
+        case text_fields::Align::right:
+            return 1;
+        default:
+            return 0.5f;
+    }
+}
+
+engine::Color messageColor(text_fields::MessageStyle style) {
+    switch (style) {
+        case text_fields::MessageStyle::yellow:
+            return engine::Color::hex(0xFFE14D);
+        case text_fields::MessageStyle::lightBlue:
+            return engine::Color::hex(0x9FDCFF);
+        default:
+            return engine::Color::hex(0xF1EBFF);  // white going pale lavender
+    }
+}
+
+}  // namespace
+
+void Hud::setupTextFields() {
+    const auto& layer = state().groups.textFieldsGroup;
+    std::optional<Json> file;
+    if (auto path = app().files().resourcePath("machines/" + definition().levelPath +
+                                               "/textfields.json"))
+        file = engine::readJsonFile(*path);
+    const text_fields::Read read = file ? text_fields::readEntries(*file, app().config().title)
+                                        : text_fields::Read{{}, true};
+    for (const auto& entry : layer ? read.entries : std::vector<text_fields::Entry>{}) {
+        auto text = app().display().newText(
+            layer.get(), {.text = entry.defaultText,
+                          .font = entry.font,
+                          .fontSize = static_cast<float>(entry.size),
+                          .align = textAlign(entry.align),
+                          .x = static_cast<float>(entry.x),
+                          .y = static_cast<float>(entry.y)});
+        text->setAnchor(anchorFor(entry.align), 0.5f);
+        text->setFillColor(engine::Color::rgb(static_cast<float>(entry.red),
+                                              static_cast<float>(entry.green),
+                                              static_cast<float>(entry.blue)));
+        text->name = entry.id;
+        if (entry.id == "amountWonText") {
+            winTextField_ = text;
+            state().tables.winTextFieldLocation = {entry.x, entry.y};
+        }
+    }
+    updateTextFields();
+    if (read.failed || !layer) toast("textfields.json MISSING", 0);
+}
+
+void Hud::updateTextFields() {
+    const auto& layer = state().groups.textFieldsGroup;
+    if (!layer) return;
+    const Json& store = globals().storeTable;
+    text_fields::LiveState live;
+    live.credits = records::number(store, "credits", 1000);
+    live.betAmount = records::number(store, "betAmount", 5);
+    live.paylines = static_cast<int>(definition().winningCombos.paylines.size());
+    live.amountWon = state().number.amountWon;
+    live.freeSpinWinnings = state().number.freeSpinWinnings;
+    live.freeSpins = records::number(globals().deviceTable, "freeSpins", 0);
+    live.reelsSpinning = state().boolean.areReelsSpinning;
+    live.spins = records::whole(records::member(store, "stats"), "spins", 0);
+    live.sessionStartSpins = globals().sessionStartSpins;
+
+    for (const auto& child : layer->children()) {
+        auto text = std::dynamic_pointer_cast<engine::Text>(child);
+        if (!text) continue;
+        if (text->name == "machineDataText") {
+            if (auto message = text_fields::messageLine(live)) {
+                text->setText(message->text);
+                text->setFillColor(messageColor(message->style));
+            }
+        } else if (auto value = text_fields::liveText(text->name, live)) {
+            text->setText(*value);
+        }
+    }
+}
+
+}  // namespace game::core

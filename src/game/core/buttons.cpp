@@ -1,0 +1,223 @@
+// The HUD's buttons: creation over the button sheet, the tap table, the spin button's start and
+// instant stop, and the two sound buttons.
+#include "game/core/buttons.h"
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/files/files.h"
+#include "engine/files/paths.h"
+#include "game/app/globals.h"
+#include "game/core/bet.h"
+#include "game/core/hud.h"
+#include "game/core/json_read.h"
+#include "game/core/push_button.h"
+#include "game/utilities/records.h"
+#include "game/utilities/scores.h"
+
+namespace game::core {
+namespace buttons {
+
+Read readEntries(const Json& file) {
+    Read read;
+    if (!file.is_object() && !file.is_array()) {
+        read.failed = true;
+        return read;
+    }
+    for (const Json& item : file) {
+        if (!item.is_object()) {
+            read.failed = true;
+            return read;
+        }
+        if (!json_read::member(item, "x").is_number() || !json_read::member(item, "y").is_number())
+            continue;
+        const Json& enabled = json_read::member(item, "enabled");
+        if (!enabled.is_boolean() || !enabled.get<bool>()) continue;
+        const Json& id = json_read::member(item, "id");
+        const Json& normal = json_read::member(item, "defaultImage");
+        const Json& over = json_read::member(item, "overImage");
+        if (!id.is_string() || !normal.is_string() || !over.is_string()) {
+            read.failed = true;
+            return read;
+        }
+        read.entries.push_back({id.get<std::string>(), item["x"].get<double>(),
+                                item["y"].get<double>(), normal.get<std::string>(),
+                                over.get<std::string>()});
+    }
+    return read;
+}
+
+}  // namespace buttons
+
+namespace {
+
+constexpr double kLowCredits = 100;
+constexpr double kTopUp = 500;
+
+bool soundOn() { return records::flag(globals().storeTable, "soundeffects", true); }
+
+}  // namespace
+
+void Hud::setupButtons() {
+    const auto& layer = state().groups.buttonGroup;
+    const std::string folder = "machines/" + definition().levelPath;
+    if (!buttonSheet_)
+        buttonSheet_ = app().display().loadSpriteSheet(folder + "/images/buttons/buttons.json",
+                                                       folder + "/images/buttons/buttons.png");
+    std::optional<Json> file;
+    if (auto path = app().files().resourcePath(folder + "/buttons.json"))
+        file = engine::readJsonFile(*path);
+    buttons::Read read = file ? buttons::readEntries(*file) : buttons::Read{{}, true};
+
+    bool failed = read.failed || !layer;
+    for (const auto& entry : layer ? read.entries : std::vector<buttons::Entry>{}) {
+        const auto normal = buttonSheet_->frameIndex(entry.defaultImage);
+        const auto over = buttonSheet_->frameIndex(entry.overImage);
+        if (!normal || !over) {
+            failed = true;
+            break;
+        }
+        auto button = PushButton::create(
+            app().input(), app().display().newImage(nullptr, buttonSheet_, *normal),
+            app().display().newImage(nullptr, buttonSheet_, *over),
+            [this](const engine::TouchEvent& event) { return buttonTap(event); });
+        button->name = entry.id;
+        button->setPosition(static_cast<float>(entry.x), static_cast<float>(entry.y));
+        layer->insert(button);
+        buttons_[entry.id] = button;
+    }
+    if (auto sound = button("soundButton"); sound && !soundOn()) layer->sendToBack(*sound);
+    if (failed) toast("buttons.json MISSING", 0);
+}
+
+bool Hud::buttonTap(const engine::TouchEvent& event) {
+    if (event.phase != engine::TouchPhase::ended || !event.target) return true;
+    const std::string id = event.target->name;
+    const bool always = id == "spinButton" || id == "soundButton" || id == "soundButtonMute";
+    if (state().boolean.areReelsSpinning && !always) return true;
+
+    if (id == "spinButton") {
+        spinTapped(event);
+    } else if (id == "betButton") {
+        playTap();
+    } else if (id == "higherBetButton" || id == "lowerBetButton") {
+        updateBetAmount(id == "higherBetButton" ? "higher" : "lower");
+        playTap();
+    } else if (id == "maxBetButton") {
+        maxBet();
+        playTap();
+    } else if (id == "paylineButton") {
+        showOverlay("scenes/payinfo", false);
+        playTap();
+    } else if (id == "powerupsButton") {
+        showOverlay("scenes/powerups", true);
+        playTap();
+    } else if (id == "leaderboardsButton") {
+        // The score submission that opens the leaderboards comes with the game-server client.
+        playTap();
+    } else if (id == "optionsButton") {
+        toast("Options Button Tapped", 1000);
+        if (state().functions.coinExplode) state().functions.coinExplode(5, 50000);
+        playTap();
+    } else if (id == "soundButton" || id == "soundButtonMute") {
+        toggleSound(id);
+    }
+    return true;
+}
+
+void Hud::spinTapped(const engine::TouchEvent& event) {
+    if (state().boolean.areReelsSpinning) {
+        if (machine().reels.allowInstantStop) stopAtOnce();
+        return;
+    }
+    startPaidSpin(event.x, event.y);
+}
+
+void Hud::startPaidSpin(float tapX, float tapY) {
+    // Without reels there is nothing to spin, and nothing may be charged.
+    if (!state().functions.startReelsSpinning || state().number.reelColumns <= 0) return;
+    state().tables.tmpReelIcons.clear();
+
+    Json& store = globals().storeTable;
+    const double credits = records::number(store, "credits", 1000);
+    if (credits < kLowCredits) {
+        toast("You're running low on credits. Here is 500 more.", 1500);
+        records::setNumber(store, "credits", credits + kTopUp);
+        saveRecords();
+        updateTextFields();
+        return;
+    }
+    double bet = records::number(store, "betAmount", 5);
+    if (credits < bet) {
+        bet = bet::affordable(machine().betValues, bet, credits);
+        records::setNumber(store, "betAmount", bet);
+        updateTextFields();
+    }
+    updateScores(-bet);
+    saveRecords();
+
+    state().functions.startReelsSpinning();
+    if (machine().diamonds.enabled)
+        runDiamondPayout(tapX, tapY, isDoubleDiamonds() ? bet * 2 : bet);
+    scheduleStops();
+}
+
+void Hud::scheduleStops() {
+    const double gap = machine().reels.lengthBetweenReelsStop;
+    std::weak_ptr<int> alive = alive_;
+    auto askToStop = [this, alive](int column) {
+        if (!alive.lock()) return;
+        auto& requests = state().tables.stopReelRequest;
+        if (column >= 1 && column <= static_cast<int>(requests.size())) requests[column - 1] = 1;
+    };
+    auto first = app().timers().after(machine().reels.spinLength, [this, alive, gap, askToStop] {
+        if (!alive.lock()) return;
+        for (int column = 1; column <= state().number.reelColumns; ++column) {
+            const int jitter = app().random().random(-15, 15);
+            state().tables.reelStopTimer.push_back(app().timers().after(
+                gap * column + gap * jitter / 100, [askToStop, column] { askToStop(column); }));
+        }
+    });
+    state().tables.reelStopTimer.push_back(first);
+}
+
+void Hud::stopAtOnce() {
+    auto& timers = state().tables.reelStopTimer;
+    bool anyPending = false;
+    for (const auto& timer : timers) {
+        anyPending = anyPending || timer.pending();
+        timer.cancel();
+    }
+    timers.clear();
+    if (anyPending) {
+        for (auto& request : state().tables.stopReelRequest) request = 1;
+    } else if (state().boolean.isPayoutRunning) {
+        state().boolean.stopPayoutRequest = true;
+    }
+}
+
+void Hud::toggleSound(const std::string& tappedId) {
+    Json& store = globals().storeTable;
+    if (!soundOn()) {
+        store["soundeffects"] = true;
+        if (link_.unmute) link_.unmute();
+    } else {
+        store["soundeffects"] = false;
+        if (link_.mute) link_.mute();
+    }
+    saveRecords();
+    playTap();
+    if (auto tapped = button(tappedId); tapped && tapped->parent())
+        tapped->parent()->sendToBack(*tapped);
+}
+
+void Hud::onMute() {
+    if (auto muted = button("soundButtonMute"); muted && muted->parent())
+        muted->parent()->bringToFront(*muted);
+}
+
+void Hud::onUnmute() {
+    if (auto sound = button("soundButton"); sound && sound->parent())
+        sound->parent()->bringToFront(*sound);
+}
+
+}  // namespace game::core

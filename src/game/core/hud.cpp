@@ -1,0 +1,81 @@
+#include "game/core/hud.h"
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "game/app/globals.h"
+#include "game/core/push_button.h"
+#include "game/utilities/loadsave.h"
+#include "game/utilities/records.h"
+
+namespace game::core {
+
+Hud::Hud(HudLink link) : link_(std::move(link)) {
+    if (!link_.saveRecords) {
+        link_.saveRecords = [] {
+            Globals& g = globals();
+            loadsave::saveTable(g.storeTable, records::kStoreFile);
+            loadsave::saveTable(g.deviceTable, records::kDeviceFile);
+        };
+    }
+}
+
+Hud::~Hud() = default;
+
+std::shared_ptr<PushButton> Hud::button(const std::string& id) const {
+    auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<engine::Text> Hud::textField(const std::string& id) const {
+    const auto& layer = state().groups.textFieldsGroup;
+    if (!layer) return nullptr;
+    for (const auto& child : layer->children())
+        if (child->name == id) return std::dynamic_pointer_cast<engine::Text>(child);
+    return nullptr;
+}
+
+std::shared_ptr<engine::DisplayObject> Hud::moreDiamondsImage() const {
+    return moreDiamonds_ && !moreDiamonds_->isRemoved() ? moreDiamonds_ : nullptr;
+}
+
+void Hud::playTap() const {
+    if (link_.playSound) link_.playSound("tap");
+}
+
+void Hud::toast(const std::string& text, double durationMs) const {
+    if (link_.toast) link_.toast(text, durationMs);
+}
+
+void Hud::saveRecords() const { link_.saveRecords(); }
+
+bool Hud::showOverlay(const std::string& scene, bool fade) const {
+    return link_.showOverlay && link_.showOverlay(scene, fade);
+}
+
+std::string Hud::font(size_t oneBased) const {
+    const auto& fonts = globals().fonts;
+    return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
+}
+
+std::shared_ptr<Hud> installHud(HudLink link) {
+    Functions& f = link.state->functions;
+    auto hud = std::make_shared<Hud>(std::move(link));
+    Hud* h = hud.get();
+    f.setupTopBar = [h] { h->setupTopBar(); };
+    f.setupDiamondBar = [h] { h->setupDiamondBar(); };
+    f.setupButtons = [h] { h->setupButtons(); };
+    f.buttonTap = [h](const engine::TouchEvent& event) { return h->buttonTap(event); };
+    f.setupTextFields = [h] { h->setupTextFields(); };
+    f.updateTextFields = [h] { h->updateTextFields(); };
+    f.updateBetAmount = [h](const std::string& direction) { h->updateBetAmount(direction); };
+    f.getNextLevelDiamonds = [h] { return h->getNextLevelDiamonds(); };
+    f.updateDiamondBar = [h] { h->updateDiamondBar(); };
+    f.runDiamondPayout = [h](double x, double y, double total) {
+        h->runDiamondPayout(x, y, total);
+    };
+    f.isDoubleDiamonds = [h] { return h->isDoubleDiamonds(); };
+    f.isDoubleCredits = [h] { return h->isDoubleCredits(); };
+    return hud;
+}
+
+}  // namespace game::core

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/events.h"
+#include "engine/time/timers.h"
+#include "game/core/definition.h"
+#include "game/core/state.h"
+
+namespace engine {
+class App;
+class DisplayObject;
+class Group;
+class Image;
+class Rectangle;
+class SpriteSheet;
+class Text;
+}  // namespace engine
+
+// The HUD of the machine scene: the top bar with the avatar, the user name and the diamond bar,
+// the buttons and text fields each machine lays out in buttons.json and textfields.json, the
+// spin button's start and stop, and the bet ladder the bet buttons walk.
+namespace game::core {
+
+class PushButton;
+
+// What the HUD reaches of the machine scene and the app. The scene fills it when it is created;
+// a hook left empty makes the step that needs it do nothing.
+struct HudLink {
+    engine::App* app = nullptr;
+    SceneState* state = nullptr;
+    const MachineDefinition* definition = nullptr;
+
+    // A toast notice; durationMs 0 keeps it until tapped.
+    std::function<void(const std::string& text, double durationMs)> toast;
+    // Plays a registered sound effect once at volume 1 ("tap").
+    std::function<void(const std::string& name)> playSound;
+    // The sound manager's mute and unmute (master volume and the "coreListener" intents).
+    std::function<void()> mute;
+    std::function<void()> unmute;
+    // Saves the player and the device record.
+    std::function<void()> saveRecords;
+    // Shows an overlay modally (with a fade when asked); false when it does not exist yet.
+    std::function<bool(const std::string& scene, bool fade)> showOverlay;
+};
+
+class Hud {
+public:
+    explicit Hud(HudLink link);
+    ~Hud();
+    Hud(const Hud&) = delete;
+    Hud& operator=(const Hud&) = delete;
+
+    // The top bar (top_bar.cpp).
+    void setupTopBar();
+    void updateThumbnail();
+
+    // The diamond bar and levels (top_bar.cpp draws, diamonds.cpp counts).
+    double getNextLevelDiamonds() const;
+    void correctStartupDiamonds();
+    void setupDiamondBar();
+    void updateDiamondBar();
+    void runDiamondPayout(double xLocation, double yLocation, double totalDiamonds);
+    bool isDoubleDiamonds() const;
+    bool isDoubleCredits() const;
+
+    // Buttons (buttons.cpp).
+    void setupButtons();
+    bool buttonTap(const engine::TouchEvent& event);
+    // The "mute" / "unmute" intents: the matching sound button comes to the top of its layer.
+    void onMute();
+    void onUnmute();
+
+    // Text fields (text_fields.cpp).
+    void setupTextFields();
+    void updateTextFields();
+
+    // The bet (bet.cpp).
+    void updateBetAmount(const std::string& direction);
+    void maxBet();
+    void removeDiamondOverlay();
+
+    // Objects other parts of the machine look at.
+    std::shared_ptr<PushButton> button(const std::string& id) const;
+    std::shared_ptr<engine::Text> winTextField() const { return winTextField_; }
+    std::shared_ptr<engine::Text> textField(const std::string& id) const;
+    std::shared_ptr<engine::DisplayObject> moreDiamondsImage() const;
+    const std::shared_ptr<engine::Group>& topBar() const { return topBar_; }
+
+private:
+    // The diamond bar's pictures, in the top-bar layer.
+    struct DiamondBarView {
+        std::shared_ptr<engine::Rectangle> bar;
+        std::shared_ptr<engine::Image> diamond;
+        std::shared_ptr<engine::Text> level;
+        std::shared_ptr<engine::Text> count;
+    };
+
+    engine::App& app() const { return *link_.app; }
+    SceneState& state() const { return *link_.state; }
+    const MachineDefinition& definition() const { return *link_.definition; }
+    const MachineData& machine() const { return link_.definition->machineData; }
+
+    // Spin button (buttons.cpp).
+    void spinTapped(const engine::TouchEvent& event);
+    void startPaidSpin(float tapX, float tapY);
+    void scheduleStops();
+    void stopAtOnce();
+    void toggleSound(const std::string& tappedId);
+
+    void drawDiamondBar(double level, double collected, double threshold);
+    void flyDiamond(float fromX, float fromY, bool last, double totalDiamonds);
+    void playTap() const;
+    void toast(const std::string& text, double durationMs) const;
+    void saveRecords() const;
+    bool showOverlay(const std::string& scene, bool fade) const;
+    std::string font(size_t oneBased) const;
+
+    HudLink link_;
+
+    // Top bar.
+    std::shared_ptr<engine::Group> topBar_;  // the bar's own pictures, in the top-bar layer
+    std::shared_ptr<engine::DisplayObject> thumbnail_;
+    std::shared_ptr<engine::Text> userName_;
+    std::shared_ptr<engine::DisplayObject> namePlate_;
+    std::shared_ptr<engine::SpriteSheet> avatars_;
+    DiamondBarView diamondBar_;
+
+    // Buttons and text fields.
+    std::shared_ptr<engine::SpriteSheet> buttonSheet_;
+    std::map<std::string, std::shared_ptr<PushButton>> buttons_;
+    std::shared_ptr<engine::Text> winTextField_;
+
+    // The more-diamonds picture shown while the bet changes.
+    std::shared_ptr<engine::DisplayObject> moreDiamonds_;
+    engine::TimerHandle moreDiamondsTimer_;
+
+    // Guards callbacks (tweens, timers) against a HUD that has gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// Makes the HUD and puts its operations into `functions` of the link's state: setupTopBar,
+// setupDiamondBar, setupButtons, buttonTap, setupTextFields, updateTextFields, updateBetAmount,
+// getNextLevelDiamonds, updateDiamondBar, runDiamondPayout, isDoubleDiamonds, isDoubleCredits.
+// The scene keeps the returned HUD for as long as `functions` may be called.
+std::shared_ptr<Hud> installHud(HudLink link);
+
+}  // namespace game::core

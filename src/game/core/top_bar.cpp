@@ -1,0 +1,163 @@
+// The top bar: background, menu button, the avatar thumbnail with the user name, and the
+// diamond bar with its level and count.
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "game/app/globals.h"
+#include "game/core/diamonds.h"
+#include "game/core/hud.h"
+#include "game/utilities/number_format.h"
+#include "game/utilities/records.h"
+
+namespace game::core {
+namespace {
+
+constexpr float kTopBarHeight = 100;
+constexpr float kThumbnailLeft = 8;
+constexpr float kCountTextY = 19;
+// The name plate keeps the black user name readable on the night-blue bar.
+const engine::Color kPlateTop = engine::Color::hex(0xFFF3B0);
+const engine::Color kPlateBottom = engine::Color::hex(0xF5B324);
+const engine::Color kPlateOutline = engine::Color::hex(0x4A2500);
+const engine::Color kPaleBlue = engine::Color::hex(0xBFE6FF);
+
+engine::Color fromRgb(const colors::Rgb& c) {
+    return engine::Color::rgb(static_cast<float>(c.r), static_cast<float>(c.g),
+                              static_cast<float>(c.b));
+}
+
+// The avatar's frame name: the text form of `avatar`, numbers without a decimal point.
+std::string avatarName(const Json& store) {
+    auto it = store.find("avatar");
+    if (it == store.end()) return "0";
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number()) return utility::numberText(it->get<double>());
+    return "0";
+}
+
+}  // namespace
+
+void Hud::setupTopBar() {
+    if (!machine().topBarEnabled || !state().groups.topBarGroup) return;
+    auto& display = app().display();
+    topBar_ = display.newGroup(state().groups.topBarGroup.get());
+
+    auto background = display.newImageRect(topBar_.get(), "images/top-bar.png",
+                                           engine::kContentWidth, kTopBarHeight);
+    background->setAnchor(0, 0);
+    background->setPosition(0, 0);
+
+    auto menu = display.newImage(topBar_.get(), "images/menu-button.png");
+    menu->setAnchor(1, 0.5f);
+    menu->setPosition(engine::kContentWidth - 8, kTopBarHeight / 2 - 4);
+    menu->onTap([this](const engine::TapEvent&) {
+        if (!state().boolean.areReelsSpinning) showOverlay("scenes/menu", false);
+        return true;
+    });
+
+    const auto& bar = machine().diamonds;
+    auto frame = display.newImage(topBar_.get(), "images/top-bar-diamonds-bg.png");
+    frame->setPosition(static_cast<float>(bar.x + bar.diamondBarMaxWidth / 2),
+                       static_cast<float>(bar.y));
+
+    updateThumbnail();
+}
+
+void Hud::updateThumbnail() {
+    if (!topBar_) return;
+    if (thumbnail_) thumbnail_->removeSelf();
+    if (userName_) userName_->removeSelf();
+    if (namePlate_) namePlate_->removeSelf();
+    auto& display = app().display();
+    if (!avatars_)
+        avatars_ = display.loadSpriteSheet("images/myprofile/avatars/avatars.json",
+                                           "images/myprofile/avatars/avatars.png");
+
+    const Json& store = globals().storeTable;
+    const std::string avatar = avatarName(store);
+    const int frame = avatars_->frameIndex(avatar).value_or(avatars_->frameIndex("0").value_or(1));
+    auto thumbnail = display.newImage(topBar_.get(), avatars_, frame);
+    const float limit = kTopBarHeight - 15;
+    if (thumbnail->width > limit) thumbnail->setScale(limit / thumbnail->width);
+    const float shown = thumbnail->width * thumbnail->xScale;
+    thumbnail->setAnchor(0, 0.5f);
+    thumbnail->setPosition(kThumbnailLeft, kTopBarHeight / 2);
+    thumbnail->onTap([this](const engine::TapEvent&) {
+        if (!state().boolean.areReelsSpinning) showOverlay("scenes/myprofile", false);
+        return true;
+    });
+    thumbnail_ = thumbnail;
+
+    const float right = kThumbnailLeft + shown;
+    const float left = avatar == "0" ? right + 10 : right - 5;
+    // The name ends before the diamond at the bar's left end.
+    const float room = static_cast<float>(machine().diamonds.x) - 45 - left;
+    auto name = display.newText(topBar_.get(), {.text = records::text(store, "username"),
+                                                .font = std::string(),
+                                                .fontSize = 25,
+                                                .align = engine::TextAlign::left});
+    name->setFillColor({0, 0, 0, 1});
+    name->setAnchor(0, 0.5f);
+    if (room > 20 && name->width > room) name->setScale(room / name->width);
+    name->setPosition(left + 6, kTopBarHeight / 2 + 14);
+
+    auto plate = display.newRoundedRect(topBar_.get(), 0, 0, name->width * name->xScale + 14, 28,
+                                        14);
+    plate->fill = engine::LinearGradient{kPlateTop, kPlateBottom, 90};
+    plate->setStrokeColor(kPlateOutline);
+    plate->strokeWidth = 2;
+    plate->setAnchor(0, 0.5f);
+    plate->setPosition(left - 1, name->y);
+    topBar_->bringToFront(*name);
+    thumbnail_->toFront();
+    namePlate_ = plate;
+    userName_ = name;
+}
+
+void Hud::setupDiamondBar() {
+    const auto& bar = machine().diamonds;
+    const auto& layer = state().groups.topBarGroup;
+    if (!bar.enabled || !layer) return;
+    auto& display = app().display();
+    const float x = static_cast<float>(bar.x), y = static_cast<float>(bar.y);
+    const float middle = static_cast<float>(bar.x + bar.diamondBarMaxWidth / 2);
+
+    diamondBar_.bar = display.newRect(layer.get(), x, y, 0,
+                                      static_cast<float>(bar.diamondBarMaxHeight));
+    diamondBar_.bar->setAnchor(0, 0.5f);
+    diamondBar_.bar->fill = engine::LinearGradient{fromRgb(bar.color1), fromRgb(bar.color2), 90};
+
+    diamondBar_.diamond = display.newImage(layer.get(), "images/top-bar-diamond.png");
+    diamondBar_.diamond->setAnchor(1, 0.5f);
+    diamondBar_.diamond->setPosition(x + 20, y);
+
+    diamondBar_.level = display.newText(layer.get(), {.text = "LEVEL", .font = font(2),
+                                                      .fontSize = 35,
+                                                      .align = engine::TextAlign::center,
+                                                      .x = middle, .y = y});
+    diamondBar_.level->setFillColor(kPaleBlue);
+    diamondBar_.level->embossed = true;
+    diamondBar_.level->setEmbossColor({1, 1, 1, 0.35f}, {0.05f, 0.02f, 0.2f, 0.9f});
+
+    diamondBar_.count = display.newText(layer.get(), {.text = "0/0", .font = font(2),
+                                                      .fontSize = 25,
+                                                      .align = engine::TextAlign::center,
+                                                      .x = middle, .y = kCountTextY});
+    diamondBar_.count->setFillColor({1, 1, 1, 1});
+    updateDiamondBar();
+}
+
+void Hud::drawDiamondBar(double level, double collected, double threshold) {
+    if (!diamondBar_.bar) return;
+    const auto& bar = machine().diamonds;
+    diamondBar_.level->setText("LEVEL " + utility::numberText(level));
+    const double width = diamonds::barWidth(bar.diamondBarMaxWidth, threshold, collected);
+    diamondBar_.bar->width = static_cast<float>(width);
+    diamondBar_.bar->isVisible = width > 0;
+    diamondBar_.diamond->toFront();
+    diamondBar_.count->setText(utility::numberText(collected) + "/" +
+                               utility::numberText(threshold));
+}
+
+}  // namespace game::core
