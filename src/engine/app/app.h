@@ -120,6 +120,7 @@ private:
     double frameTime_ = 0;
     double lastFrameTime_ = -1;
     double nextFrameDue_ = 0;
+    double headlessBaseMs_ = 0;
     bool quitting_ = false;
     bool started_ = false;
 };

@@ -7,7 +7,8 @@
 namespace engine {
 
 // No sound, same accounting: a play holds its channel for the sound's length (read from the
-// file's header: Ogg Vorbis or WAV; unknown lengths end at once), times its loops, from its start
+// file's header: Ogg Vorbis, Opus or WAV; a sound of unknown length ends at once unless it
+// loops without end), times its loops, from its start
 // offset, on the loop's clock. Used headless and when no audio device opens.
 class SilentAudioBackend final : public AudioBackend {
 public:

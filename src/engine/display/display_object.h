@@ -114,7 +114,7 @@ public:
 
 protected:
     friend class Group;
-    virtual void markRemoved();
+    virtual void setRemoved(bool value);
 
     Group* parent_ = nullptr;
     bool removed_ = false;

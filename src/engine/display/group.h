@@ -40,7 +40,7 @@ public:
     virtual RectF clipRect() const { return {}; }
 
 protected:
-    void markRemoved() override;
+    void setRemoved(bool value) override;
 
 private:
     std::vector<std::shared_ptr<DisplayObject>> children_;

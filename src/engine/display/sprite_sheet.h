@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,7 @@ private:
     std::filesystem::path imagePath_;
     std::vector<ImageFrame> frames_;
     std::unordered_map<std::string, int> index_;
+    mutable std::set<int> reported_;  // missing frames already logged
 };
 
 }  // namespace engine

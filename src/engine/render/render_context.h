@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,10 +61,15 @@ private:
     TextureCache* textures_;
     Affine transform_;
     float alpha_ = 1;
-    std::vector<float> xy_;      // scratch for SDL_RenderGeometryRaw
-    std::vector<int> colors_;    // SDL_Color packed
-    std::vector<float> uvs_;
+    // Laid out as SDL_Vertex (checked in the source).
+    struct RawVertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    std::vector<RawVertex> out_;
     std::vector<Vertex> scratch_;
+    std::vector<Vertex> quad_;
 };
 
 }  // namespace engine

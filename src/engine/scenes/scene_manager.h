@@ -63,8 +63,9 @@ private:
         std::function<void()> done;
     };
     std::unique_ptr<Scene> build(const std::string& name, SceneOptions& options, bool overlay);
-    void finishHide(std::unique_ptr<Scene> scene);
-    void finishFadesOf(const Group* view);
+    void destroyScene(std::unique_ptr<Scene> scene);
+    void removeOverlayNow();
+    void finishAllFades();
     void startFade(const std::shared_ptr<Group>& view, float from, float to, double timeMs,
                    std::function<void()> done);
 

@@ -1,0 +1,239 @@
+#include "engine/app/app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "engine/app/window.h"
+#include "engine/audio/audio.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/display/display.h"
+#include "engine/events/event_bus.h"
+#include "engine/files/paths.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scenes/scene_manager.h"
+#include "engine/text/fonts.h"
+#include "engine/time/timers.h"
+#include "engine/time/tweens.h"
+
+namespace engine {
+
+namespace {
+
+std::string keyName(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+bool isBackKey(SDL_Keycode key) {
+    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
+}
+
+}  // namespace
+
+App::App(AppConfig config) : config_(std::move(config)), random_(config_.seed) {
+    if (config_.clock) {
+        clock_ = config_.clock;
+    } else if (config_.headless) {
+        clock_ = std::make_shared<ManualClock>();
+    } else {
+        clock_ = std::make_shared<RealClock>();
+    }
+    manualClock_ = dynamic_cast<ManualClock*>(clock_.get());
+    wallClock_ = config_.wallClock ? config_.wallClock : std::make_shared<SystemWallClock>();
+
+    window_ = std::make_unique<Window>(Window::Options{config_.title, config_.headless,
+                                                       config_.softwareRenderer,
+                                                       config_.windowWidth, config_.windowHeight});
+    textures_ = std::make_unique<TextureCache>(window_->sdlRenderer(), config_.resourceDir);
+    renderer_ = std::make_unique<Renderer>(window_->sdlRenderer(), *textures_);
+    fonts_ = std::make_shared<FontLibrary>(config_.resourceDir);
+    timers_ = std::make_unique<Timers>(*clock_);
+    tweens_ = std::make_unique<Tweens>(*clock_);
+    display_ = std::make_unique<Display>(*textures_, fonts_);
+    input_ = std::make_unique<Input>(display_->stage());
+    events_ = std::make_unique<EventBus>();
+    audio_ = Audio::open(config_.headless || config_.silentAudio, config_.audioChannels);
+    files_ = std::make_unique<Files>(config_.resourceDir, config_.documentsDir.empty()
+                                                              ? defaultDocumentsDir()
+                                                              : config_.documentsDir);
+    // Scenes live in their own layer at the bottom of the stage; objects the game puts on the
+    // stage directly (notices, alerts) stay above every scene.
+    auto layer = display_->newGroup(nullptr);
+    layer->name = "scenes";
+    scenes_ = std::make_unique<SceneManager>(*this, *layer);
+    frameTime_ = clock_->nowMs();
+    headlessBaseMs_ = frameTime_;
+}
+
+App::~App() {
+    scenes_->shutdown();
+    timers_->cancelAll();
+    tweens_->cancelAll();
+    display_->stage().removeAll();
+    audio_.reset();
+    display_.reset();
+    renderer_.reset();
+    textures_.reset();
+    fonts_.reset();
+    window_.reset();
+}
+
+const char* App::rendererName() const { return window_->rendererName().c_str(); }
+
+Connection App::addFrameListener(std::function<void(const FrameEvent&)> listener) {
+    return frameListeners_.add(std::move(listener));
+}
+
+void App::quit() { quitting_ = true; }
+
+void App::toggleFullscreen() {
+    if (!config_.headless) window_->toggleFullscreen();
+}
+
+void App::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                input_->system({SystemEventType::exit, {}});
+                quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    input_->system({SystemEventType::suspend, {}});
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    input_->system({SystemEventType::resume, {}});
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                input_->system({SystemEventType::suspend, {}});
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                input_->system({SystemEventType::resume, {}});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    const Vec2 p = window_->windowToContent(static_cast<float>(e.button.x),
+                                                            static_cast<float>(e.button.y));
+                    input_->touch(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::began
+                                                                : TouchPhase::ended,
+                                  p.x, p.y, 0, frameTime_);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if ((e.motion.state & SDL_BUTTON_LMASK) && input_->touchActive(0)) {
+                    const Vec2 p = window_->windowToContent(static_cast<float>(e.motion.x),
+                                                            static_cast<float>(e.motion.y));
+                    input_->touch(TouchPhase::moved, p.x, p.y, 0, frameTime_);
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                const SDL_Keycode key = e.key.keysym.sym;
+                if (key == SDLK_F11) {
+                    if (e.type == SDL_KEYDOWN) toggleFullscreen();
+                    break;
+                }
+                KeyEvent k;
+                k.isBack = isBackKey(key);
+                k.keyName = k.isBack ? "back" : keyName(key);
+                k.phase = e.type == SDL_KEYDOWN ? KeyPhase::down : KeyPhase::up;
+                const Uint16 mod = e.key.keysym.mod;
+                k.shift = mod & KMOD_SHIFT;
+                k.ctrl = mod & KMOD_CTRL;
+                k.alt = mod & KMOD_ALT;
+                const bool handled = input_->key(k);
+                // The phone's default for an unhandled back key: leave the app.
+                if (!handled && k.isBack && k.phase == KeyPhase::up && config_.backKeyQuits) {
+                    input_->system({SystemEventType::exit, {}});
+                    quit();
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void App::step() {
+    frameTime_ = clock_->nowMs();
+    const double delta = lastFrameTime_ < 0 ? kFrameMs : frameTime_ - lastFrameTime_;
+    lastFrameTime_ = frameTime_;
+    if (!started_) {
+        started_ = true;
+        input_->system({SystemEventType::start, {}});
+    }
+    // 1. window, input and system events
+    pollEvents();
+    // 2. work handed over from other threads, sound completions
+    mainThread_.drain();
+    audio_->update(frameTime_);
+    // 3. timers, tweens, scene fades
+    timers_->update(frameTime_);
+    tweens_->update(frameTime_);
+    scenes_->update(frameTime_);
+    // 4. frame listeners
+    const FrameEvent event{frameTime_, delta, delta / kFrameMs, frame_};
+    frameListeners_.walk([&](const auto& listener) {
+        listener(event);
+        return false;
+    });
+    // 5. draw
+    SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
+    renderer_->drawFrame(display_->stage(), window_->contentToOutput());
+    SDL_RenderPresent(window_->sdlRenderer());
+    scenes_->collectGarbage();
+    ++frame_;
+}
+
+void App::pace() {
+    if (manualClock_) {
+        // Headless: exactly one frame of virtual time per turn, no waiting. The frame count
+        // gives the time, so no rounding error builds up.
+        manualClock_->set(headlessBaseMs_ + static_cast<double>(frame_) * 1000.0 / 60.0);
+        return;
+    }
+    const double now = clock_->nowMs();
+    if (nextFrameDue_ <= 0 || now - nextFrameDue_ > 100) nextFrameDue_ = now;
+    nextFrameDue_ += kFrameMs;
+    const double wait = nextFrameDue_ - clock_->nowMs();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+}
+
+int64_t App::run(int64_t maxFrames) {
+    int64_t turns = 0;
+    while (!quitting_ && (maxFrames < 0 || turns < maxFrames)) {
+        step();
+        ++turns;
+        if (quitting_) break;
+        pace();
+    }
+    if (quitting_) scenes_->collectGarbage();
+    return turns;
+}
+
+Pixels App::capture() {
+    Pixels p = renderer_->renderToPixels(display_->stage(), 720, 1280);
+    SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
+    return p;
+}
+
+bool App::screenshot(const std::filesystem::path& path) {
+    const Pixels p = capture();
+    if (p.empty() || !p.savePng(path)) {
+        logLine("screenshot failed: " + path.string());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "engine/display/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/render_context.h"
+#include "engine/text/fonts.h"
+
+namespace engine {
+
+Text::Text(std::shared_ptr<FontLibrary> fonts, const TextOptions& options)
+    : fonts_(std::move(fonts)), options_(options) {
+    x = options.x;
+    y = options.y;
+    layout();
+}
+
+void Text::setText(const std::string& text) {
+    if (text == options_.text) return;
+    options_.text = text;
+    layout();
+}
+
+void Text::setFont(const std::string& font, float size) {
+    options_.font = font;
+    options_.fontSize = size;
+    layout();
+}
+
+void Text::setFontSize(float size) {
+    if (size == options_.fontSize) return;
+    options_.fontSize = size;
+    layout();
+}
+
+void Text::setWrapWidth(float w) {
+    options_.wrapWidth = w;
+    layout();
+}
+
+void Text::setAlign(TextAlign align) {
+    options_.align = align;
+    layout();
+}
+
+void Text::layout() {
+    texture_.reset();
+    surface_.reset();
+    textW_ = textH_ = 0;
+    TTF_Font* font = fonts_ ? fonts_->font(options_.font, static_cast<int>(std::lround(options_.fontSize))) : nullptr;
+    if (font) {
+        TTF_SetFontWrappedAlign(font, options_.align == TextAlign::center  ? TTF_WRAPPED_ALIGN_CENTER
+                                      : options_.align == TextAlign::right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                           : TTF_WRAPPED_ALIGN_LEFT);
+        const SDL_Color white{255, 255, 255, 255};
+        const int wrap = options_.wrapWidth > 0 ? static_cast<int>(options_.wrapWidth) : 0;
+        if (!options_.text.empty())
+            surface_.reset(TTF_RenderUTF8_Blended_Wrapped(font, options_.text.c_str(), white, wrap));
+        if (surface_) {
+            textW_ = static_cast<float>(surface_->w);
+            textH_ = static_cast<float>(surface_->h);
+        } else {
+            textH_ = static_cast<float>(TTF_FontLineSkip(font));
+        }
+    }
+    width = options_.wrapWidth > 0 ? options_.wrapWidth : textW_;
+    height = textH_;
+}
+
+void Text::draw(RenderContext& context) const {
+    if (!surface_) return;
+    if (!texture_) texture_ = context.makeTexture(surface_.get());
+    if (!texture_) return;
+    const RectF box = localBounds();
+    // Set width/height stretch the text; within a wider wrap box the lines follow the alignment.
+    const float natW = options_.wrapWidth > 0 ? options_.wrapWidth : textW_;
+    const float kx = natW > 0 ? box.w / natW : 1, ky = textH_ > 0 ? box.h / textH_ : 1;
+    float left = box.x;
+    const float slack = (natW - textW_) * kx;
+    if (options_.align == TextAlign::center) left += slack / 2;
+    if (options_.align == TextAlign::right) left += slack;
+    const RectF dst{left, box.y, textW_ * kx, textH_ * ky};
+    ImageFrame frame;
+    frame.texture = texture_;
+    frame.srcW = texture_->width();
+    frame.srcH = texture_->height();
+    frame.sourceW = frame.trimW = static_cast<float>(frame.srcW);
+    frame.sourceH = frame.trimH = static_cast<float>(frame.srcH);
+    if (embossed) {
+        const float d = std::max(1.0f, options_.fontSize / 40.0f);
+        context.drawImage(frame, {dst.x + d, dst.y + d, dst.w, dst.h}, embossHighlight, blendMode, {});
+        context.drawImage(frame, {dst.x - d, dst.y - d, dst.w, dst.h}, embossShadow, blendMode, {});
+    }
+    context.drawImage(frame, dst, fillColor, blendMode, {});
+}
+
+}  // namespace engine

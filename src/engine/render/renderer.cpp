@@ -1,0 +1,113 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/display/group.h"
+#include "engine/render/texture_cache.h"
+
+namespace engine {
+
+Renderer::Renderer(SDL_Renderer* renderer, TextureCache& textures)
+    : renderer_(renderer), textures_(textures), context_(renderer, textures) {}
+
+Renderer::~Renderer() {
+    if (target_) SDL_DestroyTexture(target_);
+}
+
+void Renderer::drawFrame(const Group& root, const Affine& contentToTarget) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    clip_ = {};
+    drawObject(root, contentToTarget, 1.0f);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::drawObject(const DisplayObject& object, const Affine& parentTransform,
+                          float parentAlpha) {
+    if (!object.isVisible) return;
+    const float alpha = parentAlpha * object.alpha;
+    if (alpha <= 0.0f) return;
+    const Affine transform = parentTransform * object.localTransform();
+    if (!object.isGroup()) {
+        context_.setState(transform, alpha);
+        object.draw(context_);
+        return;
+    }
+    const auto& group = static_cast<const Group&>(object);
+    const Clip saved = clip_;
+    const RectF clipBox = group.clipRect();
+    if (!clipBox.empty()) {
+        const Vec2 pts[4] = {transform.apply({clipBox.x, clipBox.y}),
+                             transform.apply({clipBox.right(), clipBox.y}),
+                             transform.apply({clipBox.right(), clipBox.bottom()}),
+                             transform.apply({clipBox.x, clipBox.bottom()})};
+        float l = pts[0].x, r = l, t = pts[0].y, b = t;
+        for (const Vec2& p : pts) {
+            l = std::min(l, p.x);
+            r = std::max(r, p.x);
+            t = std::min(t, p.y);
+            b = std::max(b, p.y);
+        }
+        int x0 = static_cast<int>(std::lround(l)), y0 = static_cast<int>(std::lround(t));
+        int x1 = static_cast<int>(std::lround(r)), y1 = static_cast<int>(std::lround(b));
+        if (clip_.active) {
+            x0 = std::max(x0, clip_.x);
+            y0 = std::max(y0, clip_.y);
+            x1 = std::min(x1, clip_.x + clip_.w);
+            y1 = std::min(y1, clip_.y + clip_.h);
+        }
+        if (x1 <= x0 || y1 <= y0) return;  // nothing of it is visible
+        clip_ = {true, x0, y0, x1 - x0, y1 - y0};
+        const SDL_Rect rect{clip_.x, clip_.y, clip_.w, clip_.h};
+        SDL_RenderSetClipRect(renderer_, &rect);
+    }
+    context_.setState(transform, alpha);
+    group.draw(context_);
+    for (const auto& child : group.children()) drawObject(*child, transform, alpha);
+    if (!clipBox.empty()) {
+        clip_ = saved;
+        if (clip_.active) {
+            const SDL_Rect rect{clip_.x, clip_.y, clip_.w, clip_.h};
+            SDL_RenderSetClipRect(renderer_, &rect);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+    }
+}
+
+Pixels Renderer::renderToPixels(const Group& root, int width, int height) {
+    Pixels pixels;
+    if (!target_ || targetW_ != width || targetH_ != height) {
+        if (target_) SDL_DestroyTexture(target_);
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                    width, height);
+        targetW_ = width;
+        targetH_ = height;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    const bool useTarget = target_ && SDL_SetRenderTarget(renderer_, target_) == 0;
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    if (!useTarget && (viewport.w != width || viewport.h != height)) {
+        // No render targets (rare): draw into the output scaled to the requested size.
+        drawFrame(root, Affine::scale(static_cast<float>(viewport.w) / width,
+                                      static_cast<float>(viewport.h) / height));
+    } else {
+        drawFrame(root, Affine{});
+    }
+    pixels.width = useTarget ? width : viewport.w;
+    pixels.height = useTarget ? height : viewport.h;
+    pixels.rgba.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(),
+                             pixels.width * 4) != 0)
+        pixels.rgba.clear();
+    if (useTarget) SDL_SetRenderTarget(renderer_, previous);
+    return pixels;
+}
+
+}  // namespace engine

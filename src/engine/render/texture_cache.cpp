@@ -1,0 +1,164 @@
+#include "engine/render/texture_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path resourceDir)
+    : renderer_(renderer), resourceDir_(std::move(resourceDir)) {}
+
+TextureCache::~TextureCache() = default;
+
+std::filesystem::path TextureCache::resolve(const std::string& path) const {
+    std::filesystem::path p(path);
+    return p.is_absolute() ? p : resourceDir_ / p;
+}
+
+std::shared_ptr<Texture> TextureCache::makeTexture(SDL_Surface* surface) {
+    if (!surface || !renderer_) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return std::make_shared<Texture>(t, surface->w, surface->h);
+}
+
+void TextureCache::reportMissing(const std::string& what, const std::string& path) {
+    if (reported_.insert(what + path).second) logLine(what + ": " + path);
+}
+
+std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    std::shared_ptr<Texture> texture;
+    SurfacePtr surface(IMG_Load(resolve(path).c_str()));
+    if (surface) texture = makeTexture(surface.get());
+    if (!texture) reportMissing("missing picture", path);
+    textures_[path] = texture;
+    return texture;
+}
+
+ImageFrame TextureCache::frame(const std::string& path) {
+    ImageFrame f;
+    f.path = path;
+    f.texture = get(path);
+    if (f.texture) {
+        f.srcW = f.texture->width();
+        f.srcH = f.texture->height();
+        f.sourceW = f.trimW = static_cast<float>(f.srcW);
+        f.sourceH = f.trimH = static_cast<float>(f.srcH);
+    }
+    return f;
+}
+
+// The frame's stored pixels, turned upright, as RGBA32.
+SurfacePtr TextureCache::framePixels(const ImageFrame& frame) {
+    SurfacePtr file(IMG_Load(resolve(frame.path).c_str()));
+    if (!file) return nullptr;
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(file.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!rgba) return nullptr;
+    const int outW = frame.rotated ? frame.srcH : frame.srcW;
+    const int outH = frame.rotated ? frame.srcW : frame.srcH;
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!out) return nullptr;
+    auto px = [](SDL_Surface* s, int x, int y) -> uint32_t* {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch) + x;
+    };
+    for (int y = 0; y < outH; ++y)
+        for (int x = 0; x < outW; ++x) {
+            // Upright (x, y) lies at stored (srcW - 1 - y, x) when the frame is turned clockwise.
+            int sx = frame.rotated ? frame.srcW - 1 - y : x;
+            int sy = frame.rotated ? x : y;
+            sx += frame.srcX;
+            sy += frame.srcY;
+            *px(out.get(), x, y) = (sx >= 0 && sy >= 0 && sx < rgba->w && sy < rgba->h)
+                                       ? *px(rgba.get(), sx, sy)
+                                       : 0;
+        }
+    return out;
+}
+
+std::shared_ptr<Texture> TextureCache::blurredVertical(const ImageFrame& frame, float blurSize,
+                                                       float sigma) {
+    const int reach = std::max(1, static_cast<int>(std::ceil(blurSize / 2)));
+    const std::string key = "blurV:" + frame.key() + ":" + std::to_string(reach) + ":" +
+                            std::to_string(static_cast<int>(sigma * 100));
+    if (auto it = filtered_.find(key); it != filtered_.end()) return it->second;
+    std::shared_ptr<Texture> result;
+    if (SurfacePtr src = framePixels(frame)) {
+        const int w = src->w, h = src->h, outH = h + 2 * reach;
+        // Weights of a Gaussian over the reach (a large sigma makes it a box).
+        const double s = std::max(0.5, static_cast<double>(std::min(sigma, blurSize)));
+        std::vector<double> weights(2 * reach + 1);
+        double sum = 0;
+        for (int k = -reach; k <= reach; ++k) sum += weights[k + reach] = std::exp(-(k * k) / (2 * s * s));
+        for (double& wgt : weights) wgt /= sum;
+        SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, outH, 32, SDL_PIXELFORMAT_RGBA32));
+        if (out) {
+            const auto* in = static_cast<const uint8_t*>(src->pixels);
+            auto* dst = static_cast<uint8_t*>(out->pixels);
+            for (int y = 0; y < outH; ++y)
+                for (int x = 0; x < w; ++x) {
+                    double acc[4] = {0, 0, 0, 0};  // premultiplied, so edges do not darken
+                    for (int k = -reach; k <= reach; ++k) {
+                        const int sy = y - reach + k;
+                        if (sy < 0 || sy >= h) continue;
+                        const uint8_t* p = in + sy * src->pitch + x * 4;
+                        const double a = p[3] / 255.0, wgt = weights[k + reach];
+                        acc[0] += p[0] * a * wgt;
+                        acc[1] += p[1] * a * wgt;
+                        acc[2] += p[2] * a * wgt;
+                        acc[3] += a * wgt;
+                    }
+                    uint8_t* q = dst + y * out->pitch + x * 4;
+                    const double a = acc[3];
+                    for (int c = 0; c < 3; ++c)
+                        q[c] = static_cast<uint8_t>(a > 0 ? std::clamp(acc[c] / a, 0.0, 255.0) : 0);
+                    q[3] = static_cast<uint8_t>(std::clamp(a * 255.0 + 0.5, 0.0, 255.0));
+                }
+            result = makeTexture(out.get());
+        }
+    }
+    filtered_[key] = result;
+    return result;
+}
+
+std::shared_ptr<Texture> TextureCache::silhouette(const ImageFrame& frame) {
+    const std::string key = "white:" + frame.key();
+    if (auto it = filtered_.find(key); it != filtered_.end()) return it->second;
+    std::shared_ptr<Texture> result;
+    if (SurfacePtr src = framePixels(frame)) {
+        // Keep the stored orientation so the same texture coordinates apply: rotate back.
+        SurfacePtr stored(SDL_CreateRGBSurfaceWithFormat(0, frame.srcW, frame.srcH, 32,
+                                                         SDL_PIXELFORMAT_RGBA32));
+        if (stored) {
+            for (int y = 0; y < frame.srcH; ++y)
+                for (int x = 0; x < frame.srcW; ++x) {
+                    const int ux = frame.rotated ? y : x;
+                    const int uy = frame.rotated ? frame.srcW - 1 - x : y;
+                    const uint8_t* p =
+                        static_cast<const uint8_t*>(src->pixels) + uy * src->pitch + ux * 4;
+                    uint8_t* q = static_cast<uint8_t*>(stored->pixels) + y * stored->pitch + x * 4;
+                    q[0] = q[1] = q[2] = 255;
+                    q[3] = p[3];
+                }
+            // A texture the size of the frame: texture coordinates are made relative to it
+            // by drawing with a frame that starts at 0/0.
+            result = makeTexture(stored.get());
+        }
+    }
+    filtered_[key] = result;
+    return result;
+}
+
+void TextureCache::clear() {
+    textures_.clear();
+    filtered_.clear();
+}
+
+}  // namespace engine

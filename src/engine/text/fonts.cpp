@@ -1,0 +1,144 @@
+#include "engine/text/fonts.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// fontconfig matches loosely; accept the answer only when one of its family names is ours.
+bool familyMatches(FcPattern* font, std::string_view family) {
+    const std::string want = lower(family);
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (lower(reinterpret_cast<const char*>(name)) == want) return true;
+    return false;
+}
+
+std::optional<std::filesystem::path> match(std::string_view family, std::string_view style,
+                                           bool requireFamily) {
+    if (!FcInit()) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return std::nullopt;
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(std::string(family).c_str()));
+    if (!style.empty())
+        FcPatternAddString(pattern, FC_STYLE,
+                           reinterpret_cast<const FcChar8*>(std::string(style).c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    std::optional<std::filesystem::path> found;
+    if (font) {
+        FcChar8* file = nullptr;
+        if ((!requireFamily || familyMatches(font, family)) &&
+            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
+            found = std::filesystem::path(reinterpret_cast<const char*>(file));
+        FcPatternDestroy(font);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+bool isFontFileName(const std::string& name) {
+    const std::string l = lower(name);
+    return l.ends_with(".ttf") || l.ends_with(".otf") || l.ends_with(".ttc");
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> findFontFile(std::string_view family,
+                                                  std::string_view style) {
+    if (family.empty()) return std::nullopt;
+    return match(family, style, true);
+}
+
+std::filesystem::path defaultFontFile() {
+    static const std::filesystem::path file = [] {
+        if (auto f = match("DejaVu Sans", "Book", true)) return *f;
+        if (auto f = match("sans-serif", "", false)) return *f;
+        return std::filesystem::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    }();
+    return file;
+}
+
+FontLibrary::FontLibrary(std::filesystem::path resourceDir) : resourceDir_(std::move(resourceDir)) {}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [key, font] : open_)
+        if (font) TTF_CloseFont(font);
+    if (ttfStarted_) TTF_Quit();
+}
+
+void FontLibrary::addAlias(const std::string& name, const std::string& target) {
+    aliases_[name] = target;
+    resolved_.erase(name);
+}
+
+std::filesystem::path FontLibrary::resolve(const std::string& name) {
+    if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
+    std::string wanted = name;
+    for (int hops = 0; hops < 8; ++hops) {  // aliases may chain; a loop stops here
+        auto a = aliases_.find(wanted);
+        if (a == aliases_.end()) break;
+        wanted = a->second;
+    }
+    std::optional<std::filesystem::path> file;
+    if (wanted.empty()) {
+        file = defaultFontFile();
+    } else if (isFontFileName(wanted)) {
+        std::filesystem::path p(wanted);
+        if (!p.is_absolute()) p = resourceDir_ / p;
+        std::error_code ec;
+        if (std::filesystem::exists(p, ec)) file = p;
+    } else {
+        file = findFontFile(wanted);
+        // "Family-Style" or "Family Style": try the last part as the style.
+        for (char sep : {'-', ' '}) {
+            if (file) break;
+            const auto cut = wanted.rfind(sep);
+            if (cut != std::string::npos && cut > 0)
+                file = findFontFile(wanted.substr(0, cut), wanted.substr(cut + 1));
+        }
+    }
+    if (!file) {
+        logLine("missing font \"" + name + "\", using " + defaultFontFile().filename().string());
+        file = defaultFontFile();
+    }
+    resolved_[name] = *file;
+    return *file;
+}
+
+TTF_Font* FontLibrary::font(const std::string& name, int pixelSize) {
+    if (!ttfStarted_) {
+        if (TTF_Init() != 0) return nullptr;
+        ttfStarted_ = true;
+    }
+    pixelSize = std::clamp(pixelSize, 1, 1000);
+    const auto file = resolve(name);
+    const auto key = std::make_pair(file, pixelSize);
+    if (auto it = open_.find(key); it != open_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!font && file != defaultFontFile()) {
+        logLine("font does not open: " + file.string());
+        font = TTF_OpenFont(defaultFontFile().c_str(), pixelSize);
+    }
+    open_[key] = font;
+    return font;
+}
+
+}  // namespace engine
