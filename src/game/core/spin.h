@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/random.h"
+#include "engine/time/timers.h"
+#include "game/core/reel_icons.h"
+
+namespace engine {
+class App;
+}
+
+// One spin from the start of the reels to the release of the machine: the start, the stop
+// requests (the paid and free-spin schedules, drumroll, quick stop, instant stop), the stop
+// handler of each column, the hand-over to evaluation and `roundOver`.
+namespace game::core {
+
+class Reels;
+
+// Asks column (from 1) to take in its result icons from grid row 1. A column at rest ignores
+// it; a column already taking them in starts over.
+void requestStop(SceneState& state, int column);
+
+// Cancels every pending stop timer and empties the list; returns how many were still pending.
+int cancelStopTimers(SceneState& state);
+
+// The stop schedule of a paid spin, started right after the spin: after `spinLength` ms, column
+// i is asked to stop L x i + L x r / 100 ms later, r a whole number from -15 to 15 drawn per
+// column (L = `lengthBetweenReelsStop`). The column timers count from the moment the first
+// timer was due, not from the frame it fired on, so the windows hold to the millisecond.
+void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& timings,
+                       engine::Random& random, engine::TimerOptions options = {});
+
+// The stop schedule of a free spin: column k is asked to stop exactly `spinLength` + k x L ms
+// after the reels started, without jitter.
+void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTimings& timings,
+                           engine::TimerOptions options = {});
+
+// The spin button tapped while the machine is locked. With `allowInstantStop`: when stop timers
+// were pending, every column is asked to stop at once; otherwise a counted payout is told to
+// finish. Without it nothing happens. Returns whether the tap did something.
+bool instantStop(SceneState& state, const ReelTimings& timings);
+
+class SpinCycle {
+public:
+    SpinCycle(ReelContext context, Reels& reels);
+    ~SpinCycle();
+    SpinCycle(const SpinCycle&) = delete;
+    SpinCycle& operator=(const SpinCycle&) = delete;
+
+    // `startReelsSpinning`. Does nothing when the reels were never built.
+    void startReelsSpinning();
+    // The stop handler of a column whose bounce is over.
+    void columnAtRest(int column);
+    // `reelsStopped`, 150 ms after the last column came to rest.
+    void reelsStopped();
+    // `roundOver`: ends the spin; always releases the machine unless an overlay it opens (the
+    // gift popup, the periodic minigame) takes the spin over and comes back here.
+    void roundOver();
+
+    // Seams to the parts that follow a spin; an empty one is skipped.
+    std::function<void()> clearWinPresentation;  // badges, payline cycle, win-tier pictures
+    std::function<void()> drawBadges;            // the special-icon badges and their effects
+    std::function<void()> requestRank;           // the game server's rank request
+
+private:
+    void startDrumroll();
+    void startQuickStop();
+    void stopDrumroll();
+    void evaluate();
+    void releaseMachine();
+    bool videoOfferDue() const;
+    void saveRecords() const;
+
+    ReelContext context_;
+    Reels& reels_;
+    engine::TimerHandle drumrollSound_;  // the drumroll that starts 500 ms after a stop
+};
+
+}  // namespace game::core
