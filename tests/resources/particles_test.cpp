@@ -61,7 +61,7 @@ TEST(ParticleSystem, TimedEmitterStopsEmittingAndItsParticlesDie) {
     system.start();
     system.update(0.5);
     EXPECT_FALSE(system.isEmitting());
-    EXPECT_NEAR(static_cast<double>(system.particles().size()), 25, 1);  // 50 per second
+    EXPECT_NEAR(static_cast<double>(system.particles().size()), 26, 1);  // 1 at once, 50 a second
     system.update(1.0);
     EXPECT_TRUE(system.particles().empty());
     EXPECT_FALSE(system.isActive());
@@ -71,12 +71,16 @@ TEST(ParticleSystem, EndlessEmitterKeepsAtMostMaxParticles) {
     auto d = fountain();
     d.maxParticles = 10;
     d.particleLifespan = 5;
+    d.particleLifespanVariance = 4;  // some live far longer than the rate allows for
     engine::Random random(1);
     ParticleSystem system(d, random);
     system.start();
-    system.update(30);
+    for (int second = 0; second < 30; ++second) {
+        system.update(1);
+        EXPECT_LE(system.particles().size(), 10u);
+    }
     EXPECT_TRUE(system.isEmitting());
-    EXPECT_EQ(system.particles().size(), 10u);
+    EXPECT_GE(system.particles().size(), 8u);
 }
 
 TEST(ParticleSystem, StopLetsParticlesLiveOutAndRestartClearsThem) {
@@ -123,10 +127,7 @@ TEST(ParticleSystem, RadiusEmitterMovesFromMaxToMinRadiusWhileTurning) {
     engine::Random random(3);
     ParticleSystem system(d, random);
     system.start();
-    system.update(2.0);  // the only particle is born at 2 s / 1 particle = at once, lives 2 s
-    ASSERT_EQ(system.particles().size(), 0u);
-    system.restart();
-    system.update(1.0);
+    system.update(1.0);  // born at once; no second one within the emission time
     ASSERT_EQ(system.particles().size(), 1u);
     const auto& p = system.particles().front();
     EXPECT_NEAR(std::hypot(p.x, p.y), 60, 3);  // half way from 100 to 20

@@ -25,7 +25,8 @@ ParticleSystem::ParticleSystem(ParticleDefinition definition, Random& random)
 void ParticleSystem::start() {
     emitting_ = true;
     elapsed_ = 0;
-    emitAccumulator_ = 0;
+    // The first particle is owed at once, so an effect shows on its first frame.
+    emitAccumulator_ = 1;
 }
 
 void ParticleSystem::stop() { emitting_ = false; }
@@ -125,6 +126,19 @@ void ParticleSystem::advance(Particle& p, float dt) const {
     p.rotation += p.rotationDelta * dt;
 }
 
+void ParticleSystem::emit(double step) {
+    const double duration = definition_.duration;
+    const double emitTime =
+        duration >= 0 ? std::max(0.0, std::min(step, duration - elapsed_)) : step;
+    emitAccumulator_ += emitTime * definition_.emissionRate();
+    while (emitAccumulator_ >= 1.0) {
+        emitAccumulator_ -= 1.0;
+        if (particles_.size() < static_cast<size_t>(definition_.maxParticles)) emitOne();
+    }
+    elapsed_ += step;
+    if (duration >= 0 && elapsed_ >= duration) emitting_ = false;
+}
+
 void ParticleSystem::update(double seconds) {
     if (!(seconds > 0)) return;
     while (seconds > 0) {
@@ -132,21 +146,10 @@ void ParticleSystem::update(double seconds) {
         seconds -= step;
         const auto dt = static_cast<float>(step);
 
+        if (emitting_) emit(step);
         for (auto& p : particles_) p.timeToLive -= dt;
         std::erase_if(particles_, [](const Particle& p) { return p.timeToLive <= 0; });
         for (auto& p : particles_) advance(p, dt);
-
-        if (!emitting_) continue;
-        const double duration = definition_.duration;
-        const double emitTime =
-            duration >= 0 ? std::max(0.0, std::min(step, duration - elapsed_)) : step;
-        emitAccumulator_ += emitTime * definition_.emissionRate();
-        while (emitAccumulator_ >= 1.0) {
-            emitAccumulator_ -= 1.0;
-            if (particles_.size() < static_cast<size_t>(definition_.maxParticles)) emitOne();
-        }
-        elapsed_ += step;
-        if (duration >= 0 && elapsed_ >= duration) emitting_ = false;
     }
 }
 

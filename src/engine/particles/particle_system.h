@@ -45,6 +45,7 @@ public:
 
 private:
     float vary(float value, float variance);
+    void emit(double step);
     void emitOne();
     void advance(Particle& p, float dt) const;
 
