@@ -2,6 +2,7 @@
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
+#include "engine/particles/particle_emitter.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
@@ -77,21 +78,8 @@ void FreeSpins::changeToFreespinBG() {
     dark->fill = engine::Color::rgb(0, 0, 0);
     dark->alpha = 0.7f;
     if (records::flag(globals().storeTable, "specialeffects", true)) {
-        // Soft falling light over the whole scene while the series runs.
-        for (int i = 0; i < 40; ++i) {
-            const float x = static_cast<float>(app.random().random(0, 720));
-            auto drop = display.newRect(group.get(), x, 90, 2, 26);
-            drop->fill = engine::LinearGradient{engine::Color::hex(0xC9B8FF, 0),
-                                                engine::Color::hex(0xC9B8FF, 0.8f), 90};
-            drop->blendMode = engine::BlendMode::add;
-            engine::TweenProps fall;
-            fall.y = engine::kContentHeight + 40;
-            engine::TweenOptions options;
-            options.timeMs = 1400 + app.random().random(0, 1400);
-            options.delayMs = app.random().random(0, 2000);
-            options.iterations = 0;
-            app.tweens().to(drop, fall, options);
-        }
+        auto rain = engine::ParticleEmitter::create(app, group.get(), "images/particles/rain.json");
+        if (rain) rain->setPosition(engine::kContentWidth / 2, 90);
     }
     const float w = static_cast<float>(window.reelWidth);
     const float h = static_cast<float>(window.reelHeight);

@@ -27,6 +27,7 @@ float fittedFontSize(const std::function<bool(float)>& fits) {
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
+#include "engine/particles/particle_emitter.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/payout.h"
@@ -57,16 +58,10 @@ void fitHeight(engine::DisplayObject& badge, float height) {
     if (badge.height > 0) badge.setScale(height / badge.height);
 }
 
-struct BurstLook {
-    engine::Color inner;
-    engine::Color outer;
-    int count;
-};
-
-BurstLook burstLook(const std::string& effect) {
-    if (effect == "bonus") return {engine::Color::hex(0xFFF3B0), engine::Color::hex(0xE23C9A), 18};
-    if (effect == "scatter") return {engine::Color::hex(0xFFFFFF), engine::Color::hex(0x2EE6F0), 20};
-    return {engine::Color::hex(0xFFF3B0), engine::Color::hex(0xF5B324), 16};
+const char* particleFile(const std::string& effect) {
+    if (effect == "bonus") return "images/particles/bonus-particle.json";
+    if (effect == "scatter") return "images/particles/scatter-icon.json";
+    return "images/particles/wild-particle.json";
 }
 
 }  // namespace
@@ -96,32 +91,27 @@ void Badges::remember(const std::shared_ptr<engine::DisplayObject>& p) {
     touched_.push_back({p, p->x, p->y, p->xScale, p->yScale, p->rotation});
 }
 
-// A short burst of light at a badge: glowing sparks flying out and fading.
+// The effect's particles at a badge: one emitter per place, made the first time it is needed
+// (or when a redraw of the badges took the old one) and restarted after that.
 void Badges::particles(const std::string& effect, float x, float y) {
     if (!specialEffectsOn()) return;
     auto parent = link_->state->groups.bonusesGroup;
     if (!parent) return;
-    engine::App& app = *link_->app;
-    const BurstLook look = burstLook(effect);
-    for (int i = 0; i < look.count; ++i) {
-        const float angle = static_cast<float>(app.random().randomFraction() * 2 * M_PI);
-        const float reach = 40 + static_cast<float>(app.random().random(0, 50));
-        auto spark = app.display().newCircle(parent.get(), x, y, 3 + app.random().random(0, 4));
-        spark->fill = engine::RadialGradient{look.inner, look.outer.withAlpha(0)};
-        spark->blendMode = engine::BlendMode::add;
-        engine::TweenProps out;
-        out.x = x + std::cos(angle) * reach;
-        out.y = y + std::sin(angle) * reach;
-        out.alpha = 0;
-        out.scale(0.3f);
-        engine::TweenOptions fly = tagged(500 + app.random().random(0, 300), 0,
-                                          engine::Easing::outQuad);
-        std::weak_ptr<engine::Circle> weak = spark;
-        fly.onComplete = [weak] {
-            if (auto p = weak.lock()) p->removeSelf();
-        };
-        app.tweens().to(spark, out, fly);
+    const std::string key = effect + ":" + std::to_string(static_cast<int>(x)) + ":" +
+                            std::to_string(static_cast<int>(y));
+    auto found = emitters_.find(key);
+    if (found != emitters_.end()) {
+        auto emitter = found->second.lock();
+        if (emitter && !emitter->isRemoved() && emitter->parent() == parent.get()) {
+            emitter->toFront();
+            emitter->restart();
+            return;
+        }
     }
+    auto emitter = engine::ParticleEmitter::create(*link_->app, parent.get(), particleFile(effect));
+    if (!emitter) return;
+    emitter->setPosition(x, y);
+    emitters_[key] = emitter;
 }
 
 void Badges::replaceSpecial(Cell cell, const SpecialPtr& special) {
@@ -157,6 +147,7 @@ void Badges::clear() {
         }
     }
     touched_.clear();
+    emitters_.clear();
     wildBadges_.clear();
     bonusBadges_.clear();
     scatterBadges_.clear();

@@ -12,6 +12,10 @@
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
 
+namespace engine {
+class ParticleEmitter;
+}
+
 namespace game::core::payout {
 struct MachineLink;
 }
@@ -79,6 +83,7 @@ private:
     engine::TimerHandle wildTimer_, bonusTimer_, scatterTimer_;
     std::vector<Touched> touched_;
     std::vector<engine::Connection> turning_;
+    std::map<std::string, std::weak_ptr<engine::ParticleEmitter>> emitters_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -26,18 +26,18 @@ private:
 
 namespace engine {
 class App;
+class DisplayObject;
 class Group;
 }  // namespace engine
 
 namespace game::scenes {
 
-// A particle fountain of the celebrations from an emitter definition (images/particles/*.json)
-// with its texture replaced: placed at (x, y) in parent and scaled. It runs on timers owned by
-// the returned group and stops when that group is removed. Nothing is made when the
-// definition does not load.
-std::shared_ptr<engine::Group> celebrationParticles(engine::App& app, engine::Group* parent,
-                                                    const std::string& definition,
-                                                    const std::string& texture, float x, float y,
-                                                    float scale);
+// A particle effect of the celebrations: an emitter definition (images/particles/*.json) with
+// its texture replaced, at (x, y) in parent, scaled. Null when the definition does not load.
+std::shared_ptr<engine::DisplayObject> celebrationParticles(engine::App& app,
+                                                            engine::Group* parent,
+                                                            const std::string& definition,
+                                                            const std::string& texture, float x,
+                                                            float y, float scale);
 
 }  // namespace game::scenes

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/files/paths.h"
+#include "engine/scenes/scene_manager.h"
+#include "engine/testing/test_app.h"
+#include "game/app/globals.h"
+#include "game/core/payout.h"
+#include "game/core/state.h"
+#include "game/utilities/records.h"
+
+namespace payout_test {
+
+using Json = nlohmann::ordered_json;
+
+// An overlay of a later part of the game, standing in for it: it records its showing and, when
+// told to, closes and calls the payout flow with an amount.
+class StandInOverlay : public engine::Scene {
+public:
+    explicit StandInOverlay(std::vector<std::string>* shown) : shown_(shown) {}
+    void create(const engine::SceneParams& p) override {
+        shown_->push_back(name() + (p.has("getLevel") ? "@" + p.values["getLevel"].dump() : ""));
+    }
+
+private:
+    std::vector<std::string>* shown_;
+};
+
+// The machine scene around the flow: a small machine (5 x 3, cells 130, payout in count mode),
+// the records, and the other parts of the scene as recorders.
+class MachineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::resetGlobals();
+        game::Globals& g = game::globals();
+        g.app = &app.app();
+        g.documentsDirectory = app->files().documentsDir();
+        g.resourceDirectory = app->files().resourceDir();
+        g.storeTable = Json{{"credits", 1000}, {"betAmount", 10}, {"level", 3},
+                            {"specialeffects", true}};
+        g.deviceTable = Json{{"freeSpins", 0}};
+
+        auto& d = definition;
+        d.machineData.payoutMode = "count";
+        d.machineData.reels.scatterIconsNeeded = 3;
+        d.machineData.reels.freeSpinsFromScatters = 10;
+        d.machineData.reels.spinLength = 1000;
+        d.machineData.reels.lengthBetweenReelsStop = 300;
+        d.machineData.paylineStrokeWidth = 6;
+        d.reelData.data.reelLocationY = 280;
+        d.reelData.data.reelHeight = 390;
+        d.reelData.data.reelWidth = 130;
+        for (int c = 0; c < 5; ++c) d.reelData.reelData.push_back({100.0 + 130 * c, 13});
+        d.derived.reelColumns = 5;
+        d.derived.reelRows = 3;
+        d.derived.cellHeight = 130;
+        d.derived.maxWin = 500;
+        state.number.reelColumns = 5;
+        state.number.reelRows = 3;
+        state.number.maxWin = 500;
+
+        scene = app->display().newGroup();
+        window = app->display().newContainer(scene.get(), 720, 390);
+        window->y = 280;
+        state.groups.bigWin = app->display().newGroup(scene.get());
+        state.groups.bonusesGroup = app->display().newGroup(window.get());
+        state.tables.reelImages.assign(5, std::vector<game::core::ResultIcon>(4));
+        pictures.assign(5, std::vector<std::shared_ptr<engine::DisplayObject>>(4));
+        for (int c = 1; c <= 5; ++c) {
+            for (int slot = 1; slot <= 4; ++slot) {
+                auto picture = app->display().newRect(window.get(), 100.0f + 130 * (c - 1),
+                                                      (slot - 2) * 130.0f, 120, 120);
+                picture->setAnchor(0.5f, 0);
+                pictures[c - 1][slot - 1] = picture;
+                state.tables.reelImages[c - 1][slot - 1] = {1, c, 1, nullptr, slot};
+            }
+        }
+
+        auto& f = state.functions;
+        f.roundOver = [this] { ++roundOvers; };
+        f.updateTextFields = [this] { ++hudRefreshes; };
+        f.isDoubleCredits = [this] { return doubleCredits; };
+        f.isDoubleDiamonds = [this] { return doubleDiamonds; };
+        f.runDiamondPayout = [this](double x, double y, double n) {
+            diamondPayouts.push_back({x, y, n});
+        };
+        f.checkWinningPaylines = [this](bool) { ++evaluations; };
+
+        game::core::payout::MachineLink link;
+        link.app = &app.app();
+        link.state = &state;
+        link.definition = &definition;
+        link.pictureAt = [this](int column, int slot) -> std::shared_ptr<engine::DisplayObject> {
+            if (column < 1 || column > 5 || slot < 1 || slot > 4) return nullptr;
+            return pictures[column - 1][slot - 1];
+        };
+        link.reelWindow = [this] { return std::static_pointer_cast<engine::Group>(window); };
+        link.sceneView = [this] { return scene; };
+        link.playSound = [this](const std::string& name) { sounds.push_back(name); };
+        link.saveRecords = [this] { ++saves; };
+        game::core::payout::installWinning(link);
+    }
+
+    void TearDown() override {
+        app->scenes().shutdown();
+        game::globals().app = nullptr;
+    }
+
+    // Registers a stand-in for an overlay that this part of the game does not build.
+    void standIn(const std::string& name) {
+        app->scenes().registerScene(name, [this] { return std::make_unique<StandInOverlay>(&overlays); });
+    }
+
+    double credits() const { return game::records::number(game::globals().storeTable, "credits"); }
+    void setFreeSpins(double n) { game::records::setNumber(game::globals().deviceTable, "freeSpins", n); }
+    double freeSpins() const { return game::records::number(game::globals().deviceTable, "freeSpins"); }
+    void pay(const Json& amount = Json()) { state.functions.runPayout(amount); }
+    std::string overlayName() { return app->scenes().overlayShown() ? app->scenes().overlayName() : ""; }
+
+    struct DiamondPayout {
+        double x, y, diamonds;
+    };
+
+    engine::TestApp app;
+    game::core::SceneState state;
+    game::core::MachineDefinition definition;
+    std::shared_ptr<engine::Group> scene;
+    std::shared_ptr<engine::Container> window;
+    std::vector<std::vector<std::shared_ptr<engine::DisplayObject>>> pictures;
+    std::vector<std::string> sounds;
+    std::vector<std::string> overlays;
+    std::vector<DiamondPayout> diamondPayouts;
+    int roundOvers = 0;
+    int hudRefreshes = 0;
+    int saves = 0;
+    int evaluations = 0;
+    bool doubleCredits = false;
+    bool doubleDiamonds = false;
+};
+
+}  // namespace payout_test
