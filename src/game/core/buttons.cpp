@@ -112,7 +112,9 @@ bool Hud::buttonTap(const engine::TouchEvent& event) {
         showOverlay("scenes/powerups", true);
         playTap();
     } else if (id == "leaderboardsButton") {
-        // The score submission that opens the leaderboards comes with the game-server client.
+        // Submits the player's data with notices and opens the leaderboards once it went
+        // through; the game-server client sets the hook.
+        if (auto& submit = globals().hooks.submitUsersData) submit(true, true);
         playTap();
     } else if (id == "optionsButton") {
         toast("Options Button Tapped", 1000);
@@ -199,10 +201,10 @@ void Hud::toggleSound(const std::string& tappedId) {
     Json& store = globals().storeTable;
     if (!soundOn()) {
         store["soundeffects"] = true;
-        if (link_.unmute) link_.unmute();
+        unmute();
     } else {
         store["soundeffects"] = false;
-        if (link_.mute) link_.mute();
+        mute();
     }
     saveRecords();
     playTap();

@@ -2,10 +2,13 @@
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
+#include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
 #include "game/core/push_button.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
+#include "game/utilities/sounds.h"
+#include "game/utilities/toast.h"
 
 namespace game::core {
 
@@ -38,18 +41,52 @@ std::shared_ptr<engine::DisplayObject> Hud::moreDiamondsImage() const {
     return moreDiamonds_ && !moreDiamonds_->isRemoved() ? moreDiamonds_ : nullptr;
 }
 
+// Hooks the scene leaves empty fall back to the app's shared services.
 void Hud::playTap() const {
-    if (link_.playSound) link_.playSound("tap");
+    if (link_.playSound) {
+        link_.playSound("tap");
+    } else if (auto& sounds = globals().sounds) {
+        PlaySoundParams once;
+        once.volume = 1;
+        sounds->playSound("tap", once);
+    }
 }
 
 void Hud::toast(const std::string& text, double durationMs) const {
-    if (link_.toast) link_.toast(text, durationMs);
+    if (link_.toast) {
+        link_.toast(text, durationMs);
+    } else if (auto& toasts = globals().toast) {
+        toasts->show(text, durationMs);
+    }
+}
+
+void Hud::mute() const {
+    if (link_.mute) {
+        link_.mute();
+    } else if (auto& sounds = globals().sounds) {
+        sounds->mute();
+    }
+}
+
+void Hud::unmute() const {
+    if (link_.unmute) {
+        link_.unmute();
+    } else if (auto& sounds = globals().sounds) {
+        sounds->unMute();
+    }
 }
 
 void Hud::saveRecords() const { link_.saveRecords(); }
 
 bool Hud::showOverlay(const std::string& scene, bool fade) const {
-    return link_.showOverlay && link_.showOverlay(scene, fade);
+    if (link_.showOverlay) return link_.showOverlay(scene, fade);
+    // Screens that are not built yet are simply not there.
+    auto& scenes = app().scenes();
+    if (!scenes.hasScene(scene)) return false;
+    engine::SceneOptions options;
+    options.isModal = true;
+    if (fade) options.effect = engine::SceneEffect::fade;
+    return scenes.showOverlay(scene, std::move(options));
 }
 
 std::string Hud::font(size_t oneBased) const {

@@ -28,8 +28,9 @@ namespace game::core {
 
 class PushButton;
 
-// What the HUD reaches of the machine scene and the app. The scene fills it when it is created;
-// a hook left empty makes the step that needs it do nothing.
+// What the HUD reaches of the machine scene and the app. The scene fills it when it is created.
+// A service hook left empty falls back to the app's shared one (`toast`, `sounds`, the scene
+// manager, the record store); tests put their own in.
 struct HudLink {
     engine::App* app = nullptr;
     SceneState* state = nullptr;
@@ -115,6 +116,8 @@ private:
     void drawDiamondBar(double level, double collected, double threshold);
     void flyDiamond(float fromX, float fromY, bool last, double totalDiamonds);
     void playTap() const;
+    void mute() const;
+    void unmute() const;
     void toast(const std::string& text, double durationMs) const;
     void saveRecords() const;
     bool showOverlay(const std::string& scene, bool fade) const;

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/files/paths.h"
+#include "engine/testing/test_app.h"
+#include "game/app/fonts.h"
+#include "game/app/globals.h"
+#include "game/core/definition.h"
+#include "game/core/hud.h"
+#include "game/core/push_button.h"
+#include "game/core/state.h"
+#include "game/utilities/loadsave.h"
+#include "game/utilities/records.h"
+
+namespace game::core::testing {
+
+// The HUD over the shipped machine in a headless app, with a stand-in for the spin cycle: it
+// takes the lock, counts the spin and opens the stop requests, as the reels do.
+class HudFixture : public ::testing::Test {
+protected:
+    explicit HudFixture(engine::TestApp::Options options = {})
+        : app_(withResources(std::move(options))) {}
+
+    // The generated resources, also when the program runs outside CTest.
+    static engine::TestApp::Options withResources(engine::TestApp::Options options) {
+        if (options.resourceDir.empty()) {
+            const char* fromEnvironment = std::getenv("ORVANTI_RESOURCES");
+            options.resourceDir = fromEnvironment ? fromEnvironment : ORVANTI_DEFAULT_RESOURCES;
+        }
+        return options;
+    }
+
+    void SetUp() override {
+        resetGlobals();
+        Globals& g = globals();
+        g.logOutput = [](std::string_view) {};
+        g.app = &app_.app();
+        g.documentsDirectory = app_->files().documentsDir();
+        g.fonts = fontList();
+        installFontAliases(app_->display().fonts());
+        records::applyStoreDefaults(g.storeTable, app_.wallClock().nowSeconds(), g.random());
+        records::applyDeviceDefaults(g.deviceTable, app_.wallClock().nowSeconds(), "test");
+        g.storeTable["username"] = "Player123456";
+
+        auto load = loadDefinition(machineFolder(app_->files().resourceDir(), "ostrel"));
+        ASSERT_TRUE(load.ready()) << "the shipped machine loads from "
+                                  << app_->files().resourceDir();
+        definition_ = std::make_unique<MachineDefinition>(std::move(load.definition));
+        publishDefinition(*definition_, state_);
+
+        auto& display = app_->display();
+        for (auto* layer : {&state_.groups.buttonGroup, &state_.groups.textFieldsGroup,
+                            &state_.groups.topBarGroup})
+            *layer = display.newGroup();
+
+        state_.functions.startReelsSpinning = [this] {
+            ++spinsStarted_;
+            state_.boolean.areReelsSpinning = true;
+            Json& stats = globals().storeTable["stats"];
+            records::setNumber(stats, "spins", records::number(stats, "spins") + 1);
+            state_.tables.stopReelRequest.assign(state_.number.reelColumns, 0);
+            state_.functions.updateTextFields();
+        };
+        state_.functions.runPayout = [this](const Json&) { ++payoutCalls_; };
+    }
+
+    void TearDown() override {
+        hud_.reset();
+        resetGlobals();
+    }
+
+    // Builds the HUD in the scene's order.
+    void build() {
+        HudLink link;
+        link.app = &app_.app();
+        link.state = &state_;
+        link.definition = definition_.get();
+        link.toast = [this](const std::string& text, double ms) {
+            toasts_.push_back({text, ms});
+        };
+        link.playSound = [this](const std::string& name) { sounds_.push_back(name); };
+        // The sound manager tells the scene, whose listener raises the matching button.
+        link.mute = [this] {
+            ++mutes_;
+            hud_->onMute();
+        };
+        link.unmute = [this] {
+            ++unmutes_;
+            hud_->onUnmute();
+        };
+        hud_ = installHud(link);
+        hud_->correctStartupDiamonds();
+        state_.functions.setupTopBar();
+        state_.functions.setupDiamondBar();
+        state_.functions.setupButtons();
+        state_.functions.setupTextFields();
+    }
+
+    Json& store() { return globals().storeTable; }
+    Json& device() { return globals().deviceTable; }
+    double credits() { return records::number(store(), "credits"); }
+    double bet() { return records::number(store(), "betAmount"); }
+    double collected() { return records::number(records::member(store(), "diamonds"),
+                                                 "totalDiamonds"); }
+    double level() { return records::number(store(), "level"); }
+    std::string fieldText(const std::string& id) {
+        auto field = hud_->textField(id);
+        return field ? field->text() : "(no field " + id + ")";
+    }
+    // The record as it was saved.
+    Json savedStore() { return loadsave::loadTable(records::kStoreFile).value_or(Json()); }
+    bool tapButton(const std::string& id) {
+        auto button = hud_->button(id);
+        return button && app_.tap(*button);
+    }
+    // The topmost of the two sound buttons (they stand on the same spot).
+    std::string soundButtonOnTop() {
+        const auto& children = state_.groups.buttonGroup->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if ((*it)->name == "soundButton" || (*it)->name == "soundButtonMute") return (*it)->name;
+        return "";
+    }
+
+    struct Toast {
+        std::string text;
+        double ms;
+    };
+
+    engine::TestApp app_;
+    SceneState state_;
+    std::unique_ptr<MachineDefinition> definition_;
+    std::shared_ptr<Hud> hud_;
+    std::vector<Toast> toasts_;
+    std::vector<std::string> sounds_;
+    int mutes_ = 0, unmutes_ = 0;
+    int spinsStarted_ = 0;
+    int payoutCalls_ = 0;
+};
+
+}  // namespace game::core::testing
