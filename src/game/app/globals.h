@@ -13,6 +13,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/wall_clock.h"
+#include "game/app/hooks.h"
 #include "game/app/settings.h"
 
 namespace engine {
@@ -61,6 +62,7 @@ struct Globals {
     engine::App* app = nullptr;  // the running app, while there is one
     std::shared_ptr<SoundManager> sounds;  // `sounds`
     std::shared_ptr<Toasts> toast;         // `toast`
+    StartupHooks hooks;                    // modules start-up calls (see hooks.h)
     // Where the developer log writes; empty writes to standard output.
     std::function<void(std::string_view)> logOutput;
 

@@ -27,7 +27,7 @@ struct PlaySoundParams {
     double volume = 1;        // 0..1
     bool playMultiple = false;
     double seekTimer = 0;     // start offset, ms
-    std::function<void()> onComplete;  // when the play has stopped, however it stopped
+    std::function<void()> onComplete = {};  // when the play has stopped, however it stopped
 };
 
 // `sounds`: the one place that loads, plays and releases sounds, by short names. Names are

@@ -1,0 +1,123 @@
+#include "game/app/init.h"
+
+#include <functional>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/events/event_bus.h"
+#include "engine/scenes/scene_manager.h"
+#include "game/app/fonts.h"
+#include "game/app/globals.h"
+#include "game/scenes/splashScene.h"
+#include "game/utilities/developer_log.h"
+#include "game/utilities/loadsave.h"
+#include "game/utilities/records.h"
+
+namespace game {
+
+namespace {
+
+constexpr bool kApplePlatform =
+#if defined(__APPLE__)
+    true;
+#else
+    false;
+#endif
+
+void missing(const char* what) { utility::print("not available yet:", what); }
+
+void enterMachineScene(engine::App& app, const std::string& levelPath) {
+    if (const auto& hook = globals().hooks.enterMachineScene) {
+        hook(app, levelPath);
+        return;
+    }
+    if (app.scenes().hasScene("core")) {
+        engine::SceneOptions options;
+        options.params.set("levelPath", levelPath);
+        app.scenes().gotoScene("core", std::move(options));
+        return;
+    }
+    missing("the machine scene core");
+}
+
+}  // namespace
+
+void init(engine::App& app) {
+    Globals& g = globals();
+    auto& hooks = g.hooks;
+    auto& variables = app.scenes().variables();
+
+    // Step 1.
+    if (hooks.loadNetworkCalls)
+        hooks.loadNetworkCalls(app);
+    else
+        missing("utilities/networkcalls");
+
+    // Steps 2 and 3.
+    const double splashTimer = g.isDebug ? kSplashDebugMs : kSplashMs;
+    g.didTapYesOnAd = false;
+    g.OS = kApplePlatform ? "ios" : "android";
+
+    // Step 4.
+    if (hooks.loadAdClass)
+        hooks.loadAdClass(app);
+    else
+        missing("utilities/adClass");
+
+    // Steps 5 to 7: requests whose answers come later; start-up does not wait.
+    if (variables.get<bool>("swtichAccount", false)) {
+        if (hooks.submitUsersData)
+            hooks.submitUsersData(false, false);
+        else
+            missing("submitUsersData");
+    }
+    if (variables.get<bool>("isFirstRun", false)) {
+        if (hooks.restoreUsersData)
+            hooks.restoreUsersData();
+        else
+            missing("restoreUsersData");
+    }
+    if (hooks.getMachineConfigs)
+        hooks.getMachineConfigs();
+    else
+        missing("getMachineConfigs");
+
+    // Steps 8 to 12.
+    g.isIOS = kApplePlatform;
+    g.sessionStartSpins = records::whole(records::member(g.storeTable, "stats"), "spins");
+    g.deviceTable["freeSpins"] = 0;  // free spins left when the app stopped are dropped
+    records::setNumber(g.storeTable, "timesplayed",
+                       records::number(g.storeTable, "timesplayed") + 1);
+    g.fonts = fontList();
+    installFontAliases(app.display().fonts());
+
+    // Steps 13 and 14.
+    enterMachineScene(app, g.machineName);
+    scenes::registerSplashScene(app);
+    engine::SceneOptions splash;
+    splash.isModal = true;
+    splash.params.set("splashTimer", splashTimer);
+    splash.params.setObject("onComplete", std::function<void()>([&app] { onSplashComplete(app); }));
+    app.scenes().showOverlay(scenes::SplashScene::kName, std::move(splash));
+
+    // Step 15.
+    loadsave::saveTable(g.storeTable, records::kStoreFile);
+}
+
+void onSplashComplete(engine::App& app) {
+    Globals& g = globals();
+    // The splash can still be up when the game shuts down; its records are gone by then.
+    if (g.app != &app) return;
+    std::string line = "Device ID: ";
+    line.append(records::text(g.deviceTable, "deviceID"));
+    utility::print(line);
+    if (g.hooks.onSplashSceneHide)
+        g.hooks.onSplashSceneHide();
+    else
+        missing("onSplashSceneHide");
+    app.events().dispatch("countlyListener", "init");
+    loadsave::saveTable(g.deviceTable, records::kDeviceFile);
+    loadsave::saveTable(g.storeTable, records::kStoreFile);
+}
+
+}  // namespace game

@@ -1,0 +1,70 @@
+#include "game/app/run_app.h"
+
+#include <cstdio>
+
+#include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "engine/files/paths.h"
+#include "game/app/globals.h"
+#include "game/app/startup.h"
+#include "game/utilities/developer_log.h"
+
+namespace game {
+
+namespace {
+
+std::filesystem::path defaultResources() {
+#ifdef ORVANTI_DEFAULT_RESOURCES
+    return ORVANTI_DEFAULT_RESOURCES;
+#else
+    return "resources";
+#endif
+}
+
+}  // namespace
+
+int runApp(const AppOptions& options) {
+    resetGlobals();
+    Globals& g = globals();
+
+    engine::AppConfig config;
+    config.headless = options.headless;
+    config.resourceDir =
+        options.resourcesDir.empty() ? defaultResources() : options.resourcesDir;
+    config.documentsDir =
+        options.documentsDir.empty() ? engine::defaultDocumentsDir() : options.documentsDir;
+    if (options.seed) config.seed = *options.seed;
+
+    // Settings: defaults, then the file, then the command line.
+    const auto settingsFile = options.settingsFile.empty()
+                                  ? config.documentsDir / "settings.json"
+                                  : options.settingsFile;
+    g.settings.applyFile(settingsFile);
+    g.settings.applyOverrides(options.settings);
+
+    // Engine lines (missing pictures, device trouble) go through the same masking as ours.
+    engine::setLogSink([](std::string_view line) {
+        const std::string masked = utility::maskSecrets(std::string(line));
+        std::fprintf(stderr, "%s\n", masked.c_str());
+    });
+
+    int code = 0;
+    {
+        engine::App app(config);
+        StartOptions start;
+        start.simulator = options.simulator;
+        start.deviceId = options.deviceId;
+        start.seed = options.seed;
+        runMain(app, start);
+        app.run(options.maxFrames);
+        if (!options.screenshot.empty() && !app.screenshot(options.screenshot)) {
+            std::fprintf(stderr, "could not write %s\n", options.screenshot.c_str());
+            code = 1;
+        }
+        shutdownGame();
+    }
+    engine::setLogSink({});
+    return code;
+}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// Everything the command line decides for a run of the game.
+struct AppOptions {
+    bool headless = false;
+    std::filesystem::path documentsDir;  // empty: the engine's default (XDG data home)
+    std::filesystem::path resourcesDir;  // empty: the built resource directory
+    std::optional<uint64_t> seed;        // empty: the current time
+    bool simulator = false;              // debug mode as the desktop simulator
+    std::optional<std::string> deviceId;
+    std::filesystem::path settingsFile;  // empty: settings.json in the documents directory
+    std::vector<std::string> settings;   // NAME=VALUE overrides
+    int64_t maxFrames = -1;              // < 0: until the window closes
+    std::filesystem::path screenshot;    // the last frame as PNG, when given
+};
+
+// Runs the game: settings, the app, start-up, the loop. Returns the process exit code.
+int runApp(const AppOptions& options);
+
+}  // namespace game

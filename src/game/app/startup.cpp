@@ -1,0 +1,134 @@
+#include "game/app/startup.h"
+
+#include <memory>
+
+#include "engine/app/app.h"
+#include "engine/core/connection.h"
+#include "engine/core/log.h"
+#include "engine/files/files.h"
+#include "engine/files/paths.h"
+#include "engine/scenes/scene_manager.h"
+#include "game/app/device_id.h"
+#include "game/app/globals.h"
+#include "game/app/init.h"
+#include "game/utilities/clock_time.h"
+#include "game/utilities/developer_log.h"
+#include "game/utilities/key_handler.h"
+#include "game/utilities/loadsave.h"
+#include "game/utilities/records.h"
+#include "game/utilities/sounds.h"
+#include "game/utilities/toast.h"
+
+namespace game {
+
+namespace {
+
+// The key handler's registration lives as long as the game.
+std::unique_ptr<engine::Connection>& keyHandler() {
+    static std::unique_ptr<engine::Connection> connection;
+    return connection;
+}
+
+void loadModule(const std::function<void(engine::App&)>& hook, engine::App& app,
+                const char* name) {
+    if (hook)
+        hook(app);
+    else
+        utility::print("module not available:", name);
+}
+
+void readRecords(engine::App& app, const StartOptions& options) {
+    Globals& g = globals();
+    auto& variables = app.scenes().variables();
+    const auto& clock = g.wallClock();
+    const int64_t now = clock.nowSeconds();
+
+    // Step 4: the player record; nothing readable is a first run.
+    auto store = loadsave::loadRecord(records::kStoreFile);
+    if (store.table) {
+        g.storeTable = std::move(*store.table);
+    } else {
+        g.storeTable = records::Json::object();
+        variables.set("isFirstRun", true);
+    }
+    // Step 5: defaults, and the current buckets by the device's own date.
+    records::applyStoreDefaults(g.storeTable, now, g.random());
+    records::ensureScoreBuckets(g.storeTable, records::scoreKeys(utility::localTime(clock)));
+
+    // Step 6: the device record.
+    auto device = loadsave::loadRecord(records::kDeviceFile);
+    g.deviceTable = device.table ? std::move(*device.table) : records::Json::object();
+    records::applyDeviceDefaults(g.deviceTable, now, g.deviceId);
+
+    // Step 7: another device id than the stored one is an account switch. Saved at the end
+    // of init.
+    const std::string stored = records::text(g.deviceTable, "deviceID");
+    if (!stored.empty() && !g.deviceId.empty() && stored != g.deviceId) {
+        variables.set("oldAcountID", stored);
+        variables.set("swtichAccount", true);
+        g.deviceTable["deviceID"] = g.deviceId;
+    }
+    (void)options;
+}
+
+}  // namespace
+
+void runMain(engine::App& app, const StartOptions& options) {
+    Globals& g = globals();
+    g.app = &app;
+
+    // Step 1: the one generator.
+    g.random().seed(options.seed.value_or(static_cast<uint64_t>(g.wallClock().nowSeconds())));
+
+    // Step 2.
+    g.isExiting = false;
+    g.isDebug = false;
+    g.isSimulator = options.simulator;
+    g.documentsDirectory = app.files().documentsDir();
+    g.resourceDirectory = app.files().resourceDir();
+    g.deviceId = deviceIdentifier(g.documentsDirectory, options.deviceId);
+
+    // Step 3: the machine.
+    g.machineName = "ostrel";
+    g.machineData =
+        engine::readJsonFile(g.resourceDirectory / "machines" / g.machineName / "machinedata.json");
+
+    // Steps 4 to 7.
+    readRecords(app, options);
+
+    // Step 8: debug mode. (A desktop window has no status bar to hide.)
+    const std::string username = records::text(g.storeTable, "username");
+    if (g.isSimulator || (!g.settings.debugUserName.empty() && username == g.settings.debugUserName)) {
+        g.isDebug = true;
+        loadModule(g.hooks.loadOnScreenLog, app, "utilities/onscreenprint");
+    }
+
+    // Step 9: the screen must not dim or lock while the game runs; SDL keeps the screen saver
+    // off for as long as its video subsystem is up, which is the whole run.
+
+    // Step 10: the shared modules, in order.
+    loadModule(g.hooks.loadABtest, app, "utilities/ABtest");
+    keyHandler() = std::make_unique<engine::Connection>(utility::installKeyHandler(app));
+    g.toast = std::make_shared<Toasts>(app);
+    g.sounds = std::make_shared<SoundManager>(&app.audio(), &app.events(), &app.timers(),
+                                              g.resourceDirectory);
+    loadModule(g.hooks.loadNotifications, app, "notifications");
+    loadModule(g.hooks.loadSocialLogin, app, "social login");
+
+    // Step 11.
+    g.appKey = g.settings.analyticsKey;
+    g.launchArgs = options.launchArgs;
+
+    // Step 12.
+    init(app);
+}
+
+void shutdownGame() {
+    keyHandler().reset();
+    Globals& g = globals();
+    g.toast.reset();
+    g.sounds.reset();
+    g.app = nullptr;
+}
+
+}  // namespace game

@@ -1,0 +1,91 @@
+#include "game/utilities/countdown_badge.h"
+
+#include <cmath>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/time/timers.h"
+#include "game/app/globals.h"
+#include "game/utilities/number_format.h"
+
+namespace game::utility {
+
+namespace {
+
+constexpr engine::Color kGold = engine::Color::rgb(1.0f, 0.84f, 0.25f);
+constexpr engine::Color kBoxFill = engine::Color::rgb(0.08f, 0.04f, 0.12f, 0.9f);
+constexpr float kRadius = 15, kPad = 10;
+
+std::shared_ptr<engine::Text> goldText(engine::Display& display, engine::Group* parent,
+                                       const std::string& text, const std::string& font,
+                                       float size) {
+    engine::TextOptions options;
+    options.text = text;
+    options.font = font;
+    options.fontSize = size;
+    auto label = display.newText(parent, options);
+    label->setFillColor(kGold);
+    return label;
+}
+
+int64_t secondsLeft(const std::function<int64_t()>& endTime) {
+    return (endTime ? endTime() : 0) - globals().wallClock().nowSeconds();
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Group> showCountdownTimer(engine::App& app, engine::Group* parent,
+                                                  const std::string& headline,
+                                                  const std::string& subline,
+                                                  std::function<int64_t()> endTime,
+                                                  int fontSize,
+                                                  std::function<void()> onComplete) {
+    auto& display = app.display();
+    auto badge = display.newGroup(parent);
+    auto box = display.newRoundedRect(badge.get(), 0, 0, 1, 1, kRadius);
+    auto title = goldText(display, badge.get(), headline, "", static_cast<float>(fontSize));
+    auto sub = goldText(display, badge.get(), subline, "",
+                        std::floor(static_cast<float>(fontSize) * 0.6f));
+    auto clock = goldText(display, badge.get(),
+                          SecondsToClock(static_cast<double>(secondsLeft(endTime))),
+                          "DejaVu Sans-Bold", std::floor(static_cast<float>(fontSize) * 1.3f));
+
+    // Sized to the texts: the subline and the clock side by side under the headline.
+    const float rowHeight = std::max(sub->height, clock->height);
+    const float width = std::max(sub->width + clock->width + 2 * kPad, title->width + 2 * kPad);
+    const float height = title->height + rowHeight + kPad;
+    box->width = width;
+    box->height = height;
+    box->setFillColor(kBoxFill);
+    box->setStrokeColor(kGold);
+    box->strokeWidth = 1.5f;
+    title->setPosition(0, -height / 2 + kPad / 2 + title->height / 2);
+    const float rowY = height / 2 - kPad / 2 - rowHeight / 2;
+    sub->setPosition(-width / 2 + kPad + sub->width / 2, rowY);
+    clock->setPosition(width / 2 - kPad - clock->width / 2, rowY);
+
+    std::weak_ptr<engine::Group> weakBadge = badge;
+    std::weak_ptr<engine::Text> weakClock = clock;
+    auto repeat = std::make_shared<engine::TimerHandle>();
+    engine::TimerOptions options;
+    options.withOwner(badge);
+    *repeat = app.timers().every(
+        500, 0,
+        [weakBadge, weakClock, repeat, endTime = std::move(endTime),
+         onComplete = std::move(onComplete)](int) {
+            const int64_t left = secondsLeft(endTime);
+            if (left > 0) {
+                const std::string text = SecondsToClock(static_cast<double>(left));
+                if (auto label = weakClock.lock(); label && label->text() != text)
+                    label->setText(text);
+                return;
+            }
+            repeat->cancel();
+            if (auto b = weakBadge.lock()) b->removeSelf();
+            if (onComplete) onComplete();
+        },
+        options);
+    return badge;
+}
+
+}  // namespace game::utility

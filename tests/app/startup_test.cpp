@@ -1,0 +1,206 @@
+#include "game/app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/display/group.h"
+#include "engine/files/base64.h"
+#include "engine/files/files.h"
+#include "engine/files/paths.h"
+#include "engine/scenes/scene_manager.h"
+#include "engine/testing/test_app.h"
+#include "game/app/globals.h"
+#include "game/app/init.h"
+#include "game/scenes/splashScene.h"
+#include "game/utilities/loadsave.h"
+
+namespace game {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGlobals();
+        globals().logOutput = [this](std::string_view line) { log.emplace_back(line); };
+        globals().documentsDirectory = app->files().documentsDir();
+        auto& hooks = globals().hooks;
+        hooks.submitUsersData = [this](bool a, bool b) {
+            calls.push_back("submitUsersData(" + std::to_string(a) + "," + std::to_string(b) + ")");
+        };
+        hooks.restoreUsersData = [this] { calls.push_back("restoreUsersData"); };
+        hooks.getMachineConfigs = [this] { calls.push_back("getMachineConfigs"); };
+        hooks.onSplashSceneHide = [this] { calls.push_back("onSplashSceneHide"); };
+    }
+    void TearDown() override {
+        shutdownGame();
+        resetGlobals();
+    }
+    std::filesystem::path doc(const char* name) { return app->files().documentsDir() / name; }
+    // The file's content must be one line of Base64 of a JSON object.
+    Json storedRecord(const char* name) {
+        const auto content = engine::readFile(doc(name));
+        EXPECT_TRUE(content) << name;
+        if (!content) return {};
+        EXPECT_EQ(content->find('\n'), std::string::npos);
+        const auto text = engine::base64Decode(*content);
+        EXPECT_TRUE(text) << name << " is not Base64";
+        if (!text) return {};
+        Json value = Json::parse(*text, nullptr, false);
+        EXPECT_TRUE(value.is_object()) << name;
+        return value;
+    }
+    void start(StartOptions options = {}) {
+        if (!options.deviceId) options.deviceId = "device-A";
+        runMain(app.app(), options);
+    }
+    engine::SceneVariables& vars() { return app->scenes().variables(); }
+    // A new launch in the same documents directory.
+    void relaunch() {
+        shutdownGame();
+        resetGlobals();
+        vars().clear();
+        globals().logOutput = [](std::string_view) {};
+        globals().documentsDirectory = app->files().documentsDir();
+    }
+
+    engine::TestApp app;
+    std::vector<std::string> log;
+    std::vector<std::string> calls;
+};
+
+TEST_F(Startup, FirstRunOnANewDevice) {
+    start();
+    EXPECT_TRUE(vars().get<bool>("isFirstRun", false));
+    EXPECT_FALSE(vars().get<bool>("swtichAccount", false));
+    const Json& store = globals().storeTable;
+    EXPECT_EQ(store["credits"], 1000);
+    EXPECT_EQ(store["betAmount"], 5);
+    EXPECT_EQ(store["timesplayed"], 1);
+    EXPECT_EQ(globals().deviceTable["deviceID"], "device-A");
+    EXPECT_EQ(calls, (std::vector<std::string>{"restoreUsersData", "getMachineConfigs"}));
+
+    // The player record is saved at the end of init; the device record only once the splash
+    // has gone, then the player record again.
+    EXPECT_EQ(storedRecord("gamestore.json")["timesplayed"], 1);
+    EXPECT_FALSE(std::filesystem::exists(doc("devicestore.json")));
+    app.advance(4100);
+    EXPECT_EQ(storedRecord("devicestore.json")["deviceID"], "device-A");
+    EXPECT_EQ(storedRecord("gamestore.json")["credits"], 1000);
+    EXPECT_EQ(calls.back(), "onSplashSceneHide");
+
+    EXPECT_EQ(globals().OS, "android");
+    EXPECT_EQ(globals().fonts,
+              (std::vector<std::string>{"Arial Rounded MT Bold", "Bebas Neue", "Star Jedi"}));
+}
+
+TEST_F(Startup, SecondLaunchCountsOnAndIsNoFirstRun) {
+    start();
+    app.advance(4100);
+    relaunch();
+    start();
+    EXPECT_FALSE(vars().get<bool>("isFirstRun", false));
+    EXPECT_EQ(globals().storeTable["timesplayed"], 2);
+}
+
+TEST_F(Startup, AccountSwitchWhenTheDeviceIdChanged) {
+    loadsave::saveTable({{"credits", 777}}, "gamestore.json");
+    loadsave::saveTable({{"deviceID", "device-old"}, {"freeSpins", 12}, {"extra", "kept"}},
+                        "devicestore.json");
+    StartOptions options;
+    options.deviceId = "device-new";
+    start(options);
+    EXPECT_FALSE(vars().get<bool>("isFirstRun", false));
+    EXPECT_TRUE(vars().get<bool>("swtichAccount", false));
+    EXPECT_EQ(vars().get<std::string>("oldAcountID"), "device-old");
+    EXPECT_EQ(globals().deviceTable["deviceID"], "device-new");
+    EXPECT_EQ(globals().deviceTable["freeSpins"], 0);  // dropped at every launch
+    EXPECT_EQ(globals().deviceTable["extra"], "kept");
+    EXPECT_EQ(globals().storeTable["credits"], 777);
+    // The user data goes out before the configuration request.
+    EXPECT_EQ(calls, (std::vector<std::string>{"submitUsersData(0,0)", "getMachineConfigs"}));
+    app.advance(4100);
+    EXPECT_EQ(storedRecord("devicestore.json")["deviceID"], "device-new");
+    EXPECT_EQ(storedRecord("devicestore.json")["freeSpins"], 0);
+}
+
+TEST_F(Startup, AnUnreadablePlayerRecordIsSetAsideNotDestroyed) {
+    {
+        std::ofstream out(doc("gamestore.json"));
+        out << "{\"credits\": 50, broken";
+    }
+    start();
+    EXPECT_TRUE(vars().get<bool>("isFirstRun", false));
+    EXPECT_EQ(engine::readFile(doc("gamestore.json.bad")).value_or(""), "{\"credits\": 50, broken");
+    EXPECT_EQ(storedRecord("gamestore.json")["credits"], 1000);
+}
+
+struct SplashCase {
+    bool simulator;
+    bool debugName;
+    double shownMs;
+};
+
+TEST_F(Startup, SplashShowsForItsTimeAndSwallowsTouches) {
+    const SplashCase cases[] = {{true, false, 1000}, {false, true, 1000}, {false, false, 4000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownMs);
+        relaunch();
+        std::filesystem::remove(doc("gamestore.json"));
+        if (c.debugName)
+            loadsave::saveTable({{"username", globals().settings.debugUserName}},
+                                "gamestore.json");
+        calls.clear();
+        int supportTaps = 0;
+        globals().hooks.onSplashSceneHide = [this] { calls.push_back("onSplashSceneHide"); };
+        globals().hooks.showSupportOverlay = [&] { ++supportTaps; };
+        StartOptions options;
+        options.simulator = c.simulator;
+        start(options);
+        EXPECT_EQ(globals().isDebug, c.simulator || c.debugName);
+        ASSERT_EQ(app->scenes().overlayName(), scenes::SplashScene::kName);
+
+        app.tapAt(300, 400);  // the picture: nothing happens
+        EXPECT_EQ(supportTaps, 0);
+        app.advance(c.shownMs - 50);
+        EXPECT_TRUE(app->scenes().overlayShown());
+        EXPECT_TRUE(calls.empty());
+        app.advance(100);
+        EXPECT_FALSE(app->scenes().overlayShown());
+        EXPECT_EQ(calls, std::vector<std::string>{"onSplashSceneHide"});
+    }
+}
+
+TEST_F(Startup, SupportButtonOpensTheSupportPageAndTheSplashStillEnds) {
+    int supportTaps = 0;
+    globals().hooks.showSupportOverlay = [&] { ++supportTaps; };
+    start();
+    auto* splash = app->scenes().overlay();
+    ASSERT_TRUE(splash);
+    // The button is the second child of the splash view.
+    ASSERT_GE(splash->view().numChildren(), 2u);
+    app.tap(*splash->view().child(1));
+    EXPECT_EQ(supportTaps, 1);
+    app.advance(4100);
+    EXPECT_FALSE(app->scenes().overlayShown());
+}
+
+TEST_F(Startup, DeviceIdIsStablePerInstallation) {
+    StartOptions options;
+    options.deviceId = std::nullopt;
+    runMain(app.app(), options);
+    const std::string first = globals().deviceId;
+    EXPECT_EQ(first.size(), 36u);
+    relaunch();
+    runMain(app.app(), options);
+    EXPECT_EQ(globals().deviceId, first);
+    EXPECT_FALSE(vars().get<bool>("swtichAccount", false));
+}
+
+}  // namespace
+}  // namespace game
