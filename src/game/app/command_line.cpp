@@ -1,0 +1,139 @@
+#include "game/app/command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace game {
+
+namespace {
+
+std::filesystem::path defaultResourcesDir() {
+    if (const char* env = std::getenv("ORVANTI_RESOURCES"); env && *env) return env;
+#ifdef ORVANTI_DEFAULT_RESOURCES
+    return ORVANTI_DEFAULT_RESOURCES;
+#else
+    return "resources";
+#endif
+}
+
+template <typename T>
+std::optional<T> parseNumber(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string usage(const std::string& program) {
+    return "usage: " + program + " [options]\n"
+           "  --headless            run without a display server or audio device; the clock\n"
+           "                        advances 1000/60 ms per frame, frames run back to back\n"
+           "  --documents DIR       where the records live (default ~/.local/share/orvanti)\n"
+           "  --resources DIR       the resource directory (default $ORVANTI_RESOURCES or the\n"
+           "                        build's)\n"
+           "  --seed N              seed of the random generator (default: the current time)\n"
+           "  --simulator           run as the desktop simulator (debug mode)\n"
+           "  --frames N            quit after N frames\n"
+           "  --autoplay N          play N spins by itself, then quit\n"
+           "  --screenshot FILE     write the last frame as a 720 x 1280 PNG\n"
+           "  --odds [N]            run the odds simulation (N spins) and print its report\n"
+           "  --device-id ID        use ID as the device identifier\n"
+           "  --threads T           worker threads for the odds simulation\n"
+           "  --settings FILE       read build settings from FILE (JSON)\n"
+           "  --set NAME=VALUE      override one build setting (repeatable)\n"
+           "  --help                show this text\n";
+}
+
+CommandLineResult parseCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parseCommandLine(args);
+}
+
+CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    cl.resourcesDir = defaultResourcesDir();
+    auto fail = [](std::string message) { return CommandLineResult{std::nullopt, std::move(message)}; };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0) {
+            if (auto eq = arg.find('='); eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        }
+        // The option's value: after '=' or the next argument.
+        auto value = [&](std::string& out) {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        auto flag = [&]() { return !inlineValue; };
+        std::string v;
+        if (arg == "--headless" && flag()) {
+            cl.headless = true;
+        } else if (arg == "--simulator" && flag()) {
+            cl.simulator = true;
+        } else if ((arg == "--help" || arg == "-h") && flag()) {
+            cl.help = true;
+        } else if (arg == "--documents") {
+            if (!value(v) || v.empty()) return fail("--documents needs a directory");
+            cl.documentsDir = v;
+        } else if (arg == "--resources") {
+            if (!value(v) || v.empty()) return fail("--resources needs a directory");
+            cl.resourcesDir = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+            cl.screenshot = v;
+        } else if (arg == "--settings") {
+            if (!value(v) || v.empty()) return fail("--settings needs a file name");
+            cl.settingsFile = v;
+        } else if (arg == "--set") {
+            if (!value(v) || v.find('=') == std::string::npos || v.front() == '=')
+                return fail("--set needs NAME=VALUE");
+            cl.settings.push_back(v);
+        } else if (arg == "--device-id") {
+            if (!value(v) || v.empty()) return fail("--device-id needs an identifier");
+            cl.deviceId = v;
+        } else if (arg == "--seed") {
+            auto n = value(v) ? parseNumber<uint64_t>(v) : std::nullopt;
+            if (!n) return fail("--seed needs a whole number");
+            cl.seed = *n;
+        } else if (arg == "--frames" || arg == "--autoplay") {
+            auto n = value(v) ? parseNumber<int64_t>(v) : std::nullopt;
+            if (!n || *n < 0) return fail(arg + " needs a whole number of at least 0");
+            (arg == "--frames" ? cl.frames : cl.autoplay) = *n;
+        } else if (arg == "--threads") {
+            auto n = value(v) ? parseNumber<int>(v) : std::nullopt;
+            if (!n || *n < 1) return fail("--threads needs a whole number of at least 1");
+            cl.threads = *n;
+        } else if (arg == "--odds") {
+            cl.odds = true;
+            // The count is optional: take the next argument only when it is a number.
+            if (inlineValue) {
+                auto n = parseNumber<int64_t>(*inlineValue);
+                if (!n || *n < 1) return fail("--odds needs a whole number of spins");
+                cl.oddsSpins = *n;
+            } else if (i + 1 < args.size()) {
+                if (auto n = parseNumber<int64_t>(args[i + 1]); n && *n >= 1) {
+                    cl.oddsSpins = *n;
+                    ++i;
+                }
+            }
+        } else {
+            return fail("unknown option: " + args[i]);
+        }
+    }
+    return {cl, {}};
+}
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// Everything the command line of `orvanti` can say.
+struct CommandLine {
+    bool headless = false;                   // --headless
+    std::filesystem::path documentsDir;      // --documents DIR (empty: the XDG default)
+    std::filesystem::path resourcesDir;      // --resources DIR (always filled in by parsing)
+    std::optional<uint64_t> seed;            // --seed N
+    bool simulator = false;                  // --simulator
+    std::optional<int64_t> frames;           // --frames N
+    std::optional<int64_t> autoplay;         // --autoplay N
+    std::filesystem::path screenshot;        // --screenshot FILE
+    bool odds = false;                       // --odds [N]
+    std::optional<int64_t> oddsSpins;        //   its N, when given
+    std::optional<std::string> deviceId;     // --device-id ID
+    std::optional<int> threads;              // --threads T
+    std::filesystem::path settingsFile;      // --settings FILE
+    std::vector<std::string> settings;       // --set NAME=VALUE (repeatable)
+    bool help = false;                       // --help / -h
+};
+
+struct CommandLineResult {
+    std::optional<CommandLine> options;  // empty on an error
+    std::string error;                   // what was wrong, for the usage message
+};
+
+// Parses argv (argv[0] is the program). Values may follow as the next argument or after '='
+// (--seed=7). The resource directory defaults to $ORVANTI_RESOURCES, else the build's
+// resource directory.
+CommandLineResult parseCommandLine(int argc, const char* const* argv);
+CommandLineResult parseCommandLine(const std::vector<std::string>& args);
+
+// The usage text, one option per line.
+std::string usage(const std::string& program = "orvanti");
+
+}  // namespace game
