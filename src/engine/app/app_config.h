@@ -16,15 +16,15 @@ struct AppConfig {
     // driver with the software renderer; the clock advances exactly one frame per turn.
     bool headless = false;
     std::filesystem::path resourceDir = ".";
-    std::filesystem::path documentsDir;  // empty: defaultDocumentsDir()
+    std::filesystem::path documentsDir{};  // empty: defaultDocumentsDir()
     uint64_t seed = 1;
     bool silentAudio = false;  // the silent backend even with a device (headless implies it)
     int audioChannels = 32;
     // Unhandled release of the back key ends the app (the phone's default).
     bool backKeyQuits = true;
     // Injected clocks; null picks the real one (windowed) or a stepped manual one (headless).
-    std::shared_ptr<Clock> clock;
-    std::shared_ptr<WallClock> wallClock;
+    std::shared_ptr<Clock> clock{};
+    std::shared_ptr<WallClock> wallClock{};
     // Windowed: initial window size; 0 fits the content to the screen.
     int windowWidth = 0, windowHeight = 0;
     // Forces the software renderer (for the benchmark's comparison figure).

@@ -30,7 +30,7 @@ struct PlayOptions {
     int channel = 0;        // a particular channel (1..count), 0: any free one
     // Called on the main thread when the play ends: completed is true when it ran to its end,
     // false when it was stopped or faded out.
-    std::function<void(bool completed)> onComplete;
+    std::function<void(bool completed)> onComplete{};
 };
 
 // Playback on a fixed pool of channels numbered 1..channelCount(). A play takes a free channel

@@ -7,8 +7,8 @@ namespace engine {
 // A fill from colour1 to colour2 along a direction: 90 degrees runs top to bottom ("down"),
 // 0 left to right, 180 right to left, 270 bottom to top.
 struct LinearGradient {
-    Color from;
-    Color to;
+    Color from{};
+    Color to{};
     float angleDegrees = 90;
 };
 
@@ -16,8 +16,8 @@ struct LinearGradient {
 // and radius are fractions of the filled box (centre 0.5/0.5 is the middle; radius 0.5 reaches
 // the box's shorter half-side).
 struct RadialGradient {
-    Color inner;
-    Color outer;
+    Color inner{};
+    Color outer{};
     float centerX = 0.5f, centerY = 0.5f;
     float radius = 0.5f;
 };

@@ -13,8 +13,8 @@ class FontLibrary;
 enum class TextAlign { left, center, right };
 
 struct TextOptions {
-    std::string text;
-    std::string font;  // see FontLibrary; empty: the default font
+    std::string text{};
+    std::string font{};  // see FontLibrary; empty: the default font
     float fontSize = 24;
     float wrapWidth = 0;  // > 0: lines wrap at this width, and the box is this wide
     TextAlign align = TextAlign::left;

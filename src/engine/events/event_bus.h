@@ -15,10 +15,10 @@ namespace engine {
 // A named app event ("adListener") with an intent ("isVideoAvailable") and loose JSON
 // parameters; data carries a typed payload when sender and listener agree on one.
 struct AppEvent {
-    std::string name;
-    std::string intent;
+    std::string name{};
+    std::string intent{};
     nlohmann::json params = nlohmann::json::object();
-    std::any data;
+    std::any data{};
 };
 
 using AppEventAnswer = std::optional<nlohmann::json>;

@@ -33,7 +33,7 @@ enum class KeyPhase { down, up };
 // keyName is SDL's key name in lower case ("a", "space", "f1", "left"), and "back" for the back
 // key (Escape, Backspace, the Android back button).
 struct KeyEvent {
-    std::string keyName;
+    std::string keyName{};
     KeyPhase phase = KeyPhase::down;
     bool isBack = false;
     bool shift = false, ctrl = false, alt = false;
@@ -43,7 +43,7 @@ enum class SystemEventType { start, suspend, resume, exit, open };
 
 struct SystemEvent {
     SystemEventType type = SystemEventType::start;
-    nlohmann::json data;  // "open": how the app was opened (a URL, a notification)
+    nlohmann::json data{};  // "open": how the app was opened (a URL, a notification)
 };
 
 const char* systemEventName(SystemEventType type);  // "applicationStart", ...

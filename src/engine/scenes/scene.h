@@ -63,7 +63,7 @@ struct SceneOptions {
     SceneEffect effect = SceneEffect::none;
     double timeMs = 500;
     bool isModal = false;  // overlays: swallow every touch their objects do not take
-    SceneParams params;
+    SceneParams params{};
 };
 
 // A screen. The scene manager builds it anew at every showing and calls, in order: create, show

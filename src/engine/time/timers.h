@@ -15,8 +15,8 @@ class Timers;
 // Options of a timer. A timer with an owner is cancelled as soon as the owner is gone, so a
 // timer started by an object or scene never runs after it (pass obj or a scene's lifetime()).
 struct TimerOptions {
-    std::string tag;
-    std::weak_ptr<const void> owner;
+    std::string tag{};
+    std::weak_ptr<const void> owner{};
     bool hasOwner = false;  // set by withOwner(); an expired owner only counts when set
 
     template <typename T>

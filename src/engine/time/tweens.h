@@ -16,12 +16,12 @@ class DisplayObject;
 
 // The properties a tween can move. Unset members stay untouched.
 struct TweenProps {
-    std::optional<float> x, y;
-    std::optional<float> xScale, yScale;
-    std::optional<float> rotation;  // degrees, clockwise
-    std::optional<float> alpha;
-    std::optional<float> width, height;
-    std::optional<float> filterIntensity;  // the object's filter (brightness intensity, ...)
+    std::optional<float> x{}, y{};
+    std::optional<float> xScale{}, yScale{};
+    std::optional<float> rotation{};  // degrees, clockwise
+    std::optional<float> alpha{};
+    std::optional<float> width{}, height{};
+    std::optional<float> filterIntensity{};  // the object's filter (brightness intensity, ...)
 
     TweenProps& scale(float s) {
         xScale = s;
@@ -34,14 +34,14 @@ struct TweenOptions {
     double timeMs = 500;
     double delayMs = 0;
     Easing easing = Easing::linear;
-    std::string tag;
+    std::string tag{};
     // The values are offsets from where the object stands when the tween starts.
     bool delta = false;
     // How many times the tween runs (a new pass starts from the same start values); <= 0 runs
     // without end.
     int iterations = 1;
-    std::function<void()> onStart;     // after the delay, when the start values are taken
-    std::function<void()> onComplete;  // after the last pass; not called when cancelled
+    std::function<void()> onStart{};   // after the delay, when the start values are taken
+    std::function<void()> onComplete{};  // after the last pass; not called when cancelled
 };
 
 class TweenHandle {
