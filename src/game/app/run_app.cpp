@@ -5,6 +5,7 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/files/paths.h"
+#include "game/app/command_line.h"
 #include "game/app/globals.h"
 #include "game/app/startup.h"
 #include "game/utilities/developer_log.h"
@@ -23,8 +24,25 @@ std::filesystem::path defaultResources() {
 
 }  // namespace
 
+AppOptions appOptions(const CommandLine& commandLine) {
+    AppOptions options;
+    options.headless = commandLine.headless;
+    options.documentsDir = commandLine.documentsDir;
+    options.resourcesDir = commandLine.resourcesDir;
+    options.seed = commandLine.seed;
+    options.simulator = commandLine.simulator;
+    options.deviceId = commandLine.deviceId;
+    options.settingsFile = commandLine.settingsFile;
+    options.settings = commandLine.settings;
+    options.maxFrames = commandLine.frames.value_or(-1);
+    options.screenshot = commandLine.screenshot;
+    return options;
+}
+
+int runApp(const CommandLine& commandLine) { return runApp(appOptions(commandLine)); }
+
 int runApp(const AppOptions& options) {
-    resetGlobals();
+    // Globals are not reset here: hooks installed before the call must stay.
     Globals& g = globals();
 
     engine::AppConfig config;

@@ -8,6 +8,8 @@
 
 namespace game {
 
+struct CommandLine;
+
 // Everything the command line decides for a run of the game.
 struct AppOptions {
     bool headless = false;
@@ -23,6 +25,12 @@ struct AppOptions {
 };
 
 // Runs the game: settings, the app, start-up, the loop. Returns the process exit code.
+// Modules that are not part of the app shell install their start-up hooks in
+// globals().hooks before this is called (see hooks.h).
 int runApp(const AppOptions& options);
+
+// The same from the parsed command line (--odds and --autoplay are left to their modules).
+AppOptions appOptions(const CommandLine& commandLine);
+int runApp(const CommandLine& commandLine);
 
 }  // namespace game
