@@ -28,7 +28,7 @@ TEST(DiamondRules, ClimbCarriesTheSurplus) {
     EXPECT_EQ(one.threshold, 2400);
     EXPECT_EQ(one.levelsGained, 1);
 
-    // 1600 + 2400 + 3400 (levels 1, 2, 3) and 50 over.
+    // The thresholds of levels 1, 2 and 3, and 50 over.
     const double three = 1600 + 2400 + nextLevelDiamonds(3, kLadder, 5);
     Climb climbed = climb(1, three + 50, kLadder, 5);
     EXPECT_EQ(climbed.level, 4);

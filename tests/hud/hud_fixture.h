@@ -23,19 +23,20 @@
 
 namespace game::core::testing {
 
+// The generated resources, also when the program runs outside CTest.
+inline std::filesystem::path generatedResources() {
+    const char* fromEnvironment = std::getenv("ORVANTI_RESOURCES");
+    return fromEnvironment ? fromEnvironment : ORVANTI_DEFAULT_RESOURCES;
+}
+
 // The HUD over the shipped machine in a headless app, with a stand-in for the spin cycle: it
 // takes the lock, counts the spin and opens the stop requests, as the reels do.
 class HudFixture : public ::testing::Test {
 protected:
-    explicit HudFixture(engine::TestApp::Options options = {})
-        : app_(withResources(std::move(options))) {}
+    explicit HudFixture(engine::TestApp::Options options = {}) : app_(withResources(options)) {}
 
-    // The generated resources, also when the program runs outside CTest.
     static engine::TestApp::Options withResources(engine::TestApp::Options options) {
-        if (options.resourceDir.empty()) {
-            const char* fromEnvironment = std::getenv("ORVANTI_RESOURCES");
-            options.resourceDir = fromEnvironment ? fromEnvironment : ORVANTI_DEFAULT_RESOURCES;
-        }
+        if (options.resourceDir.empty()) options.resourceDir = generatedResources();
         return options;
     }
 

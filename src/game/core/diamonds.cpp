@@ -106,6 +106,7 @@ void Hud::flyDiamond(float fromX, float fromY, bool last, double totalDiamonds) 
                                             "machines/" + definition().levelPath +
                                                 "/images/diamond.png",
                                             fromX, fromY);
+    diamond->name = "flyingDiamond";
     std::weak_ptr<engine::DisplayObject> weak = diamond;
     std::weak_ptr<int> alive = alive_;
     engine::TweenOptions options;
