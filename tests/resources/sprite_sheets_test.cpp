@@ -55,6 +55,7 @@ std::vector<std::string> numberNames(int first, int last) {
 }
 
 struct SheetCase {
+    const char* label;
     const char* table;
     const char* picture;
     int width, height;
@@ -100,15 +101,16 @@ TEST_P(SpriteSheetTest, TableMatchesItsTexture) {
 INSTANTIATE_TEST_SUITE_P(
     Sheets, SpriteSheetTest,
     ::testing::Values(
-        SheetCase{"machines/ostrel/images/reels/reels.json",
+        SheetCase{"reels", "machines/ostrel/images/reels/reels.json",
                   "machines/ostrel/images/reels/reels.png", 398, 776, numberNames(1, 13)},
-        SheetCase{"machines/ostrel/images/buttons/buttons.json",
+        SheetCase{"buttons", "machines/ostrel/images/buttons/buttons.json",
                   "machines/ostrel/images/buttons/buttons.png", 511, 666,
                   {"leaderboards", "leaderboards-pushed", "lowerbet", "lowerbet_pushed", "paylines",
                    "paylines-pressed", "powerups", "powerups-pushed", "raisebet", "raisebet_pushed",
                    "sound", "sound-off", "spin", "spin_pushed"}},
-        SheetCase{"images/myprofile/avatars/avatars.json",
-                  "images/myprofile/avatars/avatars.png", 1924, 504, numberNames(0, 110)}));
+        SheetCase{"avatars", "images/myprofile/avatars/avatars.json",
+                  "images/myprofile/avatars/avatars.png", 1924, 504, numberNames(0, 110)}),
+    [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.label); });
 
 TEST(ReelSheet, TwelveSquareIconsAndOneTallWild) {
     for (const auto& f : loadSheet("machines/ostrel/images/reels/reels.json").frames) {
