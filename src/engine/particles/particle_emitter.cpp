@@ -5,7 +5,6 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/display/display.h"
-#include "engine/display/group.h"
 #include "engine/render/texture_cache.h"
 
 namespace engine {
@@ -49,7 +48,7 @@ std::shared_ptr<ParticleEmitter> ParticleEmitter::create(App& app, Group* parent
     auto emitter = std::make_shared<ParticleEmitter>(app, std::move(definition));
     if (!texturePath.empty()) emitter->setTexture(texturePath);
     emitter->followFrames();
-    if (parent) parent->insert(emitter);
+    app.display().adopt(parent, emitter);
     emitter->start();
     return emitter;
 }

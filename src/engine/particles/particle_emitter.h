@@ -27,7 +27,8 @@ class ParticleEmitter : public DisplayObject {
 public:
     // Loads the definition (a path under the resource directory, or absolute) and its texture:
     // texturePath when given, else the definition's textureFileName beside the definition file.
-    // Null when the definition cannot be read (one log line). The emitter starts at once.
+    // Null when the definition cannot be read (one log line). A null parent is the stage. The
+    // emitter starts at once.
     static std::shared_ptr<ParticleEmitter> create(App& app, Group* parent,
                                                    const std::string& definitionPath,
                                                    const std::string& texturePath = {});
