@@ -47,7 +47,7 @@ std::shared_ptr<engine::Group> showCountdownTimer(engine::App& app, engine::Grou
     auto sub = goldText(display, badge.get(), subline, "",
                         std::floor(static_cast<float>(fontSize) * 0.6f));
     auto clock = goldText(display, badge.get(),
-                          SecondsToClock(static_cast<double>(secondsLeft(endTime))),
+                          SecondsToClock(static_cast<double>(std::max<int64_t>(0, secondsLeft(endTime)))),
                           "DejaVu Sans-Bold", std::floor(static_cast<float>(fontSize) * 1.3f));
 
     // Sized to the texts: the subline and the clock side by side under the headline.

@@ -1,0 +1,60 @@
+#include "game/utilities/countdown_badge.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/display/group.h"
+#include "engine/display/text.h"
+#include "engine/testing/test_app.h"
+#include "game/app/globals.h"
+
+namespace game::utility {
+namespace {
+
+class CountdownBadge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGlobals();
+        globals().app = &app.app();
+    }
+    void TearDown() override { resetGlobals(); }
+    // The clock is the last text of the badge.
+    std::string clockText(const engine::Group& badge) {
+        for (size_t i = badge.numChildren(); i-- > 0;)
+            if (auto* text = dynamic_cast<engine::Text*>(badge.child(i).get())) return text->text();
+        return {};
+    }
+    engine::TestApp app;
+};
+
+TEST_F(CountdownBadge, AnEndInThePastGoesAtTheFirstCheck) {
+    const int64_t now = app.wallClock().nowSeconds();
+    int completed = 0;
+    auto badge = showCountdownTimer(app.app(), nullptr, "X2", "CREDITS", [now] { return now - 5; },
+                                    30, [&] { ++completed; });
+    EXPECT_EQ(clockText(*badge), "00:00");
+    app.advance(480);
+    EXPECT_FALSE(badge->isRemoved());
+    app.advance(40);
+    EXPECT_TRUE(badge->isRemoved());
+    EXPECT_EQ(completed, 1);
+    app.advance(2000);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(CountdownBadge, CountsDownAndShowsAnExtensionAtOnce) {
+    int64_t end = app.wallClock().nowSeconds() + 65;
+    auto badge = showCountdownTimer(app.app(), nullptr, "X2", "DIAMONDS", [&] { return end; });
+    EXPECT_EQ(clockText(*badge), "01:05");
+    app.wallClock().advance(10);
+    app.advance(520);
+    EXPECT_EQ(clockText(*badge), "00:55");
+    end += 600;  // the boost was extended
+    app.advance(500);
+    EXPECT_EQ(clockText(*badge), "10:55");
+    app.wallClock().advance(700);
+    app.advance(500);
+    EXPECT_TRUE(badge->isRemoved());
+}
+
+}  // namespace
+}  // namespace game::utility
