@@ -7,8 +7,15 @@
 #include "engine/display/group.h"
 #include "engine/particles/particle_emitter.h"
 #include "engine/testing/test_app.h"
+#include "resource_dir.h"
 
 namespace {
+
+engine::TestApp::Options withResources() {
+    engine::TestApp::Options options;
+    options.resourceDir = resourceDir();
+    return options;
+}
 
 float brightness(const engine::Pixels& pixels, int x, int y) {
     const auto c = pixels.at(x, y);
@@ -16,7 +23,7 @@ float brightness(const engine::Pixels& pixels, int x, int y) {
 }
 
 TEST(ParticleEmitter, DrawsOnItsOwnAroundItsPlaceAndStopsWhenRemoved) {
-    engine::TestApp test;
+    engine::TestApp test(withResources());
     auto emitter =
         engine::ParticleEmitter::create(test.app(), nullptr, "images/particles/starburst.json");
     ASSERT_TRUE(emitter);
@@ -37,7 +44,7 @@ TEST(ParticleEmitter, DrawsOnItsOwnAroundItsPlaceAndStopsWhenRemoved) {
 }
 
 TEST(ParticleEmitter, TextureCanBeReplacedAndAMissingDefinitionGivesNothing) {
-    engine::TestApp test;
+    engine::TestApp test(withResources());
     auto emitter = engine::ParticleEmitter::create(test.app(), nullptr,
                                                    "images/particles/dollar-particle.json",
                                                    "images/particles/starburst.png");
