@@ -1,0 +1,80 @@
+#include "game/core/autoplay.h"
+
+#include "engine/app/app.h"
+#include "engine/input/input.h"
+#include "engine/scenes/scene_manager.h"
+#include "game/core/hud.h"
+#include "game/core/push_button.h"
+#include "game/core/scene.h"
+#include "game/utilities/developer_log.h"
+
+namespace game::core {
+
+Autoplay::Autoplay(engine::App& app, int64_t spins) : app_(app), wanted_(spins) {
+    frameListener_ =
+        app_.addFrameListener([this](const engine::FrameEvent& event) { frame(event); });
+}
+
+Autoplay::~Autoplay() = default;
+
+void Autoplay::frame(const engine::FrameEvent& event) {
+    if (finished_) return;
+    if (lastProgressMs_ < 0) lastProgressMs_ = event.timeMs;
+    if (event.timeMs - lastProgressMs_ > kStallMs) {
+        finish("autoplay: the machine did not come back; ending");
+        return;
+    }
+    if (!machineIdle()) return;
+    if (started_ >= wanted_) {
+        finish("autoplay: done");
+        return;
+    }
+    if (!tapSpinButton()) {
+        finish("autoplay: the machine has no spin button; ending");
+        return;
+    }
+    // A tap below 100 credits only tops them up; the next idle frame taps again.
+    if (sceneState().boolean.areReelsSpinning) {
+        ++started_;
+        lastProgressMs_ = event.timeMs;
+    }
+}
+
+bool Autoplay::machineIdle() const {
+    engine::SceneManager& scenes = app_.scenes();
+    if (scenes.currentSceneName() != kMachineSceneName) return false;
+    if (scenes.overlayShown() || scenes.transitioning()) return false;
+    return !sceneState().boolean.areReelsSpinning;
+}
+
+bool Autoplay::tapSpinButton() {
+    auto* scene = dynamic_cast<CoreScene*>(app_.scenes().currentScene());
+    Hud* hud = scene ? scene->hud() : nullptr;
+    auto button = hud ? hud->button("spinButton") : nullptr;
+    if (!button || button->isRemoved() || !button->effectivelyVisible()) return false;
+    const engine::RectF box = button->contentBounds();
+    const float x = box.x + box.w / 2;
+    const float y = box.y + box.h / 2;
+    const double now = app_.frameTimeMs();
+    app_.input().touch(engine::TouchPhase::began, x, y, 0, now);
+    app_.input().touch(engine::TouchPhase::ended, x, y, 0, now);
+    ++taps_;
+    return true;
+}
+
+void Autoplay::finish(const char* why) {
+    finished_ = true;
+    frameListener_.disconnect();
+    utility::print(why, started_);
+    if (onFinished) {
+        onFinished();
+    } else {
+        app_.quit();
+    }
+}
+
+std::unique_ptr<Autoplay> startAutoplay(engine::App& app, int64_t spins) {
+    return std::make_unique<Autoplay>(app, spins);
+}
+
+}  // namespace game::core

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/core/connection.h"
+
+namespace engine {
+class App;
+struct FrameEvent;
+}  // namespace engine
+
+// `--autoplay N`: plays the machine by itself. Whenever the machine is idle (no spin under way,
+// no overlay up) it taps the spin button the way a finger would; once N spins have started and
+// the machine is idle again, it ends the app. So a whole game can be played headless.
+namespace game::core {
+
+class Autoplay {
+public:
+    // Without the machine coming back for this long (app time), autoplay gives up and ends the
+    // app rather than run forever.
+    static constexpr double kStallMs = 300'000;
+
+    Autoplay(engine::App& app, int64_t spins);
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    int64_t spinsStarted() const { return started_; }
+    int64_t taps() const { return taps_; }
+    bool finished() const { return finished_; }
+
+    // Called instead of quitting the app when set (tests).
+    std::function<void()> onFinished;
+
+private:
+    void frame(const engine::FrameEvent& event);
+    bool machineIdle() const;
+    bool tapSpinButton();
+    void finish(const char* why);
+
+    engine::App& app_;
+    int64_t wanted_;
+    int64_t started_ = 0;
+    int64_t taps_ = 0;
+    bool finished_ = false;
+    bool waitingForSpin_ = false;  // a tap was made; did it start a spin?
+    double lastProgressMs_ = -1;
+    engine::Connection frameListener_;
+};
+
+// Starts autoplay on the app; keep the result for as long as it should play.
+std::unique_ptr<Autoplay> startAutoplay(engine::App& app, int64_t spins);
+
+}  // namespace game::core

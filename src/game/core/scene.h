@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/scenes/scene.h"
+#include "game/core/definition.h"
+#include "game/core/state.h"
+
+namespace engine {
+class App;
+class Group;
+class Image;
+class SpriteSheet;
+}  // namespace engine
+
+// The machine scene `core`: the hub of the app. It is created once, when start-up goes to it,
+// and stays for the whole run; every other screen is an overlay above it. It builds the machine
+// in a fixed order, keeps the machine's shared state in the five global tables, and answers
+// the app event "coreListener" and the end of the splash screen.
+namespace game::core {
+
+class Hud;
+class Reels;
+class SpinCycle;
+class SymbolSelector;
+namespace payout {
+struct MachineLink;
+}
+
+inline constexpr const char* kMachineSceneName = "core";
+
+// The five global tables `functions`, `boolean`, `number`, `tables` and `groups`. They exist
+// before the scene does and live as long as the app; overlays read and call them.
+SceneState& sceneState();
+// Back to the tables' start values (the scene's destruction; tests).
+void resetSceneState();
+
+// The machine's folder name under machines/ (`levelPath`), read by every overlay that loads
+// machine files.
+const std::string& levelPath();
+// The scene's view, published on every show (`mainSceneGroup`); effects are inserted into it.
+std::shared_ptr<engine::Group> mainSceneGroup();
+// The machine's overrides (machines/<levelPath>/overrides.json); an empty object when the
+// machine has none. Nothing reads it yet.
+const Json& overrides();
+// The machine definition of the running scene; null without a scene or machine data.
+const MachineDefinition* machineDefinition();
+
+// `updateEverything`: refreshes the text fields, the diamond bar and the thumbnail (after a
+// server restore of the player record; the developer panel).
+void updateEverything();
+
+// Registers the scene `core` with the app's scene manager.
+void registerMachineScene(engine::App& app);
+// Registers the scene and goes to it with the scene parameter `levelPath`. The scene builds
+// itself at once; returns false when the scene manager refused.
+bool enterMachineScene(engine::App& app, const std::string& levelPath);
+
+class CoreScene final : public engine::Scene {
+public:
+    CoreScene();
+    ~CoreScene() override;
+
+    void create(const engine::SceneParams& params) override;
+    void show(engine::ScenePhase phase) override;
+    void destroy() override;
+
+    // `onSplashSceneHide` of `functions`.
+    void onSplashSceneHide();
+    // `coreListener`: the handler of the app event of that name.
+    void coreListener(const std::string& intent);
+    void updateEverything();
+
+    // What the scene built; null where creation stopped before it.
+    Reels* reels() const { return reels_.get(); }
+    SpinCycle* spinCycle() const { return spin_.get(); }
+    Hud* hud() const { return hud_.get(); }
+    const DefinitionLoad& definitionLoad() const { return load_; }
+    const std::shared_ptr<engine::Image>& background() const { return background_; }
+
+private:
+    void createLayers();
+    void loadSounds();
+    void showNotices();
+    void installHud();
+    bool setupReels();
+    void installReelFunctions();
+    void installWinning();
+    void stackLayers();
+    void handleLaunchNotification();
+    // The rate-us prompt of the gift and notification features; not part of this machine yet.
+    void showRateUsPrompt();
+    void evaluatePaylines(bool isDebugger);
+
+    DefinitionLoad load_;
+    bool noticesShown_ = false;
+    std::shared_ptr<engine::SpriteSheet> reelSheet_;
+    std::shared_ptr<engine::Image> background_;
+    std::unique_ptr<SymbolSelector> selector_;
+    std::unique_ptr<Reels> reels_;
+    std::unique_ptr<SpinCycle> spin_;
+    std::shared_ptr<Hud> hud_;
+};
+
+}  // namespace game::core

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "engine/events/event_bus.h"
+#include "game/core/evaluation.h"
+#include "machine_fixture.h"
+
+namespace game::core::testing {
+namespace {
+
+using SceneTest = MachineTest;
+
+TEST_F(SceneTest, BuildsTheMachineInItsLayerOrder) {
+    start();
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(levelPath(), "ostrel");
+    EXPECT_EQ(mainSceneGroup(), scene()->viewPtr());
+    EXPECT_EQ(state().number.reelColumns, 5);
+    EXPECT_EQ(state().number.reelRows, 3);
+
+    const auto& layers = scene()->view().children();
+    const Groups& groups = state().groups;
+    const std::vector<std::shared_ptr<engine::DisplayObject>> expected = {
+        scene()->background(), reels().window(), groups.buttonGroup, groups.textFieldsGroup,
+        groups.topBarGroup, groups.bigWin};
+    ASSERT_EQ(layers.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(layers[i], expected[i]) << i;
+
+    EXPECT_EQ(reels().window()->x, 0);
+    EXPECT_EQ(reels().window()->y, definition().reelData.data.reelLocationY);
+    EXPECT_EQ(reels().window()->width, 720);
+    EXPECT_NE(button("spinButton"), nullptr);
+    EXPECT_TRUE(noticesOnScreen().empty());
+}
+
+TEST_F(SceneTest, RestsSharpWithFillersInEverySlot) {
+    start();
+    const double s = definition().derived.cellHeight;
+    for (int column = 1; column <= columns(); ++column) {
+        for (int slot = 1; slot <= 4; ++slot) {
+            auto picture = reels().pictureAt(column, slot);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->filter.kind, engine::FilterKind::none);
+            EXPECT_FLOAT_EQ(picture->y, static_cast<float>((slot - 2) * s));
+            EXPECT_EQ(state().tables.reelImages[column - 1][slot - 1].value, 0) << "a filler";
+        }
+    }
+}
+
+// Each broken or missing machine file shows exactly its notice, the app keeps running, and a
+// machine without reels never takes a bet.
+struct BrokenFile {
+    const char* name;
+    MachineOptions options;
+    bool startupHasMachineData;
+    std::vector<std::string> notices;
+    bool reelsBuilt;
+};
+
+class BrokenFileTest : public MachineTest,
+                       public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenFileTest, ShowsExactlyItsNotice) {
+    const BrokenFile& c = GetParam();
+    start(c.options);
+    if (!c.startupHasMachineData) {
+        ASSERT_FALSE(globals().machineData.has_value());
+    }
+    app().advance(1000);
+    EXPECT_EQ(noticesOnScreen(), c.notices);
+    EXPECT_EQ(scene()->reels() != nullptr, c.reelsBuilt);
+
+    const double before = credits();
+    tapSpin();
+    app().advance(6000);
+    EXPECT_FALSE(state().boolean.areReelsSpinning);
+    if (!c.reelsBuilt) {
+        EXPECT_EQ(credits(), before);
+    }
+    EXPECT_EQ(noticesOnScreen(), c.notices) << "shown once";
+}
+
+MachineOptions without(const std::string& file) {
+    MachineOptions o;
+    o.files[file] = std::nullopt;
+    return o;
+}
+MachineOptions replaced(const std::string& file, const std::string& text) {
+    MachineOptions o;
+    o.files[file] = text;
+    return o;
+}
+MachineOptions shortPayTable() {
+    MachineOptions o;
+    o.winningCombos = [](Json& combos) { combos["winAmounts"].erase(combos["winAmounts"].size() - 1); };
+    return o;
+}
+MachineOptions fewColours() {
+    MachineOptions o;
+    o.winningCombos = [](Json& combos) { combos["paylineColors"] = Json::array({"red", "gold"}); };
+    return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenFileTest,
+    ::testing::Values(
+        BrokenFile{"machinedataMissing", without("machinedata.json"), false,
+                   {"machinedata.json MISSING"}, false},
+        BrokenFile{"machinedataGarbled", replaced("machinedata.json", "{\"reels\": "), false,
+                   {"machinedata.json MISSING"}, false},
+        BrokenFile{"winningcombosMissing", without("winningcombos.json"), true,
+                   {"winningcombos.json MISSING"}, false},
+        BrokenFile{"winningcombosGarbled", replaced("winningcombos.json", "{\"paylines\": [1,"),
+                   true, {"winningcombos.json not correct syntax"}, false},
+        BrokenFile{"reeldataMissing", without("reeldata.json"), true, {"reeldata.json MISSING"},
+                   false},
+        BrokenFile{"oddsMissing", without("odds.json"), true, {"oddsData.json MISSING"}, false},
+        BrokenFile{"payTableShort", shortPayTable(), true,
+                   {"not enough values in winningcombos.json"}, true},
+        BrokenFile{"fewColours", fewColours(), true,
+                   {"Not enuogh paylineColors in winningcombos.json"}, true}),
+    [](const ::testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
+
+TEST_F(SceneTest, UnknownCoreListenerIntentChangesNothing) {
+    start();
+    const Boolean flags = state().boolean;
+    const Number numbers = state().number;
+    const std::string onTop = soundButtonOnTop();
+    const float masterVolume = app()->audio().masterVolume();
+    const Json storeBefore = store();
+    for (const char* intent : {"dance", "", "Mute", "ODDS"})
+        app()->events().dispatch("coreListener", intent);
+    app().frames(2);
+    EXPECT_EQ(state().boolean, flags);
+    EXPECT_EQ(state().number, numbers);
+    EXPECT_EQ(soundButtonOnTop(), onTop);
+    EXPECT_EQ(app()->audio().masterVolume(), masterVolume);
+    EXPECT_EQ(store(), storeBefore);
+}
+
+TEST_F(SceneTest, SoundOffAtStartShowsTheMuteButtonFromTheFirstFrame) {
+    MachineOptions options;
+    options.soundOff = true;
+    start(options);
+    EXPECT_EQ(soundButtonOnTop(), "soundButtonMute");
+    EXPECT_EQ(app()->audio().masterVolume(), 0);
+}
+
+TEST_F(SceneTest, SoundIntentsRaiseTheMatchingButton) {
+    start();
+    EXPECT_EQ(soundButtonOnTop(), "soundButton");
+    app()->events().dispatch("coreListener", "mute");
+    EXPECT_EQ(soundButtonOnTop(), "soundButtonMute");
+    app()->events().dispatch("coreListener", "unmute");
+    EXPECT_EQ(soundButtonOnTop(), "soundButton");
+}
+
+TEST_F(SceneTest, SplashEndStartsTheAdWrapper) {
+    start();
+    std::vector<engine::AppEvent> seen;
+    auto listening = app()->events().addListener("adListener", [&](const engine::AppEvent& e) {
+        seen.push_back(e);
+        return engine::AppEventAnswer{};
+    });
+    ASSERT_TRUE(state().functions.onSplashSceneHide);
+    state().functions.onSplashSceneHide();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].intent, "init");
+    ASSERT_TRUE(seen[0].params.contains("adType"));
+    EXPECT_FALSE(seen[0].params["adType"].get<std::string>().empty());
+}
+
+// A spin from tap to release lands the drawn grid as the evaluation reads it: grid row 1 on
+// the bottom row, a tall icon covering the cells below it.
+TEST_F(SceneTest, ASpinLandsItsGridAndReleasesTheMachine) {
+    start();
+    const std::vector<std::vector<std::vector<int>>> grids = {
+        {{1, 2, 3, 4, 5}, {2, 3, 4, 5, 1}, {3, 4, 5, 1, 2}},
+        {{4, 4, 4, 4, 4}, {12, 1, 13, 2, 3}, {5, 10, 2, 10, 1}},  // pillars on the top row
+        {{2, 10, 3, 1, 4}, {1, 5, 10, 2, 3}, {3, 3, 3, 3, 3}},    // pillars lower down
+    };
+    for (const auto& rows : grids) {
+        landGrid(rows);
+        const int64_t spinsBefore = spins();
+        ASSERT_TRUE(tapSpin());
+        EXPECT_TRUE(state().boolean.areReelsSpinning);
+        EXPECT_TRUE(app()->scenes().variables().get<bool>("areReelsSpinning"));
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(spins(), spinsBefore + 1);
+        EXPECT_FALSE(app()->scenes().variables().get<bool>("areReelsSpinning", true));
+
+        const std::vector<ResultIcon> expected =
+            restingCells(definition(), state().tables.reelCombos);
+        const auto& landed = state().tables.tmpReelIcons;
+        ASSERT_EQ(landed.size(), expected.size());
+        for (size_t j = 0; j < landed.size(); ++j) {
+            EXPECT_EQ(landed[j].value, expected[j].value) << "grid position " << j + 1;
+            EXPECT_EQ(landed[j].column, static_cast<int>(j % 5) + 1);
+        }
+    }
+    // The records were saved at the end of the spin.
+    auto saved = loadsave::loadTable(records::kStoreFile);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(records::whole(records::member(*saved, "stats"), "spins"), spins());
+}
+
+TEST_F(SceneTest, TheDrawnGridComesFromTheSelector) {
+    start();
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntilIdle());
+    const ResultGrid& grid = state().tables.reelCombos;
+    ASSERT_EQ(grid.rows(), 3);
+    ASSERT_EQ(grid.columns(), 5);
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 5; ++column)
+            EXPECT_GE(grid.at(row, column), 1);
+}
+
+// The periodic minigame cannot start before the minigames exist: the spin still ends.
+TEST_F(SceneTest, RoundOverAlwaysReleasesTheMachine) {
+    start();
+    const int every = definition().machineData.reels.miniGameAfterXSpins;
+    ASSERT_GT(every, 0);
+    store()["stats"]["spins"] = every - 1;
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_FALSE(state().boolean.areReelsSpinning);
+}
+
+}  // namespace
+}  // namespace game::core::testing
