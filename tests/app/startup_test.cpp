@@ -24,7 +24,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetGlobals();
         globals().logOutput = [this](std::string_view line) { log.emplace_back(line); };
@@ -153,8 +153,7 @@ TEST_F(Startup, SplashShowsForItsTimeAndSwallowsTouches) {
         relaunch();
         std::filesystem::remove(doc("gamestore.json"));
         if (c.debugName)
-            loadsave::saveTable({{"username", globals().settings.debugUserName}},
-                                "gamestore.json");
+            loadsave::saveTable({{"username", globals().settings.debugUserName}}, "gamestore.json");
         calls.clear();
         int supportTaps = 0;
         globals().hooks.onSplashSceneHide = [this] { calls.push_back("onSplashSceneHide"); };

@@ -43,7 +43,7 @@ TEST(TimezoneTime, ReferenceClockIgnoresTheDeviceZone) {
 TEST(TimezoneTime, NewYearAndLeapDay) {
     const CalendarTime newYear = calendarAt(1704067200, 0);  // 2024-01-01 00:00 UTC
     EXPECT_EQ(newYear.yearDay, 1);
-    EXPECT_EQ(newYear.weekday, 2);  // Monday
+    EXPECT_EQ(newYear.weekday, 2);                           // Monday
     const CalendarTime lastDay = calendarAt(1735689599, 0);  // 2024-12-31 23:59:59
     EXPECT_EQ(lastDay.yearDay, 366);
     EXPECT_EQ(lastDay.second, 59);

@@ -11,7 +11,7 @@ namespace game::utility {
 namespace {
 
 class CountdownBadge : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetGlobals();
         globals().app = &app.app();
@@ -29,8 +29,8 @@ protected:
 TEST_F(CountdownBadge, AnEndInThePastGoesAtTheFirstCheck) {
     const int64_t now = app.wallClock().nowSeconds();
     int completed = 0;
-    auto badge = showCountdownTimer(app.app(), nullptr, "X2", "CREDITS", [now] { return now - 5; },
-                                    30, [&] { ++completed; });
+    auto badge = showCountdownTimer(
+        app.app(), nullptr, "X2", "CREDITS", [now] { return now - 5; }, 30, [&] { ++completed; });
     EXPECT_EQ(clockText(*badge), "00:00");
     app.advance(480);
     EXPECT_FALSE(badge->isRemoved());

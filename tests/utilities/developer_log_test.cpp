@@ -11,7 +11,7 @@ namespace game::utility {
 namespace {
 
 class DeveloperLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetGlobals();
         globals().logOutput = [this](std::string_view line) { lines.emplace_back(line); };

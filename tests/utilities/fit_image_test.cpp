@@ -13,9 +13,9 @@ struct FitCase {
 
 TEST(FitImage, Table) {
     const FitCase cases[] = {
-        {200, 100, 100, 100, true, 0.5},   // limited by the width
-        {100, 200, 100, 100, true, 0.5},   // limited by the height
-        {50, 50, 100, 100, false, 1.0},    // no enlarging
+        {200, 100, 100, 100, true, 0.5},  // limited by the width
+        {100, 200, 100, 100, true, 0.5},  // limited by the height
+        {50, 50, 100, 100, false, 1.0},   // no enlarging
         {50, 50, 100, 100, true, 2.0},
         {50, 25, 100, 100, true, 2.0},     // by the height would be 4: too wide
         {300, 300, 150, 600, false, 0.5},  // shrinking happens either way

@@ -14,7 +14,7 @@ namespace game::utility {
 namespace {
 
 class KeyHandler : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetGlobals();
         globals().app = &app.app();

@@ -1,3 +1,5 @@
+#include "game/utilities/records.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -7,8 +9,8 @@
 
 #include "engine/files/base64.h"
 #include "engine/files/files.h"
+#include "game/utilities/json_files.h"
 #include "game/utilities/loadsave.h"
-#include "game/utilities/records.h"
 #include "game/utilities/scores.h"
 #include "temp_documents.h"
 
@@ -18,7 +20,7 @@ namespace {
 using records::Json;
 
 class Records : public testing::TempDocuments {
-protected:
+  protected:
     void writeRaw(std::string_view name, std::string_view content) {
         std::ofstream(dir / std::string(name), std::ios::binary) << content;
     }
@@ -41,9 +43,21 @@ TEST_F(Records, SavedAsOneLineOfBase64OfJsonAndReadInBothForms) {
     EXPECT_FALSE(loadsave::loadTable("missing.json"));
 }
 
+TEST_F(Records, PlainTablesAreWrittenUnencoded) {
+    const Json table = {{"queue", {1, 2}}, {"b", "x"}};
+    utility::saveTable(table, "cacheTable.json");
+    EXPECT_EQ(Json::parse(readRaw("cacheTable.json")), table);
+    EXPECT_EQ(utility::loadTable("cacheTable.json").value(), table);
+    EXPECT_FALSE(utility::loadTable("absent.json"));
+    writeRaw("broken.json", "{");
+    EXPECT_FALSE(utility::loadTable("broken.json"));
+}
+
 TEST_F(Records, DefaultsFillInTableOrderAndKeepStoredValues) {
-    Json store = {{"soundeffects", false},  {"notifications", false},
-                  {"specialeffects", false}, {"credits", 250},
+    Json store = {{"soundeffects", false},
+                  {"notifications", false},
+                  {"specialeffects", false},
+                  {"credits", 250},
                   {"serverOnly", {{"x", 1}}}};
     engine::Random random(1);
     records::applyStoreDefaults(store, 1000, random);
@@ -57,22 +71,27 @@ TEST_F(Records, DefaultsFillInTableOrderAndKeepStoredValues) {
     EXPECT_EQ(store["videoPopupTimer"], 1060);
     EXPECT_EQ(store["avatar"], "0");
     EXPECT_EQ(store["diamonds"], (Json{{"totalDiamonds", 0}, {"doubleTime", 0}}));
-    EXPECT_EQ(store["stats"], (Json{{"spins", 0}, {"highestRank", 0}, {"rankHistory", Json::array()}}));
+    EXPECT_EQ(store["stats"],
+              (Json{{"spins", 0}, {"highestRank", 0}, {"rankHistory", Json::array()}}));
     EXPECT_FALSE(store.contains("currentRank"));
     EXPECT_FALSE(store.contains("ratedUs"));
     // The missing fields follow the stored ones in the record's own order.
     std::vector<std::string> order;
     for (const auto& [key, value] : store.items()) order.push_back(key);
     const std::vector<std::string> expected = {
-        "soundeffects", "notifications", "specialeffects", "credits", "serverOnly",
-        "timesplayed",  "betAmount",     "username",       "avatar",  "level",
-        "videoPopupTimer", "diamonds",   "stats",          "scores"};
+        "soundeffects",    "notifications", "specialeffects", "credits", "serverOnly",
+        "timesplayed",     "betAmount",     "username",       "avatar",  "level",
+        "videoPopupTimer", "diamonds",      "stats",          "scores"};
     EXPECT_EQ(order, expected);
 
     Json device = Json::object();
     records::applyDeviceDefaults(device, 1000, "dev-1");
-    EXPECT_EQ(device, (Json{{"giftType", false}, {"doubleCredits", -1}, {"bonusTimer", 11800},
-                            {"freeSpins", 0}, {"minigameOddsIncrease", 0}, {"deviceID", "dev-1"}}));
+    EXPECT_EQ(device, (Json{{"giftType", false},
+                            {"doubleCredits", -1},
+                            {"bonusTimer", 11800},
+                            {"freeSpins", 0},
+                            {"minigameOddsIncrease", 0},
+                            {"deviceID", "dev-1"}}));
 }
 
 TEST_F(Records, StoredFalseSettingSurvivesARestart) {
@@ -128,7 +147,8 @@ TEST_F(Records, AYearOldKeyCountsAsTheCurrentBucket) {
 
 TEST_F(Records, UpdateScoresUsesTheReferenceClockAndSaves) {
     // 1 March 2024 03:00 UTC is still 29 February in UTC-8: day of year 60, key "59".
-    globals().standInWallClock = std::make_shared<engine::ManualWallClock>(1709251200 + 3 * 3600, 0);
+    globals().standInWallClock =
+        std::make_shared<engine::ManualWallClock>(1709251200 + 3 * 3600, 0);
     globals().storeTable = {{"credits", 100}};
     updateScores(-25);
     EXPECT_EQ(globals().storeTable["scores"]["daily"], (Json{{"59", -25}}));
@@ -159,8 +179,11 @@ TEST_F(Records, BadFilesLoadWithoutACrash) {
     }
 
     // Wrong-typed fields take their defaults; the rest is kept.
-    const Json damaged = {{"credits", "lots"}, {"scores", {1, 2}}, {"level", 7},
-                          {"stats", {{"spins", "x"}, {"highestRank", 3}}}, {"soundeffects", "no"}};
+    const Json damaged = {{"credits", "lots"},
+                          {"scores", {1, 2}},
+                          {"level", 7},
+                          {"stats", {{"spins", "x"}, {"highestRank", 3}}},
+                          {"soundeffects", "no"}};
     writeRaw("gamestore.json", engine::base64Encode(damaged.dump()));
     Json store = loadsave::loadRecord("gamestore.json").table.value();
     engine::Random random(1);
@@ -170,8 +193,9 @@ TEST_F(Records, BadFilesLoadWithoutACrash) {
     EXPECT_EQ(store["stats"]["spins"], 0);
     EXPECT_EQ(store["stats"]["highestRank"], 3);
     EXPECT_EQ(store["soundeffects"], true);
-    EXPECT_EQ(store["scores"], (Json{{"daily", Json::object()}, {"weekly", Json::object()},
-                                     {"monthly", Json::object()}}));
+    EXPECT_EQ(
+        store["scores"],
+        (Json{{"daily", Json::object()}, {"weekly", Json::object()}, {"monthly", Json::object()}}));
     records::addScore(store, 5, {"1", "0", "1"});
     EXPECT_EQ(store["credits"], 1005);
 }
@@ -187,8 +211,8 @@ TEST_F(Records, AnInterruptedSaveKeepsTheOldRecordReadable) {
     rlimit tiny = saved;
     tiny.rlim_cur = 64;
     setrlimit(RLIMIT_FSIZE, &tiny);
-    const bool written = loadsave::saveTable({{"credits", 1}, {"pad", std::string(4096, 'p')}},
-                                             "gamestore.json");
+    const bool written =
+        loadsave::saveTable({{"credits", 1}, {"pad", std::string(4096, 'p')}}, "gamestore.json");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 

@@ -15,7 +15,7 @@ namespace {
 
 // Every sound lasts one second; a file named "missing" does not load.
 class FakeSound final : public engine::Sound {
-public:
+  public:
     explicit FakeSound(const std::filesystem::path& path, bool streamed) {
         path_ = path.string();
         streamed_ = streamed;
@@ -24,7 +24,7 @@ public:
 };
 
 class FakeBackend final : public engine::AudioBackend {
-public:
+  public:
     struct Play {
         bool active = false;
         double endMs = 0;
@@ -65,7 +65,7 @@ PlaySoundParams looping() {
 }
 
 class Sounds : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetGlobals();
         audio = std::make_unique<engine::Audio>(std::make_unique<FakeBackend>(&plays), 4);

@@ -12,7 +12,7 @@ namespace game::testing {
 
 // A fresh documents directory per test, with the globals pointing at it.
 class TempDocuments : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetGlobals();
         dir = std::filesystem::temp_directory_path() /

@@ -32,11 +32,8 @@ TEST(StrReplace, ReplacesEveryPlaceholder) {
 
 TEST(Urlencode, Table) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a b&c", "a+b%26c"},
-        {"-_.~", "%2D%5F%2E%7E"},
-        {"line\nnext", "line%0D%0Anext"},
-        {"Zz09", "Zz09"},
-        {"\xC3\xA9", "%C3%A9"},
+        {"a b&c", "a+b%26c"}, {"-_.~", "%2D%5F%2E%7E"}, {"line\nnext", "line%0D%0Anext"},
+        {"Zz09", "Zz09"},     {"\xC3\xA9", "%C3%A9"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(urlencode(std::string_view(text)), expected) << text;

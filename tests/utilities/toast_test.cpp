@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 class ToastTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetGlobals();
         globals().logOutput = [](std::string_view) {};

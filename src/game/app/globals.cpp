@@ -11,14 +11,20 @@ Globals& instance() {
 }
 }  // namespace
 
-Globals& globals() { return instance(); }
+Globals& globals() {
+    return instance();
+}
 
-engine::Random& Globals::random() { return app ? app->random() : standInRandom_; }
+engine::Random& Globals::random() {
+    return app ? app->random() : standInRandom_;
+}
 
 const engine::WallClock& Globals::wallClock() const {
     return app ? app->wallClock() : *standInWallClock;
 }
 
-void resetGlobals() { instance() = Globals(); }
+void resetGlobals() {
+    instance() = Globals();
+}
 
 }  // namespace game

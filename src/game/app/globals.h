@@ -4,12 +4,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/random.h"
 #include "engine/core/wall_clock.h"
@@ -46,7 +45,7 @@ struct Globals {
     // Platform.
     std::string OS = "android";  // "ios" on Apple platforms
     bool isIOS = false;
-    std::string deviceId;        // this installation's identifier
+    std::string deviceId;            // this installation's identifier
     std::vector<std::string> fonts;  // 1-based in the game's texts: fonts[0] is font 1
     std::string appKey;              // analytics application key (secret)
     nlohmann::ordered_json launchArgs = nlohmann::ordered_json::object();
@@ -59,7 +58,7 @@ struct Globals {
 
     // Services.
     Settings settings;
-    engine::App* app = nullptr;  // the running app, while there is one
+    engine::App* app = nullptr;            // the running app, while there is one
     std::shared_ptr<SoundManager> sounds;  // `sounds`
     std::shared_ptr<Toasts> toast;         // `toast`
     StartupHooks hooks;                    // modules start-up calls (see hooks.h)
@@ -74,7 +73,7 @@ struct Globals {
     std::shared_ptr<const engine::WallClock> standInWallClock =
         std::make_shared<engine::SystemWallClock>();
 
-private:
+  private:
     engine::Random standInRandom_;
 };
 

@@ -30,11 +30,11 @@ struct StartupHooks {
     std::function<void()> showSupportOverlay;
 
     // Modules loaded by start-up.
-    std::function<void(engine::App&)> loadOnScreenLog;      // utilities/onscreenprint
-    std::function<void(engine::App&)> loadABtest;           // utilities/ABtest
-    std::function<void(engine::App&)> loadNotifications;    // the local-notification plugin
-    std::function<void(engine::App&)> loadSocialLogin;      // reports the install on load
-    std::function<void(engine::App&)> loadAdClass;          // utilities/adClass
+    std::function<void(engine::App&)> loadOnScreenLog;    // utilities/onscreenprint
+    std::function<void(engine::App&)> loadABtest;         // utilities/ABtest
+    std::function<void(engine::App&)> loadNotifications;  // the local-notification plugin
+    std::function<void(engine::App&)> loadSocialLogin;    // reports the install on load
+    std::function<void(engine::App&)> loadAdClass;        // utilities/adClass
 };
 
 }  // namespace game

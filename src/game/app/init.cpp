@@ -8,6 +8,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
+#include "game/app/scene_keys.h"
 #include "game/scenes/splashScene.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/loadsave.h"
@@ -24,7 +25,9 @@ constexpr bool kApplePlatform =
     false;
 #endif
 
-void missing(const char* what) { utility::print("not available yet:", what); }
+void missing(const char* what) {
+    utility::print("not available yet:", what);
+}
 
 void enterMachineScene(engine::App& app, const std::string& levelPath) {
     if (const auto& hook = globals().hooks.enterMachineScene) {
@@ -65,13 +68,13 @@ void init(engine::App& app) {
         missing("utilities/adClass");
 
     // Steps 5 to 7: requests whose answers come later; start-up does not wait.
-    if (variables.get<bool>("swtichAccount", false)) {
+    if (variables.get<bool>(scene_keys::kSwitchAccount, false)) {
         if (hooks.submitUsersData)
             hooks.submitUsersData(false, false);
         else
             missing("submitUsersData");
     }
-    if (variables.get<bool>("isFirstRun", false)) {
+    if (variables.get<bool>(scene_keys::kIsFirstRun, false)) {
         if (hooks.restoreUsersData)
             hooks.restoreUsersData();
         else

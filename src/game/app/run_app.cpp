@@ -39,7 +39,9 @@ AppOptions appOptions(const CommandLine& commandLine) {
     return options;
 }
 
-int runApp(const CommandLine& commandLine) { return runApp(appOptions(commandLine)); }
+int runApp(const CommandLine& commandLine) {
+    return runApp(appOptions(commandLine));
+}
 
 int runApp(const AppOptions& options) {
     // Globals are not reset here: hooks installed before the call must stay.
@@ -47,16 +49,14 @@ int runApp(const AppOptions& options) {
 
     engine::AppConfig config;
     config.headless = options.headless;
-    config.resourceDir =
-        options.resourcesDir.empty() ? defaultResources() : options.resourcesDir;
+    config.resourceDir = options.resourcesDir.empty() ? defaultResources() : options.resourcesDir;
     config.documentsDir =
         options.documentsDir.empty() ? engine::defaultDocumentsDir() : options.documentsDir;
     if (options.seed) config.seed = *options.seed;
 
     // Settings: defaults, then the file, then the command line.
-    const auto settingsFile = options.settingsFile.empty()
-                                  ? config.documentsDir / "settings.json"
-                                  : options.settingsFile;
+    const auto settingsFile =
+        options.settingsFile.empty() ? config.documentsDir / "settings.json" : options.settingsFile;
     g.settings.applyFile(settingsFile);
     g.settings.applyOverrides(options.settings);
 

@@ -22,7 +22,9 @@ const Settings::Field* findField(std::string_view name) {
 }
 
 // Settings are read before the developer log is set up, so their problems go to stderr.
-void warn(const std::string& line) { std::fprintf(stderr, "settings: %s\n", line.c_str()); }
+void warn(const std::string& line) {
+    std::fprintf(stderr, "settings: %s\n", line.c_str());
+}
 
 }  // namespace
 
@@ -95,7 +97,8 @@ std::vector<std::string> Settings::applyOverrides(const std::vector<std::string>
 std::vector<std::string> Settings::secretValues() const {
     std::vector<std::string> values;
     for (const auto& field : fields())
-        if (field.secret && !(this->*(field.member)).empty()) values.push_back(this->*(field.member));
+        if (field.secret && !(this->*(field.member)).empty())
+            values.push_back(this->*(field.member));
     return values;
 }
 

@@ -13,11 +13,11 @@ namespace game {
 // of name -> text) and then by command-line values. The defaults give a complete offline game:
 // an empty server address means the service is not contacted.
 struct Settings {
-    std::string gameServerUrl;     // base URL of the game server; "" = offline
-    std::string analyticsUrl;      // base URL of the analytics (Countly) server; "" = off
-    std::string avatarUrl;         // base URL of the avatar image server; "" = built-in avatars only
-    std::string analyticsKey;      // analytics app key, 40 lowercase hex digits (secret)
-    std::string facebookAppId;     // social sign-in application id
+    std::string gameServerUrl;  // base URL of the game server; "" = offline
+    std::string analyticsUrl;   // base URL of the analytics (Countly) server; "" = off
+    std::string avatarUrl;      // base URL of the avatar image server; "" = built-in avatars only
+    std::string analyticsKey;   // analytics app key, 40 lowercase hex digits (secret)
+    std::string facebookAppId;  // social sign-in application id
     std::string privacyPolicyUrl = "https://orvanti.example/privacy";
     std::string debugUserName = "Gsyhdq73309";  // this player name turns debug mode on (secret)
     std::string packageId = "com.orvanti.slots";

@@ -11,6 +11,7 @@
 #include "game/app/device_id.h"
 #include "game/app/globals.h"
 #include "game/app/init.h"
+#include "game/app/scene_keys.h"
 #include "game/utilities/clock_time.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/key_handler.h"
@@ -29,8 +30,7 @@ std::unique_ptr<engine::Connection>& keyHandler() {
     return connection;
 }
 
-void loadModule(const std::function<void(engine::App&)>& hook, engine::App& app,
-                const char* name) {
+void loadModule(const std::function<void(engine::App&)>& hook, engine::App& app, const char* name) {
     if (hook)
         hook(app);
     else
@@ -49,7 +49,7 @@ void readRecords(engine::App& app, const StartOptions& options) {
         g.storeTable = std::move(*store.table);
     } else {
         g.storeTable = records::Json::object();
-        variables.set("isFirstRun", true);
+        variables.set(scene_keys::kIsFirstRun, true);
     }
     // Step 5: defaults, and the current buckets by the device's own date.
     records::applyStoreDefaults(g.storeTable, now, g.random());
@@ -64,8 +64,8 @@ void readRecords(engine::App& app, const StartOptions& options) {
     // of init.
     const std::string stored = records::text(g.deviceTable, "deviceID");
     if (!stored.empty() && !g.deviceId.empty() && stored != g.deviceId) {
-        variables.set("oldAcountID", stored);
-        variables.set("swtichAccount", true);
+        variables.set(scene_keys::kOldAccountId, stored);
+        variables.set(scene_keys::kSwitchAccount, true);
         g.deviceTable["deviceID"] = g.deviceId;
     }
     (void)options;
@@ -98,7 +98,8 @@ void runMain(engine::App& app, const StartOptions& options) {
 
     // Step 8: debug mode. (A desktop window has no status bar to hide.)
     const std::string username = records::text(g.storeTable, "username");
-    if (g.isSimulator || (!g.settings.debugUserName.empty() && username == g.settings.debugUserName)) {
+    if (g.isSimulator ||
+        (!g.settings.debugUserName.empty() && username == g.settings.debugUserName)) {
         g.isDebug = true;
         loadModule(g.hooks.loadOnScreenLog, app, "utilities/onscreenprint");
     }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 class App;
@@ -14,9 +13,9 @@ namespace game {
 
 // What the launch decides beyond the engine's own configuration.
 struct StartOptions {
-    bool simulator = false;                 // --simulator: the desktop simulator, debug mode
-    std::optional<std::string> deviceId;    // --device-id: overrides the stored identifier
-    std::optional<uint64_t> seed;           // --seed: else the current time in seconds
+    bool simulator = false;               // --simulator: the desktop simulator, debug mode
+    std::optional<std::string> deviceId;  // --device-id: overrides the stored identifier
+    std::optional<uint64_t> seed;         // --seed: else the current time in seconds
     nlohmann::ordered_json launchArgs = nlohmann::ordered_json::object();
 };
 

@@ -11,13 +11,13 @@ namespace game::scenes {
 // it builds. Parameters: splashTimer (display time, ms) and onComplete (a
 // std::function<void()>, called once the overlay has been hidden).
 class SplashScene final : public engine::Scene {
-public:
+  public:
     static constexpr const char* kName = "scenes/splashScene";
 
     void create(const engine::SceneParams& params) override;
     void hide(engine::ScenePhase phase) override;
 
-private:
+  private:
     std::function<void()> onComplete_;
 };
 

@@ -158,7 +158,9 @@ constexpr std::array<NamedColor, 147> kTable{{
 
 }  // namespace
 
-std::span<const NamedColor> colorTable() { return kTable; }
+std::span<const NamedColor> colorTable() {
+    return kTable;
+}
 
 std::optional<Rgb8> colorByName(std::string_view name) {
     const auto it = std::lower_bound(
@@ -168,7 +170,9 @@ std::optional<Rgb8> colorByName(std::string_view name) {
     return it->rgb;
 }
 
-bool isColorName(std::string_view name) { return colorByName(name).has_value(); }
+bool isColorName(std::string_view name) {
+    return colorByName(name).has_value();
+}
 
 Rgb newColor(std::string_view name) {
     const Rgb8 c = colorByName(name).value_or(Rgb8{0, 0, 0});

@@ -37,8 +37,7 @@ int64_t secondsLeft(const std::function<int64_t()>& endTime) {
 std::shared_ptr<engine::Group> showCountdownTimer(engine::App& app, engine::Group* parent,
                                                   const std::string& headline,
                                                   const std::string& subline,
-                                                  std::function<int64_t()> endTime,
-                                                  int fontSize,
+                                                  std::function<int64_t()> endTime, int fontSize,
                                                   std::function<void()> onComplete) {
     auto& display = app.display();
     auto badge = display.newGroup(parent);
@@ -46,9 +45,10 @@ std::shared_ptr<engine::Group> showCountdownTimer(engine::App& app, engine::Grou
     auto title = goldText(display, badge.get(), headline, "", static_cast<float>(fontSize));
     auto sub = goldText(display, badge.get(), subline, "",
                         std::floor(static_cast<float>(fontSize) * 0.6f));
-    auto clock = goldText(display, badge.get(),
-                          SecondsToClock(static_cast<double>(std::max<int64_t>(0, secondsLeft(endTime)))),
-                          "DejaVu Sans-Bold", std::floor(static_cast<float>(fontSize) * 1.3f));
+    auto clock =
+        goldText(display, badge.get(),
+                 SecondsToClock(static_cast<double>(std::max<int64_t>(0, secondsLeft(endTime)))),
+                 "DejaVu Sans-Bold", std::floor(static_cast<float>(fontSize) * 1.3f));
 
     // Sized to the texts: the subline and the clock side by side under the headline.
     const float rowHeight = std::max(sub->height, clock->height);

@@ -41,7 +41,8 @@ void dumpEntries(const Json& table, int depth, std::string& out) {
         }
     };
     if (table.is_array()) {
-        for (size_t i = 0; i < table.size(); ++i) entry(join({"[", std::to_string(i + 1), "]"}), table[i]);
+        for (size_t i = 0; i < table.size(); ++i)
+            entry(join({"[", std::to_string(i + 1), "]"}), table[i]);
     } else {
         for (const auto& [key, value] : table.items()) entry(join({"[\"", key, "\"]"}), value);
     }
@@ -66,29 +67,32 @@ void dumpEntriesR(const Json& table, const std::string& indent, std::string& out
 
 }  // namespace
 
-bool logEnabled() { return globals().isDebug || globals().debugTester; }
+bool logEnabled() {
+    return globals().isDebug || globals().debugTester;
+}
 
-bool printDebugEnabled() { return globals().isSimulator; }
+bool printDebugEnabled() {
+    return globals().isSimulator;
+}
 
 bool printREnabled() {
     const Globals& g = globals();
     if (g.isDebug || g.debugTester) return true;
     const auto name = g.storeTable.find("username");
-    return name != g.storeTable.end() && name->is_string() &&
-           !g.settings.debugUserName.empty() && *name == g.settings.debugUserName;
+    return name != g.storeTable.end() && name->is_string() && !g.settings.debugUserName.empty() &&
+           *name == g.settings.debugUserName;
 }
 
 std::string logPrefix(const std::source_location& where) {
     const std::string_view file = where.file_name();
     if (file.empty()) return {};
-    return join({std::filesystem::path(file).stem().string(), "(", std::to_string(where.line()),
-                 "): "});
+    return join(
+        {std::filesystem::path(file).stem().string(), "(", std::to_string(where.line()), "): "});
 }
 
 std::string maskSecrets(std::string text) {
     for (const std::string& secret : globals().settings.secretValues()) {
-        for (size_t at = text.find(secret); at != std::string::npos;
-             at = text.find(secret, at + 3))
+        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
             text.replace(at, secret.size(), "***");
     }
     return text;
@@ -114,7 +118,9 @@ std::string dumpTable(const Json& table) {
     return out;
 }
 
-std::string dumpTable(const nlohmann::json& table) { return dumpTable(Json::parse(table.dump())); }
+std::string dumpTable(const nlohmann::json& table) {
+    return dumpTable(Json::parse(table.dump()));
+}
 
 std::string dumpTableR(const Json& table) {
     if (!table.is_object() && !table.is_array()) return scalarText(table);

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <concepts>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "game/utilities/number_format.h"
 
@@ -40,15 +39,26 @@ inline std::string logText(const nlohmann::ordered_json& value) {
 inline std::string logText(const nlohmann::json& value) {
     return logText(nlohmann::ordered_json::parse(value.dump()));
 }
-inline std::string logText(std::string_view text) { return std::string(text); }
-inline std::string logText(const std::string& text) { return text; }
-inline std::string logText(const char* text) { return text ? text : "nil"; }
-inline std::string logText(std::nullptr_t) { return "nil"; }
-inline std::string logText(std::nullopt_t) { return "nil"; }
-inline std::string logText(bool value) { return value ? "true" : "false"; }
+inline std::string logText(std::string_view text) {
+    return std::string(text);
+}
+inline std::string logText(const std::string& text) {
+    return text;
+}
+inline std::string logText(const char* text) {
+    return text ? text : "nil";
+}
+inline std::string logText(std::nullptr_t) {
+    return "nil";
+}
+inline std::string logText(std::nullopt_t) {
+    return "nil";
+}
+inline std::string logText(bool value) {
+    return value ? "true" : "false";
+}
 template <typename T>
-    requires(std::integral<T> && !std::same_as<T, bool>)
-std::string logText(T value) {
+requires(std::integral<T> && !std::same_as<T, bool>) std::string logText(T value) {
     return std::to_string(value);
 }
 template <std::floating_point T>
@@ -76,14 +86,14 @@ std::string joinLogTexts(const Args&... args) {
 // The first argument of print and printDebug, which also records where the call came from.
 // The value is rendered only when the line is written, so a disabled log costs nothing.
 class LogFirst {
-public:
+  public:
     template <typename T>
     LogFirst(const T& value, const std::source_location& where = std::source_location::current())
         : value_(&value), render_(&renderAs<T>), where_(where) {}
     std::string text() const { return render_(value_); }
     const std::source_location& where() const { return where_; }
 
-private:
+  private:
     template <typename T>
     static std::string renderAs(const void* value) {
         return logText(*static_cast<const T*>(value));

@@ -10,6 +10,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
+#include "game/app/scene_keys.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::utility {
@@ -68,7 +69,7 @@ void captureScreen(engine::App& app) {
 
 bool reelsSpinning(engine::App& app) {
     if (const auto& hook = globals().hooks.reelsSpinning) return hook();
-    return app.scenes().variables().get<bool>("areReelsSpinning", false);
+    return app.scenes().variables().get<bool>(scene_keys::kAreReelsSpinning, false);
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ bool handleAppKey(engine::App& app, const engine::KeyEvent& event) {
     if (event.keyName == "s") {
         captureScreen(app);
     } else if (event.keyName == "p") {
-        print("areReelsSpinning", reelsSpinning(app));
+        print(scene_keys::kAreReelsSpinning, reelsSpinning(app));
     } else if (event.keyName == "o") {
         app.events().dispatch("coreListener", "odds");
     }

@@ -50,7 +50,8 @@ std::optional<Json> decodeTable(std::string_view content) {
 }
 
 bool saveTable(const Json& table, std::string_view filename) {
-    const bool saved = engine::writeFileAtomic(utility::documentsPath(filename), encodeTable(table));
+    const bool saved =
+        engine::writeFileAtomic(utility::documentsPath(filename), encodeTable(table));
     if (!saved) utility::print("could not save", filename);
     return saved;
 }

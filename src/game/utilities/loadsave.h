@@ -1,10 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace game::loadsave {
 
@@ -29,7 +28,7 @@ std::optional<nlohmann::ordered_json> loadTable(std::string_view filename);
 // What start-up found in a record file.
 struct RecordLoad {
     std::optional<nlohmann::ordered_json> table;  // an object, or nothing
-    bool existed = false;                          // the file was there
+    bool existed = false;                         // the file was there
 };
 
 // Loads a record: anything but a JSON object counts as unreadable. An unreadable file is

@@ -43,7 +43,9 @@ std::string comma_value(std::string_view amount) {
     return out;
 }
 
-std::string comma_value(double amount) { return comma_value(std::string_view(numberText(amount))); }
+std::string comma_value(double amount) {
+    return comma_value(std::string_view(numberText(amount)));
+}
 
 std::string comma_value(std::optional<double> amount) {
     return amount ? comma_value(*amount) : std::string();

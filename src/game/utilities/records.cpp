@@ -75,8 +75,8 @@ const Json& member(const Json& table, std::string_view key) {
 }
 
 void setNumber(Json& table, std::string_view key, double value) {
-    const bool whole = std::isfinite(value) && value == std::floor(value) &&
-                       std::fabs(value) < 9.0e15;
+    const bool whole =
+        std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15;
     if (whole)
         table[std::string(key)] = static_cast<int64_t>(value);
     else

@@ -9,7 +9,9 @@
 
 namespace game {
 
-std::string soundExtension() { return globals().OS == "ios" ? "mp3" : "ogg"; }
+std::string soundExtension() {
+    return globals().OS == "ios" ? "mp3" : "ogg";
+}
 
 std::string soundPath(std::string_view base) {
     std::string path = "sounds/";
@@ -17,8 +19,8 @@ std::string soundPath(std::string_view base) {
     return path;
 }
 
-SoundManager::SoundManager(engine::Audio* audio, engine::EventBus* events,
-                           engine::Timers* timers, std::filesystem::path resourceDir)
+SoundManager::SoundManager(engine::Audio* audio, engine::EventBus* events, engine::Timers* timers,
+                           std::filesystem::path resourceDir)
     : audio_(audio), events_(events), timers_(timers), resourceDir_(std::move(resourceDir)) {}
 
 SoundManager::~SoundManager() {

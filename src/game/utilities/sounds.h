@@ -23,10 +23,10 @@ std::string soundExtension();
 std::string soundPath(std::string_view base);
 
 struct PlaySoundParams {
-    int loops = 0;            // -1 repeats without end
-    double volume = 1;        // 0..1
+    int loops = 0;      // -1 repeats without end
+    double volume = 1;  // 0..1
     bool playMultiple = false;
-    double seekTimer = 0;     // start offset, ms
+    double seekTimer = 0;                   // start offset, ms
     std::function<void()> onComplete = {};  // when the play has stopped, however it stopped
 };
 
@@ -34,7 +34,7 @@ struct PlaySoundParams {
 // reference counted, so a sound two scenes share stays loaded until the last one releases it.
 // Every operation does nothing when there is no audio facility.
 class SoundManager {
-public:
+  public:
     // Paths given to the loads are relative to resourceDir. audio, events and timers may be
     // null (no sound facility; nobody to tell about muting; no delayed release).
     SoundManager(engine::Audio* audio, engine::EventBus* events, engine::Timers* timers,
@@ -65,7 +65,7 @@ public:
     int channel(const std::string& name) const;  // of the latest play still running, or 0
     bool loaded(const std::string& name) const;
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<engine::Sound> sound;
         int users = 0;

@@ -14,7 +14,8 @@ std::string substr(std::string_view text, int start, std::optional<int> stop) {
     if (last < 0) last = length + last;
     last = std::min(last, length);
     if (start > last) return {};
-    return std::string(text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(last - start + 1)));
+    return std::string(
+        text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(last - start + 1)));
 }
 
 std::string str_replace(std::string_view needle, std::string_view replace,
@@ -55,6 +56,8 @@ std::string urlencode(std::string_view text) {
     return out;
 }
 
-std::string escape(std::string_view text) { return urlencode(text); }
+std::string escape(std::string_view text) {
+    return urlencode(text);
+}
 
 }  // namespace game::utility

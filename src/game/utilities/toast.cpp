@@ -5,6 +5,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
+#include "game/app/scene_keys.h"
 #include "game/utilities/developer_log.h"
 
 namespace game {
@@ -63,8 +64,8 @@ std::shared_ptr<engine::Group> Toasts::show(const std::string& text, double dura
         notice->removeSelf();
         return nullptr;
     }
-    auto box = display.newRect(notice.get(), 0, 0, label->width + kPadWidth,
-                               label->height + kPadHeight);
+    auto box =
+        display.newRect(notice.get(), 0, 0, label->width + kPadWidth, label->height + kPadHeight);
     box->setFillColor(engine::Color::rgb(0.1f, 0.1f, 0.1f));
     box->setStrokeColor(engine::Color::rgb(0.05f, 0.05f, 0.05f));
     box->strokeWidth = 2;
@@ -119,9 +120,15 @@ void Toasts::slideOut(const std::shared_ptr<engine::Group>& notice, ToastDirecti
     const float h = notice->data.value("boxHeight", 0.0f);
     float target = 0;
     switch (direction) {
-        case ToastDirection::down: target = -h; break;
-        case ToastDirection::left: target = kContentWidth + w / 2; break;
-        case ToastDirection::right: target = -w / 2; break;
+        case ToastDirection::down:
+            target = -h;
+            break;
+        case ToastDirection::left:
+            target = kContentWidth + w / 2;
+            break;
+        case ToastDirection::right:
+            target = -w / 2;
+            break;
     }
     std::weak_ptr<engine::Group> weak = notice;
     app_.tweens().to(notice, along(direction, target), slide([weak] {
@@ -132,7 +139,7 @@ void Toasts::slideOut(const std::shared_ptr<engine::Group>& notice, ToastDirecti
 void Toasts::tapped(const std::shared_ptr<engine::Group>& notice, bool isRankPopup) {
     if (isRankPopup) {
         auto& scenes = app_.scenes();
-        const bool spinning = scenes.variables().get<bool>("areReelsSpinning", false);
+        const bool spinning = scenes.variables().get<bool>(scene_keys::kAreReelsSpinning, false);
         if (!spinning && !scenes.overlayShown()) {
             if (openLeaderboards)
                 openLeaderboards();

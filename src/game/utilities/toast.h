@@ -20,10 +20,10 @@ ToastDirection toastDirection(std::string_view direction);
 // `toast`: short notices that slide in, stay for a while or until tapped, and slide out.
 // They live on a layer above every scene and overlay; several may be up at once.
 class Toasts {
-public:
+  public:
     static constexpr double kSlideMs = 250;
-    static constexpr float kTextWidth = 360;      // half the content width
-    static constexpr float kFontSize = 25.6f;     // 2 % of the content height
+    static constexpr float kTextWidth = 360;   // half the content width
+    static constexpr float kFontSize = 25.6f;  // 2 % of the content height
     static constexpr float kPadWidth = 40, kPadHeight = 18;
 
     explicit Toasts(engine::App& app);
@@ -45,7 +45,7 @@ public:
     // rank popup only goes away.
     std::function<void()> openLeaderboards;
 
-private:
+  private:
     void slideOut(const std::shared_ptr<engine::Group>& notice, ToastDirection direction);
     void tapped(const std::shared_ptr<engine::Group>& notice, bool isRankPopup);
     engine::Group& layer();
