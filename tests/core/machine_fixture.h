@@ -95,10 +95,19 @@ public:
     // All four files of the tiny machine, optionally changed first.
     void writeTiny(const Json& reels = tinyReelData(), const Json& combos = tinyWinningCombos(),
                    const Json& odds = tinyOdds()) const {
-        write("machinedata.json", tinyMachineData());
-        write("winningcombos.json", combos);
-        write("reeldata.json", reels);
-        write("odds.json", odds);
+        writeInto(path_, reels, combos, odds);
+    }
+    static void writeInto(const std::filesystem::path& folder, const Json& reels = tinyReelData(),
+                          const Json& combos = tinyWinningCombos(),
+                          const Json& odds = tinyOdds()) {
+        std::filesystem::create_directories(folder);
+        auto put = [&](const char* file, const Json& json) {
+            std::ofstream(folder / file, std::ios::binary) << json.dump(2);
+        };
+        put("machinedata.json", tinyMachineData());
+        put("winningcombos.json", combos);
+        put("reeldata.json", reels);
+        put("odds.json", odds);
     }
 
 private:

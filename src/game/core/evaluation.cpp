@@ -128,11 +128,14 @@ void evaluatePaylines(const MachineDefinition& def, std::span<const CellView> ce
     const auto& paylines = def.winningCombos.paylines;
     const auto cellCount = static_cast<int>(cells.size());
     if (def.derived.reelColumns < 1) return;
+    // Valid paylines lie inside the machine's grid; a smaller list of cells is checked per line.
+    const bool fullGrid = cellCount >= def.derived.reelColumns * def.derived.reelRows;
     for (std::size_t k = 0; k < paylines.size(); ++k) {
         const Payline& line = paylines[k];
         if (!line.valid) continue;
-        const bool inside = std::all_of(line.positions.begin(), line.positions.end(),
-                                        [&](int p) { return p >= 1 && p <= cellCount; });
+        const bool inside =
+            fullGrid || std::all_of(line.positions.begin(), line.positions.end(),
+                                    [&](int p) { return p >= 1 && p <= cellCount; });
         if (!inside) continue;
         walkPayline(def, static_cast<int>(k) + 1, line.positions, cells, isDebugger, result);
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 
 #include "game/utilities/lists.h"
 
@@ -32,11 +31,15 @@ SymbolSelector::SymbolSelector(const MachineDefinition& def)
     for (const ReelColumn& c : def.reelData.reelData) {
         Column column;
         column.maxReelNumber = std::clamp(c.maxReelNumber, 1, std::max(iconCount_, 1));
-        for (int i = 0; i < column.maxReelNumber && i < iconCount_; ++i)
+        for (int i = 0; i < column.maxReelNumber && i < iconCount_; ++i) {
             column.totalWeight += odds_[i];
+            column.cumulative.push_back(column.totalWeight);
+            if (odds_[i] > 0) column.weighted.push_back(i + 1);
+        }
+        // r is drawn as an int; weights beyond that range are not a slot machine.
+        column.totalWeight = std::min<long long>(column.totalWeight, 2'000'000'000LL);
         columns_.push_back(column);
     }
-    order_.reserve(static_cast<std::size_t>(std::max(iconCount_, 1)));
 }
 
 ResultGrid SymbolSelector::getReelColumns(engine::Random& random, Boolean& flags,
@@ -102,19 +105,31 @@ int SymbolSelector::drawCell(engine::Random& random, Boolean& flags, int row, in
 int SymbolSelector::weightedIcon(int column, engine::Random& random) {
     const Column& c = columns_[column - 1];
     // A column must weigh at least 2 for r to have a range; the load logged it otherwise.
-    if (c.totalWeight < 2) return 1;
-    order_.resize(static_cast<std::size_t>(c.maxReelNumber));
-    std::iota(order_.begin(), order_.end(), 1);
-    utility::shuffle(order_, random);
-    // T - 1, not T: the icon shuffled last gives up one unit of weight in this draw.
-    const long long total = std::min<long long>(c.totalWeight, 2'000'000'000LL);
-    long long r = random.random(1, static_cast<int>(total - 1));
-    for (int icon : order_) {
-        const int weight = odds_[icon - 1];
-        if (r <= weight) return icon;
-        r -= weight;
+    if (c.totalWeight < 2 || c.weighted.empty()) return 1;
+    // The draw walks the icons in shuffled order with r from 1 to T - 1, so the one unit it can
+    // never reach is the last unit of the last icon (with weight) in that order. That icon is
+    // uniform over the weighted icons and the order of the others changes nothing, so drawing
+    // it directly and walking in icon order gives exactly the same odds without a random
+    // number per icon. Both come from one uniform number when their product fits.
+    const long long span = c.totalWeight - 1;
+    const auto choices = static_cast<long long>(c.weighted.size());
+    long long pick = 0;
+    long long r = 0;
+    if (choices * span <= 2'000'000'000LL) {
+        const long long u = random.random(0, static_cast<int>(choices * span - 1));
+        pick = u / span;
+        r = u % span + 1;
+    } else {
+        pick = random.random(0, static_cast<int>(choices - 1));
+        r = random.random(1, static_cast<int>(span));
     }
-    return 1;
+    const int last = c.weighted[static_cast<std::size_t>(pick)];
+    // With `last` one unit lighter, the running weight up to icon i is cumulative[i] for icons
+    // before it and cumulative[i] - 1 from it on.
+    const auto first = c.cumulative.begin();
+    auto found = std::lower_bound(first, c.cumulative.end(), r);
+    if (found - first + 1 >= last) found = std::lower_bound(first, c.cumulative.end(), r + 1);
+    return found == c.cumulative.end() ? 1 : static_cast<int>(found - first) + 1;
 }
 
 int SymbolSelector::fillerIcon(int column, engine::Random& random) const {

@@ -25,7 +25,8 @@ public:
                   ResultGrid& grid);
 
     // One cell of column (from 1) by weight: the icons 1 .. maxReelNumber in shuffled order,
-    // r from 1 to T - 1, the first icon whose weight covers r. No wild-spread limit here.
+    // r from 1 to T - 1, the first icon whose weight covers r (so the icon shuffled last gives
+    // up one unit). No wild-spread limit here.
     int weightedIcon(int column, engine::Random& random);
     // A filler for column: uniform over 1 .. maxReelNumber, without weights.
     int fillerIcon(int column, engine::Random& random) const;
@@ -37,6 +38,8 @@ private:
     struct Column {
         int maxReelNumber = 1;
         long long totalWeight = 0;
+        std::vector<int> weighted;          // icons of the column with a weight above 0
+        std::vector<long long> cumulative;  // running weight up to each icon, in icon order
     };
 
     bool drawForcedRow(engine::Random& random, bool minigameOddsRunning, ResultGrid& grid,
@@ -54,7 +57,6 @@ private:
     int megaWinIcon_ = 1;
     int freeSpinsIcon_ = 0;
     int iconCount_ = 0;
-    std::vector<int> order_;  // scratch for the shuffled icon order
 };
 
 // `getPreDefinedIcon` in its simulation mode: the plain record for grid cell (row, column).

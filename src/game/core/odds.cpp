@@ -1,0 +1,246 @@
+#include "game/core/odds.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <thread>
+
+#include "game/core/evaluation.h"
+#include "game/utilities/number_format.h"
+
+namespace game::core {
+
+namespace {
+
+using utility::numberText;
+
+// The special kinds the report counts, in the order a cell is tested.
+enum Kind { kWild, kMinigame, kDiamonds, kDiamondChest, kScatter, kBonus, kKinds };
+
+int reportKind(const Special& s) {
+    if (s.wild) return kWild;
+    if (s.minigame) return kMinigame;
+    if (s.diamonds) return kDiamonds;
+    if (s.diamondChest) return kDiamondChest;
+    if (s.scatter) return kScatter;
+    if (s.bonus) return kBonus;
+    return -1;
+}
+
+// Whether the badges of play would count this cell as a bonus icon (first matching kind).
+bool countsAsBonusBadge(const Special& s) {
+    if (s.wildSpread || (s.wild && s.showIcon)) return false;
+    return s.bonus && s.showIcon;
+}
+
+// Counts n in 1..5 into x[n - 1]; longer runs have no counter.
+void countRun(IconCounters& icon, long long n) {
+    if (n >= 1 && n <= 5) ++icon.x[static_cast<std::size_t>(n - 1)];
+}
+
+std::string fixed(double value, int decimals) {
+    if (!std::isfinite(value)) return numberText(value);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+std::string percentOf(long long count, long long spins) {
+    return fixed(spins > 0 ? 100.0 * static_cast<double>(count) / spins : 0, 3) + " %";
+}
+
+std::string oneIn(long long count, long long spins) {
+    if (count == 0) return "never";
+    return "1 in " + fixed(static_cast<double>(spins) / count, 1);
+}
+
+uint64_t splitmix64(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// Blocks depend on the number of spins only, never on the threads, and there are at most
+// 4096 of them so their tallies stay small.
+long long blockSize(long long spins) {
+    return std::max<long long>(1024, (spins + 4095) / 4096);
+}
+
+}  // namespace
+
+void OddsTally::add(const OddsTally& other) {
+    spins += other.spins;
+    if (icons.size() < other.icons.size()) icons.resize(other.icons.size());
+    for (std::size_t i = 0; i < other.icons.size(); ++i) {
+        for (std::size_t n = 0; n < 5; ++n) icons[i].x[n] += other.icons[i].x[n];
+        icons[i].winnings += other.icons[i].winnings;
+    }
+    winningSpins += other.winningSpins;
+    winningPaylines += other.winningPaylines;
+    winnings += other.winnings;
+    sumOfSquares += other.sumOfSquares;
+    largestSpin = std::max(largestSpin, other.largestSpin);
+    bonusFactorWinnings += other.bonusFactorWinnings;
+    scatterSpins += other.scatterSpins;
+    minigameSpins += other.minigameSpins;
+    bonusSpins += other.bonusSpins;
+}
+
+void simulateSpins(const MachineDefinition& def, SymbolSelector& selector,
+                   engine::Random& random, long long spins, bool minigameOddsRunning,
+                   OddsTally& tally) {
+    if (tally.icons.size() < static_cast<std::size_t>(def.iconCount()))
+        tally.icons.resize(static_cast<std::size_t>(def.iconCount()));
+    // The simulation measures the machine, so a developer switch waiting for the next real
+    // spin is neither used nor cleared here.
+    Boolean flags;
+    ResultGrid grid;
+    std::vector<CellView> cells;
+    Evaluation evaluation;
+    const int scattersNeeded = std::max(1, def.machineData.reels.scatterIconsNeeded);
+
+    for (long long spin = 0; spin < spins; ++spin) {
+        selector.drawGrid(random, flags, minigameOddsRunning, grid);
+        simulationCells(def, grid, cells);
+
+        std::array<int, kKinds> kindCount{};
+        std::array<int, kKinds> kindIcon{};
+        int scatters = 0, minigames = 0, bonusCells = 0, bonusBadges = 0;
+        for (const CellView& cell : cells) {
+            if (!cell.special) continue;
+            const Special& s = *cell.special;
+            const int kind = reportKind(s);
+            if (kind >= 0) {
+                ++kindCount[kind];
+                kindIcon[kind] = cell.value;
+            }
+            scatters += s.scatter;
+            minigames += s.minigame;
+            bonusCells += s.bonus;
+            bonusBadges += countsAsBonusBadge(s);
+        }
+        for (int kind = 0; kind < kKinds; ++kind)
+            if (kindCount[kind] > 0) countRun(tally.icons[kindIcon[kind] - 1], kindCount[kind]);
+
+        evaluation.winningPaylines.clear();
+        evaluatePaylines(def, cells, true, evaluation);
+        double payout = 0;
+        if (!evaluation.winningPaylines.empty()) {
+            ++tally.winningSpins;
+            for (const WinningPayline& record : evaluation.winningPaylines) {
+                const double pay = paylinePay(def, record);
+                ++tally.winningPaylines;
+                tally.winnings += pay;
+                payout += pay;
+                IconCounters& icon = tally.icons[record.firstIconValue - 1];
+                countRun(icon, record.reelsInARow);
+                icon.winnings += pay;
+            }
+        }
+        ++tally.spins;
+        tally.sumOfSquares += payout * payout;
+        tally.largestSpin = std::max(tally.largestSpin, payout);
+        tally.bonusFactorWinnings += payout * (bonusBadges > 0 ? 2.0 * bonusBadges : 1.0);
+        tally.scatterSpins += scatters >= scattersNeeded;
+        tally.minigameSpins += minigames > 0;
+        tally.bonusSpins += bonusCells > 0;
+    }
+}
+
+std::string oddsReport(const OddsTally& tally) {
+    const double spins = static_cast<double>(tally.spins);
+    std::string out;
+    for (std::size_t i = 0; i < tally.icons.size(); ++i) {
+        const IconCounters& icon = tally.icons[i];
+        out += "Icon " + std::to_string(i + 1);
+        for (std::size_t n = 0; n < 5; ++n) {
+            const double count = static_cast<double>(icon.x[n]);
+            out += "\tx" + std::to_string(n + 1) + ": " + numberText(count) + " (" +
+                   numberText(count / spins * 100) + "%)";
+        }
+        out += "\twinnings: " + numberText(icon.winnings) + "\n";
+    }
+    const double perWin = tally.winningSpins > 0
+                              ? static_cast<double>(tally.winningPaylines) / tally.winningSpins
+                              : std::numeric_limits<double>::quiet_NaN();
+    out += "Total Spins: " + numberText(spins) + "\n";
+    out += "Total Winnings: " + numberText(tally.winnings) + " (" +
+           numberText(tally.winnings / spins) + " per spin)\n";
+    out += "Total Winning Paylines: " + numberText(static_cast<double>(tally.winningPaylines)) +
+           " (" + numberText(perWin) + " per win)\n";
+    out += "Total Winning Spins: " + numberText(static_cast<double>(tally.winningSpins)) + " (" +
+           numberText(static_cast<double>(tally.winningSpins) / spins * 100) + "%)\n";
+    return out;
+}
+
+std::string runOddsSimulation(const MachineDefinition& def, engine::Random& random,
+                              bool minigameOddsRunning, long long spins) {
+    SymbolSelector selector(def);
+    OddsTally tally(def.iconCount());
+    simulateSpins(def, selector, random, spins, minigameOddsRunning, tally);
+    return oddsReport(tally);
+}
+
+uint64_t blockSeed(uint64_t seed, uint64_t block) {
+    return splitmix64(splitmix64(seed) ^ (block * 0xD1B54A32D192ED03ULL));
+}
+
+OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64_t seed,
+                           int threads, bool minigameOddsRunning) {
+    spins = std::max<long long>(spins, 0);
+    const long long size = blockSize(spins);
+    const long long blocks = (spins + size - 1) / size;
+    std::vector<OddsTally> results(static_cast<std::size_t>(blocks), OddsTally(def.iconCount()));
+    std::atomic<long long> next{0};
+    auto worker = [&] {
+        SymbolSelector selector(def);
+        for (long long b = next++; b < blocks; b = next++) {
+            engine::Random random(blockSeed(seed, static_cast<uint64_t>(b)));
+            const long long count = std::min(size, spins - b * size);
+            simulateSpins(def, selector, random, count, minigameOddsRunning,
+                          results[static_cast<std::size_t>(b)]);
+        }
+    };
+    const int workers = static_cast<int>(std::clamp<long long>(threads, 1, std::max(blocks, 1LL)));
+    std::vector<std::jthread> pool;
+    for (int t = 1; t < workers; ++t) pool.emplace_back(worker);
+    worker();
+    pool.clear();  // joins
+
+    OddsTally total(def.iconCount());
+    for (const OddsTally& block : results) total.add(block);
+    return total;
+}
+
+std::string designerFigures(const MachineDefinition& def, const OddsTally& tally) {
+    const double n = static_cast<double>(tally.spins);
+    const double mean = n > 0 ? tally.winnings / n : 0;
+    const double variance =
+        n > 1 ? std::max(0.0, (tally.sumOfSquares - n * mean * mean) / (n - 1)) : 0;
+    const double sd = std::sqrt(variance);
+    const double margin = n > 0 ? 1.96 * sd / std::sqrt(n) : 0;
+    const int needed = std::max(1, def.machineData.reels.scatterIconsNeeded);
+
+    std::string out;
+    out += "Return per spin (RTP): " + fixed(mean, 4) + " bets (95 % CI " +
+           fixed(mean - margin, 4) + " to " + fixed(mean + margin, 4) + ")\n";
+    out += "Return per spin with the bonus factor of play: " +
+           fixed(n > 0 ? tally.bonusFactorWinnings / n : 0, 4) + " bets\n";
+    out += "Hit frequency: " + percentOf(tally.winningSpins, tally.spins) + " of spins (" +
+           oneIn(tally.winningSpins, tally.spins) + ")\n";
+    out += "Volatility (standard deviation of one spin's payout): " + fixed(sd, 4) + " bets\n";
+    out += "Largest single-spin payout: " + numberText(tally.largestSpin) + " bets\n";
+    out += std::to_string(needed) + " or more scatters: " +
+           percentOf(tally.scatterSpins, tally.spins) + " of spins (" +
+           oneIn(tally.scatterSpins, tally.spins) + ")\n";
+    out += "A minigame icon: " + percentOf(tally.minigameSpins, tally.spins) + " of spins (" +
+           oneIn(tally.minigameSpins, tally.spins) + ")\n";
+    out += "A bonus icon: " + percentOf(tally.bonusSpins, tally.spins) + " of spins (" +
+           oneIn(tally.bonusSpins, tally.spins) + ")\n";
+    return out;
+}
+
+}  // namespace game::core

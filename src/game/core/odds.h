@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "game/core/definition.h"
+#include "game/core/selection.h"
+
+// The odds simulation: plays many spins without drawing anything and counts how often each
+// icon landed as a special icon or won a payline, and what the machine paid. It works on a
+// scratch grid of its own and reads the definition only, so the reels, the bet, the spin count,
+// the records and the developer switches stay as they were.
+namespace game::core {
+
+inline constexpr long long kOddsSpins = 100000;
+
+struct IconCounters {
+    // x[n - 1]: spins with n of this special icon, plus winning paylines of run n it started.
+    std::array<long long, 5> x{};
+    double winnings = 0;
+};
+
+struct OddsTally {
+    long long spins = 0;
+    std::vector<IconCounters> icons;  // by icon number - 1
+    long long winningSpins = 0;
+    long long winningPaylines = 0;
+    double winnings = 0;  // in bets, without the bonus factor
+
+    // Figures beyond the developer report, for the command line.
+    double sumOfSquares = 0;          // of each spin's payout in bets
+    double largestSpin = 0;           // one spin's payout in bets
+    double bonusFactorWinnings = 0;   // payouts times the bonus factor of play
+    long long scatterSpins = 0;       // spins with at least `scatterIconsNeeded` scatters
+    long long minigameSpins = 0;      // spins with a minigame icon
+    long long bonusSpins = 0;         // spins with a bonus icon
+
+    explicit OddsTally(int iconCount = 0) : icons(static_cast<std::size_t>(iconCount)) {}
+    // Adds other's counts; adding blocks in a fixed order keeps the sums reproducible.
+    void add(const OddsTally& other);
+};
+
+// Plays `spins` spins on random with the developer switches off; adds them to tally.
+void simulateSpins(const MachineDefinition& definition, SymbolSelector& selector,
+                   engine::Random& random, long long spins, bool minigameOddsRunning,
+                   OddsTally& tally);
+
+// The developer report: the per-icon table and the four total lines.
+std::string oddsReport(const OddsTally& tally);
+
+// The "odds" intent of the machine scene: 100000 spins on the app's generator, report text.
+std::string runOddsSimulation(const MachineDefinition& definition, engine::Random& random,
+                              bool minigameOddsRunning, long long spins = kOddsSpins);
+
+// The same simulation split into fixed blocks, each seeded from (seed, block index), run on
+// `threads` threads and added up in block order: the tally depends on seed and spins only.
+OddsTally simulateInBlocks(const MachineDefinition& definition, long long spins, uint64_t seed,
+                           int threads, bool minigameOddsRunning = false);
+
+// The seed of one block.
+uint64_t blockSeed(uint64_t seed, uint64_t block);
+
+// The designer's figures after the report: RTP with its 95 % confidence interval, hit
+// frequency, volatility, the largest spin, and how often the special icons land.
+std::string designerFigures(const MachineDefinition& definition, const OddsTally& tally);
+
+}  // namespace game::core

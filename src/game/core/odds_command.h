@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "game/core/odds.h"
+
+// `orvanti --odds [N] [--seed S] [--threads T]`: the odds simulation for a machine designer,
+// without a window. Prints the developer report for N spins, then the designer's figures.
+namespace game::core {
+
+struct OddsCommandOptions {
+    std::filesystem::path resources;  // the resource directory holding machines/
+    std::string levelPath = "ostrel";
+    long long spins = kOddsSpins;
+    std::optional<uint64_t> seed;  // none: seeded from the clock, and the seed is printed
+    int threads = 0;               // 0: one per core
+};
+
+// Loads the machine, runs the simulation and prints it to out; load notices go to err.
+// Returns 0, or 1 when the machine cannot be loaded, 2 for a spin count below 1.
+// With a given seed everything but the last line ("Elapsed ...") is the same for any threads.
+int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace game::core
