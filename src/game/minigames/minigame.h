@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/connection.h"
+#include "engine/scenes/scene.h"
+#include "engine/time/timers.h"
+
+namespace engine {
+class DisplayObject;
+class Group;
+class Random;
+struct KeyEvent;
+}  // namespace engine
+
+namespace game::core {
+struct SceneState;
+}
+
+namespace game::minigames {
+
+// The fade of a minigame's overlay, in and out.
+inline constexpr double kFadeMs = 400;
+
+// What every minigame scene keeps, whatever its game: built anew at each showing; its level,
+// sounds and back-key handler taken at load; a full-screen modal view; particles only with
+// special effects on; its trace tag once visible; the end delay and the fade; the back key
+// ending it at once with what was won so far; its timers and every running tween cancelled
+// when hiding begins; and, once hidden, its sounds released and the amount handed to the
+// machine's payout flow.
+class MinigameScene : public engine::Scene {
+public:
+    struct Setup {
+        std::string name;                     // the folder under minigames/
+        std::vector<std::string> sounds;      // short names under minigames/<name>/sounds/
+        std::string traceTag;                 // written once visible; empty: none
+        std::string backKeyLogLine;           // developer log line of the back key; may be empty
+    };
+
+    MinigameScene(core::SceneState& state, Setup setup);
+    ~MinigameScene() override;
+
+    void create(const engine::SceneParams& params) final;
+    void show(engine::ScenePhase phase) final;
+    void hide(engine::ScenePhase phase) final;
+
+    double amountWon() const { return amountWon_; }
+    bool isGameOver() const { return gameOver_; }
+    bool isHiding() const { return hiding_; }
+    // The player's level read at load.
+    double level() const { return level_; }
+
+protected:
+    // Builds the view (the full-screen blocker is already at the bottom of it).
+    virtual void build() = 0;
+    // The overlay has finished appearing.
+    virtual void began() {}
+    // Hiding has begun: end frame listeners and anything else that is not a timer or tween.
+    virtual void stopPlay() {}
+
+    // "minigames/<name>/<relative>".
+    std::string assetPath(const std::string& relative) const;
+    void playSound(const std::string& shortName);
+    bool specialEffectsOn() const;
+    engine::Random& random();
+
+    // A delayed step of the game; every one is cancelled when hiding begins.
+    engine::TimerHandle schedule(double delayMs, std::function<void()> fn);
+    void setAmountWon(double amount) { amountWon_ = amount; }
+    void markGameOver() { gameOver_ = true; }
+    // The game is over: after the end delay the overlay hides with a fade.
+    void finish(double endDelayMs);
+
+    // A particle burst at (x, y) in parent, scaled; nothing (null) while special effects are
+    // off or when the definition does not load.
+    std::shared_ptr<engine::DisplayObject> particles(engine::Group* parent,
+                                                     const std::string& definition,
+                                                     const std::string& texture, float x,
+                                                     float y, float scale);
+
+private:
+    bool onKey(const engine::KeyEvent& event);
+    void releaseSounds();
+    void pay();
+
+    core::SceneState& state_;
+    Setup setup_;
+    double level_ = 1;
+    double amountWon_ = 0;
+    bool gameOver_ = false;
+    bool hiding_ = false;
+    bool paid_ = false;
+    std::vector<std::string> registeredSounds_;
+    std::vector<engine::TimerHandle> pending_;
+    engine::Connection backKey_;
+};
+
+}  // namespace game::minigames

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+// The wheel as a vertical strip, without drawing: thirteen wedges in one gapless loop that
+// scrolls down through the window, slows down frame by frame and stops with one wedge centred
+// on the pointer.
+namespace game::minigames::vertical_wheel {
+
+struct WedgeSpec {
+    int value;  // credits before the level factor
+    double height;
+};
+
+inline constexpr std::array<WedgeSpec, 13> kWedges{{{500, 50},
+                                                    {400, 100},
+                                                    {200, 150},
+                                                    {100, 200},
+                                                    {3000, 50},
+                                                    {1000, 100},
+                                                    {500, 150},
+                                                    {200, 200},
+                                                    {100, 250},
+                                                    {1200, 50},
+                                                    {900, 100},
+                                                    {600, 150},
+                                                    {300, 200}}};
+inline constexpr double kStripLength = 1750;
+inline constexpr double kStartSpeed = 18;  // units a frame at 60 fps
+inline constexpr double kMinSpeed = 2;
+inline constexpr int kSlowDownSpan = 500;
+inline constexpr double kSpeedStep = kStartSpeed / kSlowDownSpan;
+inline constexpr double kWindowWidth = 600;
+inline constexpr double kWindowHeight = 657;
+
+class WheelStrip {
+public:
+    explicit WheelStrip(int levelFactor, double windowHeight = kWindowHeight);
+
+    // The spin's set-up: its length in frames and how many wedges pass the pointer before the
+    // stop (1 to 3).
+    void setUp(int spinFrames, int wedgesWanted);
+    // One frame of motion with frame-time factor f; true on the frame the strip stops.
+    bool step(double f);
+    // Moves the loop by dy (down when positive), keeping it gapless and in table order.
+    void shift(double dy);
+
+    // The wedge the pointer line crosses (0-based), or -1 when none or two do.
+    int wedgeAtPointer() const;
+
+    bool stopped() const { return stoppedWedge_ >= 0; }
+    int stoppedWedge() const { return stoppedWedge_; }
+    double prize() const { return prize_; }
+    double speed() const { return speed_; }
+    int framesLeft() const { return framesLeft_; }
+    int levelFactor() const { return levelFactor_; }
+    // Tops of the wedges in window coordinates, in table order.
+    const std::vector<double>& tops() const { return tops_; }
+    double height(int wedge) const { return kWedges[static_cast<std::size_t>(wedge)].height; }
+    double bottom(int wedge) const { return tops_[static_cast<std::size_t>(wedge)] + height(wedge); }
+    // The pointer line: 1 unit high, its centre at the middle of the window.
+    double pointerTop() const { return pointerCentre_ - 0.5; }
+    double pointerCentre() const { return pointerCentre_; }
+
+private:
+    void wrapDown();
+    void wrapUp();
+    void stopSearch();
+
+    int levelFactor_;
+    double pointerCentre_;
+    std::vector<double> tops_;
+    int framesLeft_ = 0;
+    double speed_ = kStartSpeed;
+    int wanted_ = 1;
+    int counted_ = 0;
+    int lastCounted_ = -1;
+    int stoppedWedge_ = -1;
+    double prize_ = 0;
+};
+
+}  // namespace game::minigames::vertical_wheel

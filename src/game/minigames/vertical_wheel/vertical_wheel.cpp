@@ -1,0 +1,174 @@
+#include "game/minigames/vertical_wheel/vertical_wheel.h"
+
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/core/clock.h"
+#include "engine/core/random.h"
+#include "engine/display/display.h"
+#include "engine/time/tweens.h"
+#include "game/app/globals.h"
+#include "game/minigames/launch.h"
+#include "game/utilities/number_format.h"
+
+namespace game::minigames::vertical_wheel {
+
+namespace {
+
+constexpr float kFrameX = 50, kFrameY = 63, kFrameW = 640, kFrameH = 657;
+constexpr float kWindowX = kFrameX + (kFrameW - static_cast<float>(kWindowWidth)) / 2;
+constexpr double kStartDelayMs = 500;
+constexpr double kEndDelayMs = 2000;
+constexpr float kPrizeY = 890;
+
+std::string font(size_t oneBased) {
+    const auto& fonts = globals().fonts;
+    return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
+}
+
+engine::Color shade(const engine::Color& c, float towards, float t) {
+    return engine::Color::mix(c, engine::Color::rgb(towards, towards, towards), t);
+}
+
+}  // namespace
+
+VerticalWheelScene::VerticalWheelScene(core::SceneState& state)
+    : MinigameScene(state, {.name = kName, .sounds = {}, .traceTag = {}, .backKeyLogLine = {}}) {}
+
+void VerticalWheelScene::build() {
+    strip_ = std::make_unique<WheelStrip>(levelFactor(level()));
+    engine::Display& d = app().display();
+    const float w = engine::kContentWidth, h = engine::kContentHeight;
+
+    auto veil = d.newRect(&view(), w / 2, h / 2, w, h);
+    veil->fill = engine::Color::rgb(0, 0, 0);
+    veil->alpha = 0.5f;
+
+    auto frame = d.newImage(&view(), assetPath("images/frame.png"));
+    frame->setAnchor(0, 0);
+    frame->setPosition(kFrameX - 16, kFrameY - 16);
+
+    window_ = d.newContainer(&view(), static_cast<float>(kWindowWidth), kFrameH);
+    window_->setPosition(kWindowX, kFrameY);
+    auto backing = d.newRect(window_.get(), static_cast<float>(kWindowWidth) / 2, kFrameH / 2,
+                             static_cast<float>(kWindowWidth), kFrameH);
+    backing->fill = engine::Color::hex(0x2F6BFF, 0.35f);
+
+    for (size_t i = 0; i < kWedges.size(); ++i) {
+        const auto wedgeH = static_cast<float>(kWedges[i].height);
+        auto group = d.newGroup(window_.get());
+        const engine::Color colour = engine::Color::rgb(static_cast<float>(random().randomFraction()),
+                                                        static_cast<float>(random().randomFraction()),
+                                                        static_cast<float>(random().randomFraction()));
+        auto wedge = d.newRoundedRect(group.get(), 0, 0, static_cast<float>(kWindowWidth), wedgeH, 10);
+        wedge->fill = engine::LinearGradient{shade(colour, 1, 0.25f), shade(colour, 0, 0.3f), 90};
+        wedge->strokeColor = engine::Color::hex(0x1A0B40, 0.9f);
+        wedge->strokeWidth = 3;
+        auto gloss = d.newRoundedRect(group.get(), 0, -wedgeH / 4, static_cast<float>(kWindowWidth) - 16,
+                                      wedgeH / 2 - 6, 8);
+        gloss->fill = engine::LinearGradient{engine::Color::rgb(1, 1, 1, 0.35f),
+                                             engine::Color::rgb(1, 1, 1, 0.02f), 90};
+        const double value = static_cast<double>(kWedges[i].value) * strip_->levelFactor();
+        auto label = d.newEmbossedText(group.get(), {.text = utility::number_format(value, 0),
+                                                     .font = font(1), .fontSize = wedgeH / 1.5f,
+                                                     .align = engine::TextAlign::center});
+        label->setFillColor(engine::Color::hex(0xFFFFFF));
+        label->setEmbossColor(engine::Color::rgb(1, 1, 1, 0.5f), engine::Color::hex(0x05021A));
+        wedges_.push_back(group);
+    }
+    placeWedges();
+
+    // The drum's curve: darker towards its top and bottom edges.
+    auto glass = d.newImage(window_.get(), assetPath("images/glass.png"));
+    glass->setAnchor(0, 0);
+
+    const float pointerY = kFrameY + static_cast<float>(strip_->pointerCentre());
+    auto left = d.newImage(&view(), "images/arrow.png", kFrameX, pointerY);
+    auto right = d.newImage(&view(), "images/arrow.png", kFrameX + kFrameW, pointerY);
+    right->xScale = -1;
+    auto line = d.newRect(window_.get(), static_cast<float>(kWindowWidth) / 2,
+                          static_cast<float>(strip_->pointerCentre()),
+                          static_cast<float>(kWindowWidth), 1);
+    line->isVisible = false;
+    (void)left;
+
+    prizeGroup_ = d.newGroup(&view());
+    prizeGroup_->setPosition(w / 2, kPrizeY);
+    d.newImage(prizeGroup_.get(), assetPath("images/panel.png"));
+    auto title = d.newEmbossedText(prizeGroup_.get(), {.text = "BONUS WHEEL", .font = font(2),
+                                                       .fontSize = 44,
+                                                       .align = engine::TextAlign::center,
+                                                       .y = -44});
+    title->setFillColor(engine::Color::hex(0xFFE27A));
+    title->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.6f), engine::Color::hex(0x4A2500));
+    prizeText_ = d.newEmbossedText(prizeGroup_.get(), {.text = "?", .font = font(2),
+                                                       .fontSize = 78,
+                                                       .align = engine::TextAlign::center,
+                                                       .y = 26});
+    prizeText_->setFillColor(engine::Color::hex(0xFFFFFF));
+    prizeText_->setEmbossColor(engine::Color::hex(0xFFE27A, 0.8f), engine::Color::hex(0x4A2500));
+
+    previousFrameMs_ = app().clock().nowMs();
+    frames_ = app().addFrameListener([this](const engine::FrameEvent& e) { onFrame(e); });
+    schedule(kStartDelayMs, [this] {
+        timerDone_ = true;
+        maybeStart();
+    });
+}
+
+void VerticalWheelScene::began() {
+    strip_->setUp(random().random(350, 450), random().random(1, 3));
+    setUp_ = true;
+    maybeStart();
+}
+
+void VerticalWheelScene::maybeStart() {
+    if (timerDone_ && setUp_ && !strip_->stopped() && !isHiding()) spinning_ = true;
+}
+
+void VerticalWheelScene::onFrame(const engine::FrameEvent& event) {
+    const double f = (event.timeMs - previousFrameMs_) / engine::kFrameMs;
+    previousFrameMs_ = event.timeMs;
+    if (!spinning_ || isHiding()) return;
+    const bool stoppedNow = strip_->step(f);
+    placeWedges();
+    if (!stoppedNow) return;
+    spinning_ = false;
+    frames_.disconnect();
+    setAmountWon(strip_->prize());
+    showPrize();
+    finish(kEndDelayMs);
+}
+
+void VerticalWheelScene::placeWedges() {
+    const auto& tops = strip_->tops();
+    for (size_t i = 0; i < wedges_.size(); ++i) {
+        wedges_[i]->setPosition(static_cast<float>(kWindowWidth) / 2,
+                                static_cast<float>(tops[i] + kWedges[i].height / 2));
+    }
+}
+
+void VerticalWheelScene::showPrize() {
+    prizeText_->setText(utility::number_format(strip_->prize(), 0));
+    app().tweens().to(prizeGroup_, engine::TweenProps{}.scale(1.25f),
+                      {.timeMs = 600, .easing = engine::Easing::continuousLoop});
+    // A gold rim around the winning wedge, breathing until the overlay goes.
+    const int winner = strip_->stoppedWedge();
+    const auto wedgeH = static_cast<float>(kWedges[static_cast<size_t>(winner)].height);
+    auto rim = app().display().newRoundedRect(
+        window_.get(), static_cast<float>(kWindowWidth) / 2,
+        static_cast<float>(strip_->tops()[static_cast<size_t>(winner)]) + wedgeH / 2,
+        static_cast<float>(kWindowWidth) - 6, wedgeH - 2, 10);
+    rim->fill = engine::Paint::none();
+    rim->strokeColor = engine::Color::hex(0xFFE27A);
+    rim->strokeWidth = 6;
+    app().tweens().to(rim, engine::TweenProps{.alpha = 0.25f},
+                      {.timeMs = 500, .easing = engine::Easing::continuousLoop, .iterations = 0});
+}
+
+void VerticalWheelScene::stopPlay() {
+    spinning_ = false;
+    frames_.disconnect();
+}
+
+}  // namespace game::minigames::vertical_wheel
