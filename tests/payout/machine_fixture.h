@@ -67,6 +67,7 @@ protected:
         state.number.maxWin = 500;
 
         scene = app->display().newGroup();
+        scene->toBack();  // below the overlays
         window = app->display().newContainer(scene.get(), 720, 390);
         window->y = 280;
         state.groups.bigWin = app->display().newGroup(scene.get());
@@ -75,10 +76,7 @@ protected:
         pictures.assign(5, std::vector<std::shared_ptr<engine::DisplayObject>>(4));
         for (int c = 1; c <= 5; ++c) {
             for (int slot = 1; slot <= 4; ++slot) {
-                auto picture = app->display().newRect(window.get(), 100.0f + 130 * (c - 1),
-                                                      (slot - 2) * 130.0f, 120, 120);
-                picture->setAnchor(0.5f, 0);
-                pictures[c - 1][slot - 1] = picture;
+                putPicture(c, slot, 1 + (c * 3 + slot) % 5);
                 state.tables.reelImages[c - 1][slot - 1] = {1, c, 1, nullptr, slot};
             }
         }
@@ -103,6 +101,7 @@ protected:
         };
         link.reelWindow = [this] { return std::static_pointer_cast<engine::Group>(window); };
         link.sceneView = [this] { return scene; };
+        link.background = [this] { return background; };
         link.playSound = [this](const std::string& name) { sounds.push_back(name); };
         link.saveRecords = [this] { ++saves; };
         game::core::payout::installWinning(link);
@@ -111,6 +110,16 @@ protected:
     void TearDown() override {
         app->scenes().shutdown();
         game::globals().app = nullptr;
+    }
+
+    // A reel picture of the shipped machine in a slot, hanging from its top edge.
+    void putPicture(int column, int slot, int icon) {
+        if (auto old = pictures[column - 1][slot - 1]) old->removeSelf();
+        auto picture = app->display().newImage(
+            window.get(), "machines/ostrel/images/reels/" + std::to_string(icon) + ".png",
+            100.0f + 130 * (column - 1), (slot - 2) * 130.0f);
+        picture->setAnchor(0.5f, 0);
+        pictures[column - 1][slot - 1] = picture;
     }
 
     // Registers a stand-in for an overlay that this part of the game does not build.
@@ -133,6 +142,7 @@ protected:
     game::core::MachineDefinition definition;
     std::shared_ptr<engine::Group> scene;
     std::shared_ptr<engine::Container> window;
+    std::shared_ptr<engine::DisplayObject> background;  // the machine's picture, when a test has one
     std::vector<std::vector<std::shared_ptr<engine::DisplayObject>>> pictures;
     std::vector<std::string> sounds;
     std::vector<std::string> overlays;

@@ -340,6 +340,8 @@ void Badges::throwOrb(Cell source) {
     SceneState& state = *link_->state;
     engine::App& app = *link_->app;
     state.number.orbIcons += 1;
+    // Evaluation waits for the last orb; the flag is normally set as the icon lands already.
+    state.boolean.isWildOrbMoving = true;
     const engine::Vec2 c = centre(source);
     auto orb = app.display().newImage(state.groups.bonusesGroup.get(), "images/particles/orb.png",
                                       c.x, c.y);

@@ -73,6 +73,10 @@ void CoinExplodeScene::create(const engine::SceneParams& params) {
     text.align = engine::TextAlign::center;
     text.x = kW / 2;
     text.y = kH / 2 + 95;
+    // A dark copy just below-right keeps the gold digits readable over the spotlights.
+    shadow_ = d.newText(&view(), text);
+    shadow_->setPosition(text.x + 5, text.y + 6);
+    shadow_->setFillColor(engine::Color::hex(0x2A0E00, 0.85f));
     count_ = d.newText(&view(), text);
     count_->setFillColor(engine::Color::hex(0xFFE27A));
 }
@@ -82,7 +86,7 @@ void CoinExplodeScene::show(engine::ScenePhase phase) {
     sparkles_ = every(25, 0, [this](int) { addSparkle(); });
     counter_ = every(50, plan_.steps, [this](int firing) {
         shown_ += plan_.step;
-        count_->setText(utility::number_format(shown_, 0));
+        showCount(utility::number_format(shown_, 0));
         if (firing >= plan_.steps) finish();
     });
 }
@@ -112,8 +116,13 @@ void CoinExplodeScene::finish() {
     sparkles_.cancel();
     counter_.cancel();
     shown_ = plan_.total;
-    count_->setText(utility::number_format(plan_.total, 0));
+    showCount(utility::number_format(plan_.total, 0));
     hideTimer_ = after(2500, [this] { app().scenes().hideOverlay(engine::SceneEffect::fade); });
+}
+
+void CoinExplodeScene::showCount(const std::string& text) {
+    count_->setText(text);
+    shadow_->setText(text);
 }
 
 std::string CoinExplodeScene::shownText() const { return count_ ? count_->text() : std::string(); }

@@ -38,14 +38,15 @@ public:
 
 private:
     void addSparkle();
-    void finish();  // the count is complete or was tapped: exact total, hide 2500 ms later
+    void finish();
+    void showCount(const std::string& text);  // the count is complete or was tapped: exact total, hide 2500 ms later
 
     std::function<void()> onGone_;
     CountPlan plan_;
     double shown_ = 0;
     int sparkle_ = 0;
     bool finishing_ = false;
-    std::shared_ptr<engine::Text> count_;
+    std::shared_ptr<engine::Text> count_, shadow_;
     engine::TimerHandle sparkles_, counter_, hideTimer_;
 };
 
