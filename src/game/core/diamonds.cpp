@@ -111,6 +111,7 @@ void Hud::flyDiamond(float fromX, float fromY, bool last, double totalDiamonds) 
     std::weak_ptr<int> alive = alive_;
     engine::TweenOptions options;
     options.timeMs = app().random().random(500, 1000);
+    options.easing = engine::Easing::inOutSine;
     options.onComplete = [this, weak, alive, last, totalDiamonds] {
         if (auto landed = weak.lock()) landed->removeSelf();
         if (!last || !alive.lock()) return;

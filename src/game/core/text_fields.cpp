@@ -1,12 +1,18 @@
 #include "game/core/text_fields.h"
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/files/files.h"
 #include "engine/files/paths.h"
+#include "engine/render/render_context.h"
+#include "engine/text/fonts.h"
 #include "game/app/globals.h"
 #include "game/core/hud.h"
 #include "game/core/json_read.h"
@@ -115,6 +121,65 @@ std::optional<std::string> liveText(const std::string& id, const LiveState& stat
 }  // namespace game::core::text_fields
 
 namespace game::core {
+
+GradientText::GradientText(std::shared_ptr<engine::FontLibrary> fonts,
+                           const engine::TextOptions& options)
+    : engine::Text(fonts, options), fonts_(std::move(fonts)) {}
+
+GradientText::~GradientText() = default;
+
+std::shared_ptr<GradientText> newGradientText(engine::Display& display, engine::Group* parent,
+                                              const engine::TextOptions& options) {
+    return display.adopt(parent, std::make_shared<GradientText>(display.fontsPtr(), options));
+}
+
+void GradientText::setGradient(engine::Color top, engine::Color bottom) {
+    hasGradient_ = true;
+    top_ = top;
+    bottom_ = bottom;
+}
+
+void GradientText::draw(engine::RenderContext& context) const {
+    if (!hasGradient_ || !fonts_ || text().empty()) return engine::Text::draw(context);
+    const int pixelSize = static_cast<int>(std::lround(fontSize()));
+    const std::string key = text() + '\n' + options().font + '\n' + std::to_string(pixelSize);
+    if (key != renderedKey_) {
+        renderedKey_ = key;
+        texture_.reset();
+        if (TTF_Font* font = fonts_->font(options().font, pixelSize)) {
+            const SDL_Color white{255, 255, 255, 255};
+            engine::SurfacePtr surface(TTF_RenderUTF8_Blended(font, text().c_str(), white));
+            if (surface) texture_ = context.makeTexture(surface.get());
+        }
+    }
+    if (!texture_) return engine::Text::draw(context);
+    const engine::RectF box = localBounds();
+    if (embossed) {
+        engine::ImageFrame frame;
+        frame.texture = texture_;
+        frame.srcW = texture_->width();
+        frame.srcH = texture_->height();
+        frame.sourceW = frame.trimW = static_cast<float>(frame.srcW);
+        frame.sourceH = frame.trimH = static_cast<float>(frame.srcH);
+        const float d = std::max(1.0f, fontSize() / 40.0f);
+        context.drawImage(frame, {box.x + d, box.y + d, box.w, box.h}, embossHighlight, blendMode,
+                          {});
+        context.drawImage(frame, {box.x - d, box.y - d, box.w, box.h}, embossShadow, blendMode, {});
+    }
+    auto tinted = [this](engine::Color c) {
+        return engine::Color{c.r * fillColor.r, c.g * fillColor.g, c.b * fillColor.b,
+                             c.a * fillColor.a};
+    };
+    const engine::Color top = tinted(top_), bottom = tinted(bottom_);
+    const std::vector<engine::Vertex> quad = {
+        {{box.x, box.y}, top, {0, 0}},
+        {{box.x + box.w, box.y}, top, {1, 0}},
+        {{box.x + box.w, box.y + box.h}, bottom, {1, 1}},
+        {{box.x, box.y + box.h}, bottom, {0, 1}},
+    };
+    context.drawTriangles(texture_.get(), quad, {0, 1, 2, 0, 2, 3}, blendMode);
+}
+
 namespace {
 
 engine::TextAlign textAlign(text_fields::Align align) {
@@ -146,7 +211,7 @@ engine::Color messageColor(text_fields::MessageStyle style) {
         case text_fields::MessageStyle::lightBlue:
             return engine::Color::hex(0x9FDCFF);
         default:
-            return engine::Color::hex(0xF1EBFF);  // white going pale lavender
+            return engine::Color::hex(0xF1EBFF);
     }
 }
 
@@ -161,8 +226,8 @@ void Hud::setupTextFields() {
     const text_fields::Read read = file ? text_fields::readEntries(*file, app().config().title)
                                         : text_fields::Read{{}, true};
     for (const auto& entry : layer ? read.entries : std::vector<text_fields::Entry>{}) {
-        auto text = app().display().newText(
-            layer.get(), {.text = entry.defaultText,
+        auto text = newGradientText(
+            app().display(), layer.get(), {.text = entry.defaultText,
                           .font = entry.font,
                           .fontSize = static_cast<float>(entry.size),
                           .align = textAlign(entry.align),
@@ -203,7 +268,14 @@ void Hud::updateTextFields() {
         if (text->name == "machineDataText") {
             if (auto message = text_fields::messageLine(live)) {
                 text->setText(message->text);
-                text->setFillColor(messageColor(message->style));
+                auto faded = std::dynamic_pointer_cast<GradientText>(text);
+                if (faded && message->style == text_fields::MessageStyle::whiteToLavender) {
+                    text->setFillColor({1, 1, 1, 1});
+                    faded->setGradient({1, 1, 1, 1}, engine::Color::hex(0xCDBBFF));
+                } else {
+                    if (faded) faded->clearGradient();
+                    text->setFillColor(messageColor(message->style));
+                }
             }
         } else if (auto value = text_fields::liveText(text->name, live)) {
             text->setText(*value);

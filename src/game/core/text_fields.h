@@ -7,6 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display/text.h"
+
+namespace engine {
+class Display;
+class FontLibrary;
+class Group;
+class Texture;
+}  // namespace engine
+
 // The machine's text fields: the entries of textfields.json, the live value each id shows and
 // the message line's rules. The rules are pure; the HUD (hud.h) creates and refreshes the texts.
 namespace game::core::text_fields {
@@ -67,3 +76,32 @@ std::optional<Message> messageLine(const LiveState& state);
 std::optional<std::string> liveText(const std::string& id, const LiveState& state);
 
 }  // namespace game::core::text_fields
+
+namespace game::core {
+
+// A text that can also be drawn with a vertical colour fade (top colour to bottom colour), the
+// look of the HUD's gold and lavender lettering. Without a fade it draws as a plain text.
+class GradientText : public engine::Text {
+public:
+    GradientText(std::shared_ptr<engine::FontLibrary> fonts, const engine::TextOptions& options);
+    ~GradientText() override;
+
+    void setGradient(engine::Color top, engine::Color bottom);
+    void clearGradient() { hasGradient_ = false; }
+    bool hasGradient() const { return hasGradient_; }
+
+    void draw(engine::RenderContext& context) const override;
+
+private:
+    std::shared_ptr<engine::FontLibrary> fonts_;
+    bool hasGradient_ = false;
+    engine::Color top_, bottom_;
+    mutable std::string renderedKey_;  // text, font and size of the texture below
+    mutable std::shared_ptr<engine::Texture> texture_;
+};
+
+// Makes a GradientText in parent (the stage when null), on top of its siblings.
+std::shared_ptr<GradientText> newGradientText(engine::Display& display, engine::Group* parent,
+                                              const engine::TextOptions& options);
+
+}  // namespace game::core

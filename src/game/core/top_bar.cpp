@@ -7,6 +7,7 @@
 #include "game/app/globals.h"
 #include "game/core/diamonds.h"
 #include "game/core/hud.h"
+#include "game/core/text_fields.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/records.h"
 
@@ -91,8 +92,10 @@ void Hud::updateThumbnail() {
 
     const float right = kThumbnailLeft + shown;
     const float left = avatar == "0" ? right + 10 : right - 5;
-    // The name ends before the diamond at the bar's left end.
-    const float room = static_cast<float>(machine().diamonds.x) - 45 - left;
+    // The name plate ends before the diamond at the bar's left end (60 wide, its right edge 20
+    // right of the bar).
+    const float diamondLeft = static_cast<float>(machine().diamonds.x) + 20 - 60;
+    const float room = diamondLeft - 6 - (left + 6) - 8;
     auto name = display.newText(topBar_.get(), {.text = records::text(store, "username"),
                                                 .font = std::string(),
                                                 .fontSize = 25,
@@ -132,13 +135,13 @@ void Hud::setupDiamondBar() {
     diamondBar_.diamond->setAnchor(1, 0.5f);
     diamondBar_.diamond->setPosition(x + 20, y);
 
-    diamondBar_.level = display.newText(layer.get(), {.text = "LEVEL", .font = font(2),
-                                                      .fontSize = 35,
-                                                      .align = engine::TextAlign::center,
-                                                      .x = middle, .y = y});
-    diamondBar_.level->setFillColor(kPaleBlue);
-    diamondBar_.level->embossed = true;
-    diamondBar_.level->setEmbossColor({1, 1, 1, 0.35f}, {0.05f, 0.02f, 0.2f, 0.9f});
+    auto level = newGradientText(display, layer.get(),
+                                 {.text = "LEVEL", .font = font(2), .fontSize = 35,
+                                  .align = engine::TextAlign::center, .x = middle, .y = y});
+    level->setGradient({1, 1, 1, 1}, kPaleBlue);
+    level->embossed = true;
+    level->setEmbossColor({0.05f, 0.02f, 0.2f, 0.85f}, {0.05f, 0.02f, 0.2f, 0.85f});
+    diamondBar_.level = level;
 
     diamondBar_.count = display.newText(layer.get(), {.text = "0/0", .font = font(2),
                                                       .fontSize = 25,
