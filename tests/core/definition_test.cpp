@@ -1,17 +1,17 @@
 #include "game/core/definition.h"
 
-#include <algorithm>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "machine_fixture.h"
 
 namespace {
 
 using game::core::Json;
-using game::core::LoadStage;
 using game::core::loadDefinition;
+using game::core::LoadStage;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -81,7 +81,7 @@ TEST(Load, UsesStartupMachineDataWithoutReadingTheFileAgain) {
 TEST(Load, ShortPayTableAndTooFewColoursAreReportedAndLoadingGoesOn) {
     Json combos = core_test::tinyWinningCombos();
     combos["winAmounts"].erase(combos["winAmounts"].size() - 1);  // icon 9 has no row
-    combos["paylineColors"] = {"red", "gold"};                   // 3 paylines
+    combos["paylineColors"] = {"red", "gold"};                    // 3 paylines
     const auto load = core_test::loadTiny(core_test::tinyReelData(), combos);
     EXPECT_THAT(load.notices, ElementsAre("not enough values in winningcombos.json",
                                           "Not enuogh paylineColors in winningcombos.json"));
@@ -135,8 +135,9 @@ TEST(Load, BadEntriesAreLoggedAndNeutralised) {
     EXPECT_EQ(game::core::paylineColor(def.winningCombos, 1), game::colors::newColor("blueviolet"));
 
     auto logged = [&](const std::string& part) {
-        return std::any_of(load.log.begin(), load.log.end(),
-                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+        return std::any_of(load.log.begin(), load.log.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
     };
     EXPECT_TRUE(logged("\"five\", not a number"));
     EXPECT_TRUE(logged("row 2 is not a list"));
@@ -150,13 +151,14 @@ TEST(Load, BadEntriesAreLoggedAndNeutralised) {
 TEST(Load, ForcedCombosWithBadIconsAreLeftOut) {
     Json odds = core_test::tinyOdds();
     odds["forcedCombos"] = {{1, 2, 3, 4, 5}, {1, 2, 99, 4, 5}, {1, 2}, "row", {9, 9, 9, 9, 9, 1}};
-    const auto load = core_test::loadTiny(core_test::tinyReelData(),
-                                          core_test::tinyWinningCombos(), odds);
+    const auto load =
+        core_test::loadTiny(core_test::tinyReelData(), core_test::tinyWinningCombos(), odds);
     ASSERT_TRUE(load.ready());
     EXPECT_THAT(load.definition.oddsData.forcedCombos,
                 ElementsAre(ElementsAre(1, 2, 3, 4, 5), ElementsAre(9, 9, 9, 9, 9)));
-    EXPECT_EQ(std::count_if(load.log.begin(), load.log.end(),
-                            [](const std::string& l) { return l.find("forced combo") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  load.log.begin(), load.log.end(),
+                  [](const std::string& l) { return l.find("forced combo") != std::string::npos; }),
               3);
 }
 

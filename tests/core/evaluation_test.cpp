@@ -24,7 +24,8 @@ const Special& orbWild() {
 }
 
 // Visible rows from the top; kOrb + v is icon v turned wild by an orb.
-std::vector<CellView> cells(const MachineDefinition& def, const std::vector<std::vector<int>>& rows) {
+std::vector<CellView> cells(const MachineDefinition& def,
+                            const std::vector<std::vector<int>>& rows) {
     std::vector<CellView> out;
     for (const auto& row : rows)
         for (int v : row) {
@@ -74,16 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"runOfOneDoesNotPayA", {1, 2, 1, 2, 1}, {}, false},
         LineCase{"runOfOnePaysAnIconWithMinimumOne", {3, 1, 2, 1, 2}, {{1, 1, 1, 3}}, false},
         LineCase{"runOfThree", {2, 2, 2, 1, 1}, {{1, 3, 1, 2}}, false},
-        LineCase{"fiveWildsPayAsThePlainWildWithAllMultipliers", {4, 5, 4, 5, 4},
-                 {{1, 5, 6, 4}}, true},
-        LineCase{"fiveWildsLedByTheSpreadStillPayAsThePlainWild", {6, 4, 5, 5, 4},
-                 {{1, 5, 4, 4}}, true},
+        LineCase{
+            "fiveWildsPayAsThePlainWildWithAllMultipliers", {4, 5, 4, 5, 4}, {{1, 5, 6, 4}}, true},
+        LineCase{
+            "fiveWildsLedByTheSpreadStillPayAsThePlainWild", {6, 4, 5, 5, 4}, {{1, 5, 4, 4}}, true},
         LineCase{"leadingWildsTakeTheFirstPlainIcon", {5, 5, 1, 1, 3}, {{1, 4, 1, 1}}, false},
         LineCase{"leadingWildMultipliersAddUp", {4, 4, 1, 1, 3}, {{1, 4, 4, 1}}, false},
         LineCase{"zeroRowStillFlagsFiveInARow", {7, 7, 7, 7, 7}, {}, true},
         LineCase{"orbWildAddsNoMultiplier", {1, kOrb + 2, 1, 1, 2}, {{1, 4, 1, 1}}, false},
-        LineCase{"orbWildFirstKeepsItsValueUntilAPlainIcon", {kOrb + 3, 2, 2, 1, 1},
-                 {{1, 3, 1, 2}}, false},
+        LineCase{"orbWildFirstKeepsItsValueUntilAPlainIcon",
+                 {kOrb + 3, 2, 2, 1, 1},
+                 {{1, 3, 1, 2}},
+                 false},
         LineCase{"fullRunOfFive", {2, 5, 2, 2, 2}, {{1, 5, 1, 2}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,20 +121,20 @@ TEST(Evaluation, BadPayTableAndPaylinesNeverCrashOrCredit) {
     Json combos = core_test::tinyWinningCombos();
     combos["winAmounts"][0] = {0, 0, "five", {{"x", 1}}, 100};  // A: text and object entries
     combos["winAmounts"].erase(8);                              // icon 9 has no row
-    combos["winAmounts"][1] = {0, 0, 2};                         // B: row shorter than the run
-    combos["paylines"][1] = {1, 2, 3, 4, 99};                    // outside the grid
-    combos["paylines"].push_back({1, 2});                        // too short
+    combos["winAmounts"][1] = {0, 0, 2};                        // B: row shorter than the run
+    combos["paylines"][1] = {1, 2, 3, 4, 99};                   // outside the grid
+    combos["paylines"].push_back({1, 2});                       // too short
     const auto def = core_test::loadTiny(core_test::tinyReelData(), combos).definition;
 
     struct Case {
         std::vector<int> middle;
         std::vector<WinningPayline> records;
     };
-    for (const Case& c : {Case{{1, 1, 1, 2, 2}, {}},             // A x3 reaches "five"
-                          Case{{1, 1, 1, 1, 2}, {}},             // A x4 reaches an object
+    for (const Case& c : {Case{{1, 1, 1, 2, 2}, {}},              // A x3 reaches "five"
+                          Case{{1, 1, 1, 1, 2}, {}},              // A x4 reaches an object
                           Case{{1, 1, 1, 1, 1}, {{1, 5, 1, 1}}},  // A x5 pays 100
-                          Case{{2, 2, 2, 2, 1}, {}},             // B has no entry for 4
-                          Case{{9, 9, 9, 9, 9}, {}}}) {          // icon 9 has no row at all
+                          Case{{2, 2, 2, 2, 1}, {}},              // B has no entry for 4
+                          Case{{9, 9, 9, 9, 9}, {}}}) {           // icon 9 has no row at all
         // The top row would pay A x5 on payline 2, which names a cell outside the grid.
         const auto grid = cells(def, {{1, 1, 1, 1, 1}, c.middle, kBottom});
         const Evaluation result = game::core::evaluatePaylines(def, grid, false);

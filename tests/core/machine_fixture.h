@@ -1,11 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/core/definition.h"
 
@@ -30,11 +30,15 @@ inline Json tinyReelData() {
     icons.push_back({{"odds", 5}, {"special", {{"bonus", true}, {"showIcon", true}}}});
     icons.push_back({{"odds", 5}, {"special", {{"minigame", true}, {"rotateIcon", true}}}});
     Json columns = Json::array();
-    for (int c = 0; c < 5; ++c) columns.push_back({{"reelXPosition", 100 + 130 * c},
-                                                   {"maxReelNumber", 9}});
+    for (int c = 0; c < 5; ++c)
+        columns.push_back({{"reelXPosition", 100 + 130 * c}, {"maxReelNumber", 9}});
     return {{"data",
-             {{"reelLocationY", 280}, {"reelHeight", 390}, {"reelWidth", 130},
-              {"totalReelsTall", 3}, {"speed", 40}, {"bounceTime", 100},
+             {{"reelLocationY", 280},
+              {"reelHeight", 390},
+              {"reelWidth", 130},
+              {"totalReelsTall", 3},
+              {"speed", 40},
+              {"bounceTime", 100},
               {"bounceDistance", 20}}},
             {"reelData", columns},
             {"reelIcons", icons}};
@@ -66,11 +70,11 @@ inline Json tinyMachineData() {
 
 // A fresh folder under the system temp dir, removed when the test ends.
 class MachineFolder {
-public:
+  public:
     MachineFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("orvanti_core_") + info->test_suite_name() + "_" +
-                           info->name();
+        std::string name =
+            std::string("orvanti_core_") + info->test_suite_name() + "_" + info->name();
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         path_ = std::filesystem::temp_directory_path() / name / "tiny";
@@ -98,8 +102,7 @@ public:
         writeInto(path_, reels, combos, odds);
     }
     static void writeInto(const std::filesystem::path& folder, const Json& reels = tinyReelData(),
-                          const Json& combos = tinyWinningCombos(),
-                          const Json& odds = tinyOdds()) {
+                          const Json& combos = tinyWinningCombos(), const Json& odds = tinyOdds()) {
         std::filesystem::create_directories(folder);
         auto put = [&](const char* file, const Json& json) {
             std::ofstream(folder / file, std::ios::binary) << json.dump(2);
@@ -110,7 +113,7 @@ public:
         put("odds.json", odds);
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,9 +1,9 @@
 #include "game/core/odds.h"
 
-#include <sstream>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "game/core/odds_command.h"
 #include "game/utilities/number_format.h"

@@ -1,11 +1,11 @@
 #include "game/core/selection.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "machine_fixture.h"
 
@@ -28,7 +28,9 @@ game::core::MachineDefinition machine(double forced, int maxReel = 3,
     return load.definition;
 }
 
-bool isForcedRow(const ResultGrid& grid, int row) { return grid.at(row, 1) == 9; }
+bool isForcedRow(const ResultGrid& grid, int row) {
+    return grid.at(row, 1) == 9;
+}
 
 TEST(Selection, WeightedDrawGivesUpOneUnitOfTheLastShuffledIcon) {
     // Weights 5, 3, 2 in a column: T = 10, r from 1 to 9, shares (w - 1/3) / 9.
@@ -159,11 +161,10 @@ TEST_P(DeveloperSwitch, FillsItsRowOnceAndKeepsForcedRowsAway) {
 
 INSTANTIATE_TEST_SUITE_P(
     Selection, DeveloperSwitch,
-    ::testing::Values(
-        SwitchCase{"minigame", &Boolean::isDebugMinigame, 1, {9, 0, 0, 0, 0}},
-        SwitchCase{"fiveRow", &Boolean::isDebugFiveRow, 2, {1, 1, 1, 1, 1}},
-        SwitchCase{"megaWin", &Boolean::isDebugMegaWin, 2, {4, 4, 4, 4, 4}},
-        SwitchCase{"freeSpins", &Boolean::isDebugFreeSpins, 3, {7, 7, 7, 7, 0}}),
+    ::testing::Values(SwitchCase{"minigame", &Boolean::isDebugMinigame, 1, {9, 0, 0, 0, 0}},
+                      SwitchCase{"fiveRow", &Boolean::isDebugFiveRow, 2, {1, 1, 1, 1, 1}},
+                      SwitchCase{"megaWin", &Boolean::isDebugMegaWin, 2, {4, 4, 4, 4, 4}},
+                      SwitchCase{"freeSpins", &Boolean::isDebugFreeSpins, 3, {7, 7, 7, 7, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Selection, MinigameOddsRowComesOneForcedRowInFifteenWhileTheBoostRuns) {

@@ -87,7 +87,8 @@ ReelIcon readReelIcon(const Json& json, std::size_t index, std::vector<std::stri
     const std::string name = numbered("icon", index);
     icon.odds = jr::wholeNumber(json, "odds", -1);
     if (icon.odds < 0) {
-        log.push_back("reeldata.json: " + name + " has no usable odds; it is never drawn by weight");
+        log.push_back("reeldata.json: " + name +
+                      " has no usable odds; it is never drawn by weight");
         icon.odds = 0;
     }
     const int tall = jr::wholeNumber(json, "rowsTall", 1);
@@ -98,8 +99,7 @@ ReelIcon readReelIcon(const Json& json, std::size_t index, std::vector<std::stri
     const Json& special = jr::member(json, "special");
     if (special.is_object()) {
         icon.special = std::make_shared<const Special>(readSpecial(special, index, log));
-    } else if (!(special.is_string() && special.get<std::string>().empty()) &&
-               !special.is_null()) {
+    } else if (!(special.is_string() && special.get<std::string>().empty()) && !special.is_null()) {
         log.push_back("reeldata.json: " + name + " has a special that is not an object; plain");
     }
     icon.isWild = jr::flag(json, "isWild");
@@ -160,8 +160,8 @@ void checkPaylines(MachineDefinition& def, std::vector<std::string>& log) {
                 break;
             }
             if ((position - 1) % columns != c)
-                log.push_back(name + " names cell " + std::to_string(position) +
-                              " for column " + std::to_string(c + 1) + ", which lies elsewhere");
+                log.push_back(name + " names cell " + std::to_string(position) + " for column " +
+                              std::to_string(c + 1) + ", which lies elsewhere");
         }
     }
 }

@@ -2,11 +2,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "game/utilities/colors.h"
 
@@ -182,11 +181,11 @@ struct MachineDefinition {
 
 // How far loading got; each stage needs the ones before it.
 enum class LoadStage {
-    noMachineData,     // "machinedata.json MISSING"
-    noWinningCombos,   // "winningcombos.json MISSING" / "... not correct syntax"
-    noReelData,        // "reeldata.json MISSING"
-    noOddsData,        // "oddsData.json MISSING"
-    ready,             // the reels can be built
+    noMachineData,    // "machinedata.json MISSING"
+    noWinningCombos,  // "winningcombos.json MISSING" / "... not correct syntax"
+    noReelData,       // "reeldata.json MISSING"
+    noOddsData,       // "oddsData.json MISSING"
+    ready,            // the reels can be built
 };
 
 struct DefinitionLoad {
@@ -216,8 +215,7 @@ MachineData parseMachineData(const Json& json, std::vector<std::string>& log);
 WinningCombos parseWinningCombos(const Json& json, std::vector<std::string>& log);
 // nullopt when the reel data describes no usable reel window (no columns, icons or rows).
 std::optional<ReelData> parseReelData(const Json& json, std::vector<std::string>& log);
-OddsData parseOddsData(const Json& json, int iconCount, int columns,
-                       std::vector<std::string>& log);
+OddsData parseOddsData(const Json& json, int iconCount, int columns, std::vector<std::string>& log);
 
 // Steps 3 to 6 of the reel files' load on decoded data: the notices of a short pay table and of
 // too few colours, maxWin and minimum runs, the grid size, and the paylines checked against it.

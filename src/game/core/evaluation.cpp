@@ -14,10 +14,6 @@ const PayEntry* payEntry(const MachineDefinition& def, int icon, int run) {
     return &row[run - 1];
 }
 
-double multiplierOf(const CellView& cell) {
-    return cell.special && cell.special->multiplier ? *cell.special->multiplier : 0;
-}
-
 void walkPayline(const MachineDefinition& def, int payline, const std::vector<int>& positions,
                  std::span<const CellView> cells, bool isDebugger, Evaluation& result) {
     const int columns = def.derived.reelColumns;
@@ -27,7 +23,7 @@ void walkPayline(const MachineDefinition& def, int payline, const std::vector<in
     double multiplier = 0;
     int wilds = 0;
     if (first.isWild()) {
-        multiplier = multiplierOf(first);
+        multiplier = first.multiplier;
         wilds = 1;
         valueFixed = false;
     }
@@ -36,7 +32,7 @@ void walkPayline(const MachineDefinition& def, int payline, const std::vector<in
         const CellView& cell = cells[positions[c] - 1];
         const bool wild = cell.isWild();
         if (wild) {
-            multiplier += multiplierOf(cell);
+            multiplier += cell.multiplier;
             ++wilds;
         } else if (!valueFixed) {
             value = cell.value;
@@ -57,14 +53,22 @@ void walkPayline(const MachineDefinition& def, int payline, const std::vector<in
 
 void simulationCells(const MachineDefinition& def, const ResultGrid& grid,
                      std::vector<CellView>& cells) {
+    simulationCells(iconViews(def), grid, cells);
+}
+
+void simulationCells(std::span<const CellView> byIcon, const ResultGrid& grid,
+                     std::vector<CellView>& cells) {
     cells.resize(static_cast<std::size_t>(grid.rows()) * grid.columns());
     std::size_t j = 0;
-    for (int row = 1; row <= grid.rows(); ++row) {
-        for (int column = 1; column <= grid.columns(); ++column) {
-            const int value = grid.at(row, column);
-            cells[j++] = {value, def.icon(value).special.get()};
-        }
-    }
+    for (int row = 1; row <= grid.rows(); ++row)
+        for (const int value : grid.row(row))
+            cells[j++] = byIcon[static_cast<std::size_t>(value - 1)];
+}
+
+std::vector<CellView> iconViews(const MachineDefinition& def) {
+    std::vector<CellView> views;
+    for (int i = 1; i <= def.iconCount(); ++i) views.emplace_back(i, def.icon(i).special.get());
+    return views;
 }
 
 std::vector<ResultIcon> restingCells(const MachineDefinition& def, const ResultGrid& grid) {
@@ -101,13 +105,13 @@ std::vector<ResultIcon> restingCells(const MachineDefinition& def, const ResultG
 std::vector<CellView> cellViews(const std::vector<ResultIcon>& icons) {
     std::vector<CellView> views;
     views.reserve(icons.size());
-    for (const ResultIcon& icon : icons) views.push_back({icon.value, icon.special.get()});
+    for (const ResultIcon& icon : icons) views.emplace_back(icon.value, icon.special.get());
     return views;
 }
 
-void checkIfWinner(const MachineDefinition& def, int payline, int reelsInARow,
-                   int firstIconValue, double paylineMultiplier, bool isFiveWildsInRow,
-                   bool isDebugger, Evaluation& result) {
+void checkIfWinner(const MachineDefinition& def, int payline, int reelsInARow, int firstIconValue,
+                   double paylineMultiplier, bool isFiveWildsInRow, bool isDebugger,
+                   Evaluation& result) {
     if (!isDebugger && reelsInARow == 5) result.isFiveInARow = true;
     if (paylineMultiplier == 0) paylineMultiplier = 1;
     const auto& minimum = def.derived.minComboForPayout;

@@ -15,6 +15,10 @@ namespace game::core {
 // covering. Cells are listed by grid position: row by row from the top left.
 void simulationCells(const MachineDefinition& definition, const ResultGrid& grid,
                      std::vector<CellView>& cells);
+// The same from views made once per icon (index icon number - 1), for many spins.
+void simulationCells(std::span<const CellView> byIcon, const ResultGrid& grid,
+                     std::vector<CellView>& cells);
+std::vector<CellView> iconViews(const MachineDefinition& definition);
 
 // The visible grid as the reels come to rest in play: grid row 1 on the bottom row, the last
 // grid row on the top row, and an icon k cells tall covering the k - 1 cells below it with its

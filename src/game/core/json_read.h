@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 // Small typed reads of machine-file members: a missing member or one of the wrong type gives
 // the default, so a malformed file never throws.
@@ -33,7 +32,9 @@ inline bool truthy(const Json& value) {
     return true;
 }
 
-inline bool flag(const Json& json, std::string_view key) { return truthy(member(json, key)); }
+inline bool flag(const Json& json, std::string_view key) {
+    return truthy(member(json, key));
+}
 
 inline double number(const Json& json, std::string_view key, double fallback) {
     const Json& value = member(json, key);

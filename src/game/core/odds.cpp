@@ -89,9 +89,8 @@ void OddsTally::add(const OddsTally& other) {
     bonusSpins += other.bonusSpins;
 }
 
-void simulateSpins(const MachineDefinition& def, SymbolSelector& selector,
-                   engine::Random& random, long long spins, bool minigameOddsRunning,
-                   OddsTally& tally) {
+void simulateSpins(const MachineDefinition& def, SymbolSelector& selector, engine::Random& random,
+                   long long spins, bool minigameOddsRunning, OddsTally& tally) {
     if (tally.icons.size() < static_cast<std::size_t>(def.iconCount()))
         tally.icons.resize(static_cast<std::size_t>(def.iconCount()));
     // The simulation measures the machine, so a developer switch waiting for the next real
@@ -101,10 +100,11 @@ void simulateSpins(const MachineDefinition& def, SymbolSelector& selector,
     std::vector<CellView> cells;
     Evaluation evaluation;
     const int scattersNeeded = std::max(1, def.machineData.reels.scatterIconsNeeded);
+    const std::vector<CellView> byIcon = iconViews(def);
 
     for (long long spin = 0; spin < spins; ++spin) {
         selector.drawGrid(random, flags, minigameOddsRunning, grid);
-        simulationCells(def, grid, cells);
+        simulationCells(byIcon, grid, cells);
 
         std::array<int, kKinds> kindCount{};
         std::array<int, kKinds> kindIcon{};
@@ -233,8 +233,8 @@ std::string designerFigures(const MachineDefinition& def, const OddsTally& tally
            oneIn(tally.winningSpins, tally.spins) + ")\n";
     out += "Volatility (standard deviation of one spin's payout): " + fixed(sd, 4) + " bets\n";
     out += "Largest single-spin payout: " + numberText(tally.largestSpin) + " bets\n";
-    out += std::to_string(needed) + " or more scatters: " +
-           percentOf(tally.scatterSpins, tally.spins) + " of spins (" +
+    out += std::to_string(needed) +
+           " or more scatters: " + percentOf(tally.scatterSpins, tally.spins) + " of spins (" +
            oneIn(tally.scatterSpins, tally.spins) + ")\n";
     out += "A minigame icon: " + percentOf(tally.minigameSpins, tally.spins) + " of spins (" +
            oneIn(tally.minigameSpins, tally.spins) + ")\n";

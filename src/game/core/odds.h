@@ -31,12 +31,12 @@ struct OddsTally {
     double winnings = 0;  // in bets, without the bonus factor
 
     // Figures beyond the developer report, for the command line.
-    double sumOfSquares = 0;          // of each spin's payout in bets
-    double largestSpin = 0;           // one spin's payout in bets
-    double bonusFactorWinnings = 0;   // payouts times the bonus factor of play
-    long long scatterSpins = 0;       // spins with at least `scatterIconsNeeded` scatters
-    long long minigameSpins = 0;      // spins with a minigame icon
-    long long bonusSpins = 0;         // spins with a bonus icon
+    double sumOfSquares = 0;         // of each spin's payout in bets
+    double largestSpin = 0;          // one spin's payout in bets
+    double bonusFactorWinnings = 0;  // payouts times the bonus factor of play
+    long long scatterSpins = 0;      // spins with at least `scatterIconsNeeded` scatters
+    long long minigameSpins = 0;     // spins with a minigame icon
+    long long bonusSpins = 0;        // spins with a bonus icon
 
     explicit OddsTally(int iconCount = 0) : icons(static_cast<std::size_t>(iconCount)) {}
     // Adds other's counts; adding blocks in a fixed order keeps the sums reproducible.

@@ -10,8 +10,8 @@ namespace game::core {
 namespace {
 
 uint64_t clockSeed() {
-    return static_cast<uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch() / std::chrono::microseconds(1));
+    return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
+                                 std::chrono::microseconds(1));
 }
 
 std::string elapsedLine(double seconds, long long spins, int threads) {

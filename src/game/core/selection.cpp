@@ -9,6 +9,8 @@ namespace game::core {
 
 namespace {
 
+constexpr long long kMaxUnitTable = 1 << 16;
+
 bool anySwitchOn(const Boolean& flags) {
     return flags.isDebugMinigame || flags.isDebugFiveRow || flags.isDebugFreeSpins ||
            flags.isDebugMegaWin;
@@ -38,6 +40,14 @@ SymbolSelector::SymbolSelector(const MachineDefinition& def)
         }
         // r is drawn as an int; weights beyond that range are not a slot machine.
         column.totalWeight = std::min<long long>(column.totalWeight, 2'000'000'000LL);
+        // Usual weights are small: a table from weight unit to icon makes the walk one look-up.
+        if (column.totalWeight <= kMaxUnitTable && iconCount_ <= 255) {
+            column.byUnit.assign(static_cast<std::size_t>(column.totalWeight) + 1, 1);
+            long long unit = 1;
+            for (int i = 0; i < column.maxReelNumber && i < iconCount_; ++i)
+                for (int k = 0; k < odds_[i]; ++k)
+                    column.byUnit[static_cast<std::size_t>(unit++)] = static_cast<uint8_t>(i + 1);
+        }
         columns_.push_back(column);
     }
 }
@@ -116,16 +126,24 @@ int SymbolSelector::weightedIcon(int column, engine::Random& random) {
     long long pick = 0;
     long long r = 0;
     if (choices * span <= 2'000'000'000LL) {
-        const long long u = random.random(0, static_cast<int>(choices * span - 1));
-        pick = u / span;
-        r = u % span + 1;
+        const auto u =
+            static_cast<uint32_t>(random.random(0, static_cast<int>(choices * span - 1)));
+        const auto span32 = static_cast<uint32_t>(span);
+        pick = u / span32;
+        r = u % span32 + 1;
     } else {
         pick = random.random(0, static_cast<int>(choices - 1));
         r = random.random(1, static_cast<int>(span));
     }
     const int last = c.weighted[static_cast<std::size_t>(pick)];
-    // With `last` one unit lighter, the running weight up to icon i is cumulative[i] for icons
-    // before it and cumulative[i] - 1 from it on.
+    // With `last` one unit lighter, icon i >= last covers the units up to cumulative[i] - 1, so
+    // the unit that ends such an icon belongs to the next one.
+    if (!c.byUnit.empty()) {
+        int icon = c.byUnit[static_cast<std::size_t>(r)];
+        if (icon >= last && r == c.cumulative[static_cast<std::size_t>(icon - 1)])
+            icon = c.byUnit[static_cast<std::size_t>(r + 1)];
+        return icon;
+    }
     const auto first = c.cumulative.begin();
     auto found = std::lower_bound(first, c.cumulative.end(), r);
     if (found - first + 1 >= last) found = std::lower_bound(first, c.cumulative.end(), r + 1);
@@ -136,8 +154,7 @@ int SymbolSelector::fillerIcon(int column, engine::Random& random) const {
     return random.random(1, columns_[column - 1].maxReelNumber);
 }
 
-ResultIcon resultIconAt(const MachineDefinition& def, const ResultGrid& grid, int row,
-                        int column) {
+ResultIcon resultIconAt(const MachineDefinition& def, const ResultGrid& grid, int row, int column) {
     ResultIcon icon;
     icon.value = grid.at(row, column);
     icon.column = column;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -14,7 +15,7 @@ namespace game::core {
 // The draw data of one machine, prepared once after loading. It keeps its own copies, so it
 // does not depend on the definition staying alive.
 class SymbolSelector {
-public:
+  public:
     explicit SymbolSelector(const MachineDefinition& definition);
 
     // `getReelColumns`: a new result grid. Developer switches that a row uses are cleared in
@@ -34,16 +35,16 @@ public:
     int rows() const { return rows_; }
     int columns() const { return static_cast<int>(columns_.size()); }
 
-private:
+  private:
     struct Column {
         int maxReelNumber = 1;
         long long totalWeight = 0;
         std::vector<int> weighted;          // icons of the column with a weight above 0
         std::vector<long long> cumulative;  // running weight up to each icon, in icon order
+        std::vector<uint8_t> byUnit;        // weight unit 1 .. T -> its icon (small weights)
     };
 
-    bool drawForcedRow(engine::Random& random, bool minigameOddsRunning, ResultGrid& grid,
-                       int row);
+    bool drawForcedRow(engine::Random& random, bool minigameOddsRunning, ResultGrid& grid, int row);
     int drawCell(engine::Random& random, Boolean& flags, int row, int column,
                  bool& gridHasWildSpread);
 

@@ -2,12 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/input/events.h"
 #include "engine/time/timers.h"
@@ -71,8 +70,7 @@ struct Functions {
     std::function<double()> getNextLevelDiamonds;
     std::function<void()> setupDiamondBar;
     std::function<void()> updateDiamondBar;
-    std::function<void(double xLocation, double yLocation, double totalDiamonds)>
-        runDiamondPayout;
+    std::function<void(double xLocation, double yLocation, double totalDiamonds)> runDiamondPayout;
     std::function<bool()> isDoubleDiamonds;
     std::function<bool()> isDoubleCredits;
 

@@ -13,7 +13,7 @@ namespace game::core {
 // The icon numbers drawn for one spin, by grid row and column (both from 1). Row 1 is the
 // first row drawn; in play it comes to rest on the bottom visible row.
 class ResultGrid {
-public:
+  public:
     ResultGrid() = default;
     ResultGrid(int rows, int columns) { reset(rows, columns); }
 
@@ -36,7 +36,7 @@ public:
 
     friend bool operator==(const ResultGrid&, const ResultGrid&) = default;
 
-private:
+  private:
     std::size_t index(int row, int column) const {
         return static_cast<std::size_t>(row - 1) * columns_ + (column - 1);
     }
@@ -59,12 +59,22 @@ struct ResultIcon {
     bool isFiller() const { return value == 0; }
 };
 
-// What the evaluation reads of one visible cell.
+// What the evaluation reads of one visible cell; the wild flag and multiplier are taken from
+// the special once, since every payline through the cell asks for them.
 struct CellView {
+    CellView() = default;
+    CellView(int value, const Special* special)
+        : value(value),
+          special(special),
+          wild(special && special->wild),
+          multiplier(special && special->multiplier ? *special->multiplier : 0) {}
+
     int value = 0;
     const Special* special = nullptr;
+    bool wild = false;
+    double multiplier = 0;  // 0 when the special has none
 
-    bool isWild() const { return special && special->wild; }
+    bool isWild() const { return wild; }
 };
 
 // A payline that won, as the payout flow and the payline display use it.
