@@ -33,21 +33,31 @@ bool isForcedRow(const ResultGrid& grid, int row) {
 }
 
 TEST(Selection, WeightedDrawGivesUpOneUnitOfTheLastShuffledIcon) {
-    // Weights 5, 3, 2 in a column: T = 10, r from 1 to 9, shares (w - 1/3) / 9.
-    Json reels = core_test::tinyReelData();
-    reels["reelIcons"][0]["odds"] = 5;
-    reels["reelIcons"][1]["odds"] = 3;
-    reels["reelIcons"][2]["odds"] = 2;
-    reels["reelData"][0]["maxReelNumber"] = 3;
-    const auto load = core_test::loadTiny(reels);
-    SymbolSelector selector(load.definition);
-    engine::Random random(7);
-    std::map<int, int> seen;
-    const int draws = 180000;
-    for (int i = 0; i < draws; ++i) ++seen[selector.weightedIcon(1, random)];
-    ASSERT_EQ(seen.size(), 3u);
-    for (auto [icon, weight] : {std::pair{1, 5.0}, {2, 3.0}, {3, 2.0}})
-        EXPECT_NEAR(seen[icon] / double(draws), (weight - 1.0 / 3) / 9, 0.005) << icon;
+    // Icons in column 1 with these weights: T = sum, r from 1 to T - 1, so each weighted icon's
+    // share is (w - 1/n) / (T - 1) for the n icons that have a weight (5, 3, 2: (w - 1/3) / 9).
+    // Large weights take the searching path instead of the unit table.
+    for (const std::vector<int>& weights :
+         {std::vector<int>{5, 3, 2}, {5, 0, 3, 2}, {1, 1}, {50000, 30000, 20000}}) {
+        Json reels = core_test::tinyReelData();
+        for (std::size_t i = 0; i < weights.size(); ++i) reels["reelIcons"][i]["odds"] = weights[i];
+        reels["reelData"][0]["maxReelNumber"] = weights.size();
+        const auto load = core_test::loadTiny(reels);
+        SymbolSelector selector(load.definition);
+        engine::Random random(7);
+        std::map<int, int> seen;
+        const int draws = 180000;
+        for (int i = 0; i < draws; ++i) ++seen[selector.weightedIcon(1, random)];
+        double total = 0, weighted = 0;
+        for (int w : weights) {
+            total += w;
+            weighted += w > 0;
+        }
+        for (std::size_t i = 0; i < weights.size(); ++i) {
+            const double expected = weights[i] > 0 ? (weights[i] - 1 / weighted) / (total - 1) : 0;
+            EXPECT_NEAR(seen[int(i) + 1] / double(draws), expected, 0.005)
+                << "icon " << i + 1 << " of " << ::testing::PrintToString(weights);
+        }
+    }
 }
 
 TEST(Selection, ForcedFractionZeroNeverAndOneAlwaysForces) {
