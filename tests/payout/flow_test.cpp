@@ -147,6 +147,21 @@ TEST_F(PayoutFlow, SpinTapDuringCountingCreditsTheRestAtOnce) {
     EXPECT_EQ(roundOvers, 1);
 }
 
+// A prize handed in while the win is still counted (a minigame from a tapped notification) is
+// paid once, after the win; the win itself is not paid again.
+TEST_F(PayoutFlow, PrizeDuringCountingIsPaidOnceAfterTheWin) {
+    state.number.totalSpinWinnings = 1000;
+    pay();
+    app.advance(110);
+    pay(300);
+    pay();
+    app.advance(2000);
+    EXPECT_EQ(credits(), 2300);
+    EXPECT_EQ(state.number.amountWon, 300);
+    EXPECT_EQ(state.number.totalSpinWinnings, 0);
+    EXPECT_EQ(roundOvers, 1);
+}
+
 TEST_F(PayoutFlow, ShowModeFliesTheWinToTheWinField) {
     definition.machineData.payoutMode = "show";
     state.tables.winTextFieldLocation = {560, 830};

@@ -100,7 +100,13 @@ void FreeSpins::changeToFreespinBG() {
     engine::TweenProps in;
     in.alpha = 1;
     app.tweens().to(group, in, fade);
+    // Fully in even when an overlay cancelled every tween during the fade.
     background_ = group;
+    engine::TimerOptions owned;
+    owned.withOwner(alive_);
+    app.timers().after(1000, [this] {
+        if (auto g = background_.lock()) g->alpha = 1;  // not one already fading out
+    }, owned);
 }
 
 void FreeSpins::removeFreespinBG() {

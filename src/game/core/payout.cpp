@@ -163,12 +163,19 @@ void creditWin(const LinkPtr& link, double win, bool skipSaving) {
     updateScores(win, skipSaving);
 }
 
-// The end shared by both payout modes.
+// The end shared by both payout modes. A prize handed in while the win was being presented
+// (a minigame opened from a notification) is still unpaid: it gets its own round of the flow
+// instead of being wiped with the paid win.
 void finishPayout(const LinkPtr& link, double win) {
     SceneState& state = *link->state;
     state.number.amountWon = win;
-    state.number.totalSpinWinnings = 0;
+    state.number.totalSpinWinnings = std::max(0.0, state.number.totalSpinWinnings - win);
     state.number.freeSpinWinnings = 0;
+    state.boolean.isPayoutRunning = false;
+    if (state.number.totalSpinWinnings > 0) {
+        again(link);
+        return;
+    }
     endSpin(link);
 }
 
@@ -224,8 +231,11 @@ void payoutShow(const LinkPtr& link, double win) {
     engine::TweenOptions flight;
     flight.timeMs = 400;
     flight.delayMs = 1000;
+    app.tweens().to(number, fly, flight);
+    // Crediting runs on a timer: an overlay that cancels every tween in the app must not be
+    // able to swallow the win or leave the spin without its end.
     std::weak_ptr<engine::Group> weak = number;
-    flight.onComplete = [link, weak, win] {
+    app.timers().after(1000 + 400, [link, weak, win] {
         if (auto shown = weak.lock()) shown->removeSelf();
         if (link->winTextField) {
             if (auto field = link->winTextField()) {
@@ -237,8 +247,7 @@ void payoutShow(const LinkPtr& link, double win) {
         }
         creditWin(link, win, false);
         finishPayout(link, win);
-    };
-    app.tweens().to(number, fly, flight);
+    });
 }
 
 void payoutCount(const LinkPtr& link, double win) {
@@ -292,6 +301,9 @@ void runPayout(const LinkPtr& link, const Json& specialWinAmount) {
         again(link);
         return;
     }
+    // A win being presented is credited by its own timers; running the steps again now would
+    // credit it a second time. What was handed in waits for its end.
+    if (b.isPayoutRunning) return;
     // 3: a pending minigame.
     if (state.tables.isSpecialIcon.minigame) {
         state.tables.isSpecialIcon.minigame = false;
