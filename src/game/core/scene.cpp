@@ -7,6 +7,7 @@
 #include "engine/files/paths.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
+#include "game/app/hooks.h"
 #include "game/core/evaluation.h"
 #include "game/core/hud.h"
 #include "game/core/odds.h"
@@ -88,6 +89,16 @@ bool enterMachineScene(engine::App& app, const std::string& path) {
     engine::SceneOptions options;
     options.params.set("levelPath", path);
     return app.scenes().gotoScene(kMachineSceneName, std::move(options));
+}
+
+void installStartupHooks(StartupHooks& hooks) {
+    hooks.enterMachineScene = [](engine::App& app, const std::string& path) {
+        enterMachineScene(app, path);
+    };
+    hooks.onSplashSceneHide = [] {
+        if (auto& hide = sceneState().functions.onSplashSceneHide) hide();
+    };
+    hooks.reelsSpinning = [] { return sceneState().boolean.areReelsSpinning; };
 }
 
 CoreScene::CoreScene() = default;

@@ -7,6 +7,10 @@
 #include "game/core/definition.h"
 #include "game/core/state.h"
 
+namespace game {
+struct StartupHooks;
+}
+
 namespace engine {
 class App;
 class Group;
@@ -56,6 +60,10 @@ void registerMachineScene(engine::App& app);
 // Registers the scene and goes to it with the scene parameter `levelPath`. The scene builds
 // itself at once; returns false when the scene manager refused.
 bool enterMachineScene(engine::App& app, const std::string& levelPath);
+
+// Connects start-up to the machine: entering the scene, the splash hand-over and the spin lock
+// (`enterMachineScene`, `onSplashSceneHide`, `reelsSpinning` of the hooks).
+void installStartupHooks(StartupHooks& hooks);
 
 class CoreScene final : public engine::Scene {
 public:
