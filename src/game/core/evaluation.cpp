@@ -59,10 +59,12 @@ void simulationCells(const MachineDefinition& def, const ResultGrid& grid,
 void simulationCells(std::span<const CellView> byIcon, const ResultGrid& grid,
                      std::vector<CellView>& cells) {
     cells.resize(static_cast<std::size_t>(grid.rows()) * grid.columns());
+    const auto icons = static_cast<int>(byIcon.size());
     std::size_t j = 0;
     for (int row = 1; row <= grid.rows(); ++row)
         for (const int value : grid.row(row))
-            cells[j++] = byIcon[static_cast<std::size_t>(value - 1)];
+            cells[j++] = value >= 1 && value <= icons ? byIcon[static_cast<std::size_t>(value - 1)]
+                                                      : CellView(value, nullptr);
 }
 
 std::vector<CellView> iconViews(const MachineDefinition& def) {
@@ -84,9 +86,11 @@ std::vector<ResultIcon> restingCells(const MachineDefinition& def, const ResultG
             ResultIcon& icon = at(v, column);
             icon.value = value;
             icon.column = column;
-            icon.rowsTall = def.icon(value).rowsTall;
-            icon.special = def.icon(value).special;
             icon.rows = v + 1;
+            if (value >= 1 && value <= def.iconCount()) {
+                icon.rowsTall = def.icon(value).rowsTall;
+                icon.special = def.icon(value).special;
+            }
         }
         // A tall icon covers the cells below it; covered cells no longer cover anything.
         for (int v = 1; v < rows; ++v) {
