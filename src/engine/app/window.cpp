@@ -1,6 +1,8 @@
 #include "engine/app/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -21,6 +23,23 @@ void fitToScreen(int& w, int& h) {
     const double scale = std::min({1.0, usable.h * 0.92 / kContentH, usable.w * 0.92 / kContentW});
     h = std::max(320, static_cast<int>(kContentH * scale));
     w = std::max(180, static_cast<int>(kContentW * scale));
+}
+
+// Keeps every shared library loaded so far (the GL driver above all) mapped until the process
+// ends. Otherwise each window's teardown unloads Mesa and the next one loads it again, which is
+// slow in tests that open many headless windows, and leaves the driver's own leaks pointing at
+// unmapped code that no leak-checker suppression can name.
+void pinLoadedLibraries() {
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] == '/')
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 std::string rendererNameOf(SDL_Renderer* renderer) {
@@ -86,6 +105,7 @@ Window::Window(const Options& options) {
         }
         if (!renderer_) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
     }
+    pinLoadedLibraries();
     rendererName_ = rendererNameOf(renderer_);
     if (const char* driver = SDL_GetCurrentVideoDriver()) videoDriver_ = driver;
 }

@@ -13,7 +13,15 @@ void DisplayObject::removeSelf() {
     setRemoved(true);
 }
 
-void DisplayObject::setRemoved(bool value) { removed_ = value; }
+void DisplayObject::setRemoved(bool value) {
+    removed_ = value;
+    // A removed object takes no more touches; dropping its handlers also breaks the cycles of
+    // handlers that hold their own object.
+    if (value) {
+        touchHandler_ = nullptr;
+        tapHandler_ = nullptr;
+    }
+}
 
 void DisplayObject::toFront() {
     if (parent_) parent_->bringToFront(*this);

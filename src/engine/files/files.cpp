@@ -38,6 +38,11 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    return writeFileAtomic(path, bytes, nullptr);
+}
+
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     const std::function<bool(const std::filesystem::path&)>& beforeRename) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
 
@@ -47,6 +52,7 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     ::fchmod(fd, 0644);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
+    if (written && closed && beforeRename && !beforeRename(temp)) return false;
     if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // the new one, never a torn one. Missing parent folders are created. Returns false on failure
 // (the old file, if any, is untouched).
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// The same, with a step between the flushed temporary file and the rename: returning false
+// there abandons the write as a crash would (the temporary file stays; the target is
+// untouched). For tests that prove a torn save cannot happen.
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     const std::function<bool(const std::filesystem::path& temporary)>& beforeRename);
 
 // JSON read with member order kept; nullopt when the file is missing or is not valid JSON.
 std::optional<nlohmann::ordered_json> readJsonFile(const std::filesystem::path& path);

@@ -19,8 +19,8 @@ class DisplayObject;
 class TestApp {
 public:
     struct Options {
-        std::filesystem::path resourceDir;   // empty: $ORVANTI_RESOURCES, else "."
-        std::filesystem::path documentsDir;  // empty: a temporary folder
+        std::filesystem::path resourceDir{};   // empty: $ORVANTI_RESOURCES, else "."
+        std::filesystem::path documentsDir{};  // empty: a temporary folder
         uint64_t seed = 1;
         int64_t wallClockSeconds = 1'700'000'000;
     };
