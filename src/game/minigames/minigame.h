@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/connection.h"
+#include "engine/input/events.h"
 #include "engine/scenes/scene.h"
 #include "engine/time/timers.h"
 
@@ -13,7 +14,6 @@ namespace engine {
 class DisplayObject;
 class Group;
 class Random;
-struct KeyEvent;
 }  // namespace engine
 
 namespace game::core {
