@@ -128,7 +128,7 @@ TEST_F(MinigameContract, FreshStateForEveryShowing) {
 }
 
 TEST_F(MinigameContract, NothingToOpenLeavesTheFlagClear) {
-    definition.machineData.minigames = {"pharaoh_chest"};  // not in this build
+    definition.machineData.minigames = {"no_such_game"};
     EXPECT_FALSE(start());
     EXPECT_FALSE(state.boolean.isInMinigame);
     EXPECT_FALSE(app->scenes().overlayShown());

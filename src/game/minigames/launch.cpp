@@ -8,7 +8,9 @@
 #include "game/app/globals.h"
 #include "game/core/definition.h"
 #include "game/core/state.h"
+#include "game/minigames/cut_rope/cut_rope.h"
 #include "game/minigames/minigame.h"
+#include "game/minigames/pharaoh_chest/pharaoh_chest.h"
 #include "game/minigames/select_card/select_card.h"
 #include "game/minigames/vertical_wheel/vertical_wheel.h"
 #include "game/utilities/developer_log.h"
@@ -74,6 +76,12 @@ void installMinigames(const MinigameLink& link) {
     });
     scenes.registerScene(sceneName(vertical_wheel::kName), [state] {
         return std::make_unique<vertical_wheel::VerticalWheelScene>(*state);
+    });
+    scenes.registerScene(sceneName(pharaoh_chest::kName), [state] {
+        return std::make_unique<pharaoh_chest::PharaohChestScene>(*state);
+    });
+    scenes.registerScene(sceneName(cut_rope::kName), [state] {
+        return std::make_unique<cut_rope::CutRopeScene>(*state);
     });
 
     core::Functions& f = state->functions;
