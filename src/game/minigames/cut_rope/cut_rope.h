@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/core/connection.h"
+#include "engine/display/geometry.h"
+#include "engine/physics/world.h"
+#include "game/minigames/cut_rope/rig.h"
+#include "game/minigames/minigame.h"
+
+namespace engine {
+class DisplayObject;
+class Group;
+class Image;
+class Polyline;
+class Text;
+struct TouchEvent;
+}  // namespace engine
+
+// The rope-cutting minigame (scene "minigames/cut_rope/cut_rope"): a ball swings on a rope
+// above three barrels with credit values; a swipe across the rope drops it. A barrel pays its
+// value, a miss pays the level x 100.
+namespace game::minigames::cut_rope {
+
+inline constexpr const char* kName = "cut_rope";
+
+// Metres and step of the scene's world: 18 units per metre makes the pushes swing the light
+// balls up to about a right angle and the bowling ball about a quarter of that, and gravity 20
+// brings the ball from the rope to the barrels in about two seconds; two steps per frame keep
+// the 35-link rope from stretching under the heavy balls.
+inline constexpr engine::physics::WorldSettings kWorldSettings{.unitsPerMetre = 18,
+                                                               .stepMs = 1000.0 / 120,
+                                                               .velocityIterations = 10,
+                                                               .positionIterations = 4,
+                                                               .maxStepsPerAdvance = 16};
+
+class CutRopeScene final : public MinigameScene {
+  public:
+    explicit CutRopeScene(core::SceneState& state);
+    ~CutRopeScene() override;
+
+    // For tests and tools.
+    engine::physics::World* world() const { return world_.get(); }
+    const Rig& rig() const { return rig_; }
+    const BallKind& ballKind() const { return *kind_; }
+    const std::array<double, 3>& barrelValues() const { return values_; }
+    bool ballOnRope() const { return onRope_; }
+    bool ropeCut() const { return ropeCut_; }
+    bool ballInBarrel() const { return inBarrel_; }
+    int levelFactorL() const { return levelFactor_; }
+    size_t bladeCount() const { return blades_.size(); }
+    bool winScreenShown() const { return winScreen_ != nullptr; }
+    std::string winText() const;
+    // Draws a stroke of the blade from a to b, as a finger's move does.
+    void swipe(engine::Vec2 a, engine::Vec2 b);
+
+  protected:
+    void build() override;
+    void stopPlay() override;
+    void destroy() override;
+
+  private:
+    struct Blade {
+        std::shared_ptr<engine::physics::Body> body;
+        std::shared_ptr<engine::Polyline> line;
+        double bornMs = 0;
+    };
+
+    void buildBarrels();
+    void buildRope(engine::Group& layer);
+    void push();
+    bool onBackgroundTouch(const engine::TouchEvent& event);
+    void onCollision(const engine::physics::Collision& collision);
+    void onFrame(double deltaMs);
+    void cut();
+    void land(double prize, bool inBarrel);
+    void end();
+    void showWinScreen();
+
+    int levelFactor_ = 3;
+    const BallKind* kind_ = &kBallKinds[0];
+    std::array<double, 3> values_{};
+    std::unique_ptr<engine::physics::World> world_;
+    Rig rig_;
+    bool onRope_ = true;
+    bool ropeCut_ = false;
+    bool inBarrel_ = false;
+    bool ending_ = false;
+    bool bannerHidden_ = false;
+    engine::Vec2 lastPoint_{};
+    bool swiping_ = false;
+    double nowMs_ = 0;
+    std::vector<Blade> blades_;
+    std::vector<std::shared_ptr<engine::DisplayObject>> ropePictures_;
+    std::shared_ptr<engine::Image> ball_;
+    std::shared_ptr<engine::Text> instruction_;
+    std::shared_ptr<engine::DisplayObject> winScreen_;
+    std::shared_ptr<engine::Text> winLabel_;
+    engine::Connection collisions_;
+    engine::Connection frames_;
+};
+
+}  // namespace game::minigames::cut_rope
