@@ -200,8 +200,10 @@ OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64
         for (long long b = next++; b < blocks; b = next++) {
             engine::Random random(blockSeed(seed, static_cast<uint64_t>(b)));
             const long long count = std::min(size, spins - b * size);
-            simulateSpins(def, selector, random, count, minigameOddsRunning,
-                          results[static_cast<std::size_t>(b)]);
+            // Counted on the worker's own tally: neighbouring blocks share cache lines.
+            OddsTally block(def.iconCount());
+            simulateSpins(def, selector, random, count, minigameOddsRunning, block);
+            results[static_cast<std::size_t>(b)] = std::move(block);
         }
     };
     const int workers = static_cast<int>(std::clamp<long long>(threads, 1, std::max(blocks, 1LL)));
