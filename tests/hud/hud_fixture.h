@@ -89,6 +89,10 @@ protected:
             toasts_.push_back({text, ms});
         };
         link.playSound = [this](const std::string& name) { sounds_.push_back(name); };
+        link.showOverlay = [this](const std::string& scene, bool fade) {
+            overlays_.push_back(scene + (fade ? " (fade)" : ""));
+            return true;
+        };
         // The sound manager tells the scene, whose listener raises the matching button.
         link.mute = [this] {
             ++mutes_;
@@ -142,6 +146,7 @@ protected:
     std::shared_ptr<Hud> hud_;
     std::vector<Toast> toasts_;
     std::vector<std::string> sounds_;
+    std::vector<std::string> overlays_;
     int mutes_ = 0, unmutes_ = 0;
     int spinsStarted_ = 0;
     int payoutCalls_ = 0;

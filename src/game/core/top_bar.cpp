@@ -95,7 +95,7 @@ void Hud::updateThumbnail() {
     // The name plate ends before the diamond at the bar's left end (60 wide, its right edge 20
     // right of the bar).
     const float diamondLeft = static_cast<float>(machine().diamonds.x) + 20 - 60;
-    const float room = diamondLeft - 6 - (left + 6) - 8;
+    const float room = diamondLeft - 6 - left - 8;
     auto name = display.newText(topBar_.get(), {.text = records::text(store, "username"),
                                                 .font = std::string(),
                                                 .fontSize = 25,
@@ -103,7 +103,7 @@ void Hud::updateThumbnail() {
     name->setFillColor({0, 0, 0, 1});
     name->setAnchor(0, 0.5f);
     if (room > 20 && name->width > room) name->setScale(room / name->width);
-    name->setPosition(left + 6, kTopBarHeight / 2 + 14);
+    name->setPosition(left, kTopBarHeight / 2 + 14);
 
     auto plate = display.newRoundedRect(topBar_.get(), 0, 0, name->width * name->xScale + 14, 28,
                                         14);
@@ -111,7 +111,7 @@ void Hud::updateThumbnail() {
     plate->setStrokeColor(kPlateOutline);
     plate->strokeWidth = 2;
     plate->setAnchor(0, 0.5f);
-    plate->setPosition(left - 1, name->y);
+    plate->setPosition(left - 7, name->y);
     topBar_->bringToFront(*name);
     thumbnail_->toFront();
     namePlate_ = plate;
@@ -148,6 +148,8 @@ void Hud::setupDiamondBar() {
                                                       .align = engine::TextAlign::center,
                                                       .x = middle, .y = kCountTextY});
     diamondBar_.count->setFillColor({1, 1, 1, 1});
+    diamondBar_.count->embossed = true;  // a dark rim keeps it readable over the stars
+    diamondBar_.count->setEmbossColor({0.05f, 0.02f, 0.2f, 0.8f}, {0.05f, 0.02f, 0.2f, 0.8f});
     updateDiamondBar();
 }
 
