@@ -63,6 +63,12 @@ void SelectCardScene::build() {
                                           .y = kPanelY + 6});
     amount_->setFillColor(engine::Color::hex(0xFFFFFF));
     amount_->setEmbossColor(engine::Color::hex(0xFFE27A, 0.8f), kOutline);
+    line_->toFront();  // stays readable over the panel's swell
+
+    auto hint = d.newText(&view(), {.text = "TURN THE CARDS  \u2022  AVOID THE BOMB", .font = font(2),
+                                    .fontSize = 40, .align = engine::TextAlign::center,
+                                    .x = kCentreX, .y = 1150});
+    hint->setFillColor(engine::Color::hex(0xC9B8FF, 0.85f));
 
     table_ = d.newGroup(&view());
     cards_.resize(kCards);

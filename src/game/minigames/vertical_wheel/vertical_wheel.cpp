@@ -95,12 +95,12 @@ void VerticalWheelScene::build() {
     prizeGroup_ = d.newGroup(&view());
     prizeGroup_->setPosition(w / 2, kPrizeY);
     d.newImage(prizeGroup_.get(), assetPath("images/panel.png"));
-    auto title = d.newEmbossedText(prizeGroup_.get(), {.text = "BONUS WHEEL", .font = font(2),
+    prizeTitle_ = d.newEmbossedText(prizeGroup_.get(), {.text = "BONUS WHEEL", .font = font(2),
                                                        .fontSize = 44,
                                                        .align = engine::TextAlign::center,
                                                        .y = -44});
-    title->setFillColor(engine::Color::hex(0xFFE27A));
-    title->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.6f), engine::Color::hex(0x4A2500));
+    prizeTitle_->setFillColor(engine::Color::hex(0xFFE27A));
+    prizeTitle_->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.6f), engine::Color::hex(0x4A2500));
     prizeText_ = d.newEmbossedText(prizeGroup_.get(), {.text = "?", .font = font(2),
                                                        .fontSize = 78,
                                                        .align = engine::TextAlign::center,
@@ -149,6 +149,7 @@ void VerticalWheelScene::placeWedges() {
 }
 
 void VerticalWheelScene::showPrize() {
+    prizeTitle_->setText("YOU WIN");
     prizeText_->setText(utility::number_format(strip_->prize(), 0));
     app().tweens().to(prizeGroup_, engine::TweenProps{}.scale(1.25f),
                       {.timeMs = 600, .easing = engine::Easing::continuousLoop});

@@ -46,6 +46,7 @@ private:
     std::shared_ptr<engine::Container> window_;
     std::vector<std::shared_ptr<engine::Group>> wedges_;
     std::shared_ptr<engine::Group> prizeGroup_;
+    std::shared_ptr<engine::Text> prizeTitle_;
     std::shared_ptr<engine::Text> prizeText_;
     engine::Connection frames_;
     double previousFrameMs_ = 0;
