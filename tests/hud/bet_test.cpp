@@ -25,10 +25,10 @@ TEST(BetLadder, CapAndWrap) {
         {10, 500, Direction::higher, 1000},  // level 10 opens rung 8
         {10, 1000, Direction::higher, 5},
         {10, 5, Direction::lower, 1000},
-        {1, 5000, Direction::higher, 5},  // after max bet, above the cap
-        {1, 5000, Direction::lower, 5},   // rung 9 is not open at level 1
+        {1, 5000, Direction::higher, 5},     // after max bet, above the cap
+        {1, 5000, Direction::lower, 5},      // rung 9 is not open at level 1
         {20, 5000, Direction::lower, 2500},  // rung 9 is open at level 20
-        {1, 7, Direction::higher, 5},     // off the ladder: both ways give the first value
+        {1, 7, Direction::higher, 5},        // off the ladder: both ways give the first value
         {1, 7, Direction::lower, 5},
         {50, 2500, Direction::higher, 5000},  // the whole ladder open, never beyond it
         {50, 5000, Direction::higher, 5},
@@ -64,9 +64,9 @@ TEST(BetLadder, AffordableBet) {
     EXPECT_EQ(affordable(ladder, 250, 250), 250);  // credits equal to the bet cover it
     EXPECT_EQ(affordable(ladder, 100, 100), 100);
     EXPECT_EQ(affordable(ladder, 250, 101), 100);
-    EXPECT_EQ(affordable(ladder, 250, 100), 50);   // strictly below the credits
+    EXPECT_EQ(affordable(ladder, 250, 100), 50);  // strictly below the credits
     const std::vector<double> highRungs = {200, 500};
-    EXPECT_EQ(affordable(highRungs, 500, 150), 500);  // nothing below: the bet stays
+    EXPECT_EQ(affordable(highRungs, 500, 150), 500);   // nothing below: the bet stays
     EXPECT_EQ(affordable(kLadder, 5000, 3000), 2500);  // the level cap does not apply
 }
 

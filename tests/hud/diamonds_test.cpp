@@ -55,8 +55,8 @@ TEST(DiamondRules, FlyingImages) {
     const struct {
         double award;
         int images;
-    } cases[] = {{0, 0}, {-5, 0}, {5, 1}, {25, 1}, {26, 2}, {30, 2}, {100, 4}, {1000, 15},
-                 {100000, 15}};
+    } cases[] = {{0, 0},  {-5, 0},  {5, 1},     {25, 1},     {26, 2},
+                 {30, 2}, {100, 4}, {1000, 15}, {100000, 15}};
     for (const auto& c : cases) EXPECT_EQ(flyingImages(c.award), c.images) << c.award;
 }
 

@@ -32,7 +32,7 @@ inline std::filesystem::path generatedResources() {
 // The HUD over the shipped machine in a headless app, with a stand-in for the spin cycle: it
 // takes the lock, counts the spin and opens the stop requests, as the reels do.
 class HudFixture : public ::testing::Test {
-protected:
+  protected:
     explicit HudFixture(engine::TestApp::Options options = {}) : app_(withResources(options)) {}
 
     static engine::TestApp::Options withResources(engine::TestApp::Options options) {
@@ -85,9 +85,7 @@ protected:
         link.app = &app_.app();
         link.state = &state_;
         link.definition = definition_.get();
-        link.toast = [this](const std::string& text, double ms) {
-            toasts_.push_back({text, ms});
-        };
+        link.toast = [this](const std::string& text, double ms) { toasts_.push_back({text, ms}); };
         link.playSound = [this](const std::string& name) { sounds_.push_back(name); };
         link.showOverlay = [this](const std::string& scene, bool fade) {
             overlays_.push_back(scene + (fade ? " (fade)" : ""));
@@ -114,8 +112,9 @@ protected:
     Json& device() { return globals().deviceTable; }
     double credits() { return records::number(store(), "credits"); }
     double bet() { return records::number(store(), "betAmount"); }
-    double collected() { return records::number(records::member(store(), "diamonds"),
-                                                 "totalDiamonds"); }
+    double collected() {
+        return records::number(records::member(store(), "diamonds"), "totalDiamonds");
+    }
     double level() { return records::number(store(), "level"); }
     std::string fieldText(const std::string& id) {
         auto field = hud_->textField(id);
@@ -131,7 +130,8 @@ protected:
     std::string soundButtonOnTop() {
         const auto& children = state_.groups.buttonGroup->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if ((*it)->name == "soundButton" || (*it)->name == "soundButtonMute") return (*it)->name;
+            if ((*it)->name == "soundButton" || (*it)->name == "soundButtonMute")
+                return (*it)->name;
         return "";
     }
 

@@ -15,8 +15,7 @@ TEST_F(HudLook, RendersOverTheMachine) {
     store()["credits"] = 48250;
     store()["betAmount"] = 50;
     store()["diamonds"]["totalDiamonds"] = 1100;
-    auto background =
-        app_->display().newImage(nullptr, "machines/ostrel/images/bg.png", 360, 640);
+    auto background = app_->display().newImage(nullptr, "machines/ostrel/images/bg.png", 360, 640);
     app_->display().stage().sendToBack(*background);
     build();
     state_.number.amountWon = 750;

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "hud/hud_fixture.h"
 
@@ -15,11 +14,10 @@ namespace fs = std::filesystem;
 // A resource directory that links to the generated one but holds its own copy of the machine
 // folder, so a test can take a file away or change it.
 class ResourceCopy {
-public:
+  public:
     ResourceCopy() {
         const fs::path from = generatedResources();
-        root_ = fs::temp_directory_path() /
-                ("orvanti-hud-" + std::to_string(::getpid()));
+        root_ = fs::temp_directory_path() / ("orvanti-hud-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "machines");
         for (const auto& entry : fs::directory_iterator(from))
@@ -33,12 +31,12 @@ public:
         return root_ / "machines" / "ostrel" / name;
     }
 
-private:
+  private:
     fs::path root_;
 };
 
 class MissingHudFile : public HudFixture {
-protected:
+  protected:
     MissingHudFile() : HudFixture(options()) {}
     static engine::TestApp::Options options() {
         engine::TestApp::Options o;
@@ -104,8 +102,8 @@ TEST_F(MissingHudFile, ABrokenEntryKeepsTheOnesBeforeIt) {
          "size": 44, "color": [255, 255, 255]}
     ])");
     build();
-    EXPECT_EQ(toastTexts(), (std::vector<std::string>{"buttons.json MISSING",
-                                                      "textfields.json MISSING"}));
+    EXPECT_EQ(toastTexts(),
+              (std::vector<std::string>{"buttons.json MISSING", "textfields.json MISSING"}));
     EXPECT_TRUE(hud_->button("spinButton"));
     EXPECT_FALSE(hud_->button("higherBetButton"));
     EXPECT_FALSE(hud_->button("lowerBetButton"));

@@ -61,9 +61,9 @@ void Hud::updateBetAmount(const std::string& direction) {
     if (machine().diamonds.enabled) {
         removeDiamondOverlay();
         if (const auto& layer = state().groups.topBarGroup) {
-            moreDiamonds_ = app().display().newImage(layer.get(), "images/more-diamonds.png",
-                                                     engine::kContentWidth / 2,
-                                                     engine::kContentHeight / 2);
+            moreDiamonds_ =
+                app().display().newImage(layer.get(), "images/more-diamonds.png",
+                                         engine::kContentWidth / 2, engine::kContentHeight / 2);
             std::weak_ptr<int> alive = alive_;
             moreDiamondsTimer_ = app().timers().after(1000, [this, alive] {
                 if (alive.lock()) removeDiamondOverlay();
@@ -71,10 +71,10 @@ void Hud::updateBetAmount(const std::string& direction) {
         }
     }
     Json& store = globals().storeTable;
-    const double next = bet::stepped(machine().betValues, records::number(store, "betAmount", 5),
-                                     records::number(store, "level", 1),
-                                     machine().levelsNeededToNextBet,
-                                     bet::directionFromName(direction));
+    const double next =
+        bet::stepped(machine().betValues, records::number(store, "betAmount", 5),
+                     records::number(store, "level", 1), machine().levelsNeededToNextBet,
+                     bet::directionFromName(direction));
     records::setNumber(store, "betAmount", next);
     updateTextFields();
     saveRecords();

@@ -53,7 +53,9 @@ namespace {
 constexpr double kLowCredits = 100;
 constexpr double kTopUp = 500;
 
-bool soundOn() { return records::flag(globals().storeTable, "soundeffects", true); }
+bool soundOn() {
+    return records::flag(globals().storeTable, "soundeffects", true);
+}
 
 }  // namespace
 

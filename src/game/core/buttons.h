@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 // The entries of a machine's buttons.json. The HUD (hud.h) turns them into push buttons over
 // the machine's button sheet and handles their taps.

@@ -65,9 +65,9 @@ void Hud::correctStartupDiamonds() {
     Json& store = globals().storeTable;
     Json& bag = store["diamonds"];
     if (!bag.is_object()) bag = Json::object();
-    records::setNumber(bag, "totalDiamonds",
-                       diamonds::corrected(records::number(bag, "totalDiamonds", 0),
-                                           getNextLevelDiamonds()));
+    records::setNumber(
+        bag, "totalDiamonds",
+        diamonds::corrected(records::number(bag, "totalDiamonds", 0), getNextLevelDiamonds()));
 }
 
 void Hud::updateDiamondBar() {
@@ -76,9 +76,9 @@ void Hud::updateDiamondBar() {
     Json& store = globals().storeTable;
     Json& bag = store["diamonds"];
     if (!bag.is_object()) bag = Json::object();
-    const diamonds::Climb climb =
-        diamonds::climb(records::number(store, "level", 1), records::number(bag, "totalDiamonds", 0),
-                        machine().betValues, machine().levelsNeededToNextBet);
+    const diamonds::Climb climb = diamonds::climb(
+        records::number(store, "level", 1), records::number(bag, "totalDiamonds", 0),
+        machine().betValues, machine().levelsNeededToNextBet);
     if (climb.levelsGained > 0) {
         records::setNumber(store, "level", climb.level);
         records::setNumber(bag, "totalDiamonds", climb.collected);
@@ -102,10 +102,9 @@ void Hud::runDiamondPayout(double xLocation, double yLocation, double totalDiamo
 }
 
 void Hud::flyDiamond(float fromX, float fromY, bool last, double totalDiamonds) {
-    auto diamond = app().display().newImage(state().groups.topBarGroup.get(),
-                                            "machines/" + definition().levelPath +
-                                                "/images/diamond.png",
-                                            fromX, fromY);
+    auto diamond = app().display().newImage(
+        state().groups.topBarGroup.get(),
+        "machines/" + definition().levelPath + "/images/diamond.png", fromX, fromY);
     diamond->name = "flyingDiamond";
     std::weak_ptr<engine::DisplayObject> weak = diamond;
     std::weak_ptr<int> alive = alive_;

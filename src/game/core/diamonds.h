@@ -24,8 +24,7 @@ struct Climb {
 // over. A zero threshold stops the climb. One climb takes at most kMaxLevelsPerClimb levels, so
 // an absurd count from a restored record cannot freeze the game; the rest waits for the next.
 inline constexpr int kMaxLevelsPerClimb = 10000;
-Climb climb(double level, double collected, const std::vector<double>& ladder,
-            double levelsNeeded);
+Climb climb(double level, double collected, const std::vector<double>& ladder, double levelsNeeded);
 
 // The bar's width for `collected` of `threshold`; a started bar narrower than 10 is drawn 15
 // wide so it stays visible.
@@ -41,6 +40,8 @@ int flyingImages(double award);
 double corrected(double collected, double threshold);
 
 // Boosts run while their end time lies later than now (epoch seconds).
-inline bool isRunning(double endTime, int64_t now) { return endTime > static_cast<double>(now); }
+inline bool isRunning(double endTime, int64_t now) {
+    return endTime > static_cast<double>(now);
+}
 
 }  // namespace game::core::diamonds

@@ -76,7 +76,9 @@ void Hud::unmute() const {
     }
 }
 
-void Hud::saveRecords() const { link_.saveRecords(); }
+void Hud::saveRecords() const {
+    link_.saveRecords();
+}
 
 bool Hud::showOverlay(const std::string& scene, bool fade) const {
     if (link_.showOverlay) return link_.showOverlay(scene, fade);

@@ -50,7 +50,7 @@ struct HudLink {
 };
 
 class Hud {
-public:
+  public:
     explicit Hud(HudLink link);
     ~Hud();
     Hud(const Hud&) = delete;
@@ -92,7 +92,7 @@ public:
     std::shared_ptr<engine::DisplayObject> moreDiamondsImage() const;
     const std::shared_ptr<engine::Group>& topBar() const { return topBar_; }
 
-private:
+  private:
     // The diamond bar's pictures, in the top-bar layer.
     struct DiamondBarView {
         std::shared_ptr<engine::Rectangle> bar;

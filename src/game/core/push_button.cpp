@@ -33,7 +33,9 @@ engine::RectF PushButton::localBounds() const {
             box.w * normal_->xScale, box.h * normal_->yScale};
 }
 
-bool PushButton::hitTestLocal(engine::Vec2 local) const { return localBounds().contains(local); }
+bool PushButton::hitTestLocal(engine::Vec2 local) const {
+    return localBounds().contains(local);
+}
 
 bool PushButton::contains(float contentX, float contentY) const {
     return hitTestLocal(contentToLocal({contentX, contentY}));

@@ -17,7 +17,7 @@ class Input;
 namespace game::core {
 
 class PushButton : public engine::Group {
-public:
+  public:
     using Listener = std::function<bool(const engine::TouchEvent&)>;
 
     // Both images are taken in as children, centred on the button's position.
@@ -34,7 +34,7 @@ public:
     engine::RectF localBounds() const override;
     bool hitTestLocal(engine::Vec2 local) const override;
 
-private:
+  private:
     PushButton() = default;
     bool handle(const engine::TouchEvent& event);
     void showPressed(bool down);

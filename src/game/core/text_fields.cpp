@@ -220,19 +220,19 @@ engine::Color messageColor(text_fields::MessageStyle style) {
 void Hud::setupTextFields() {
     const auto& layer = state().groups.textFieldsGroup;
     std::optional<Json> file;
-    if (auto path = app().files().resourcePath("machines/" + definition().levelPath +
-                                               "/textfields.json"))
+    if (auto path =
+            app().files().resourcePath("machines/" + definition().levelPath + "/textfields.json"))
         file = engine::readJsonFile(*path);
-    const text_fields::Read read = file ? text_fields::readEntries(*file, app().config().title)
-                                        : text_fields::Read{{}, true};
+    const text_fields::Read read =
+        file ? text_fields::readEntries(*file, app().config().title) : text_fields::Read{{}, true};
     for (const auto& entry : layer ? read.entries : std::vector<text_fields::Entry>{}) {
-        auto text = newGradientText(
-            app().display(), layer.get(), {.text = entry.defaultText,
-                          .font = entry.font,
-                          .fontSize = static_cast<float>(entry.size),
-                          .align = textAlign(entry.align),
-                          .x = static_cast<float>(entry.x),
-                          .y = static_cast<float>(entry.y)});
+        auto text = newGradientText(app().display(), layer.get(),
+                                    {.text = entry.defaultText,
+                                     .font = entry.font,
+                                     .fontSize = static_cast<float>(entry.size),
+                                     .align = textAlign(entry.align),
+                                     .x = static_cast<float>(entry.x),
+                                     .y = static_cast<float>(entry.y)});
         text->setAnchor(anchorFor(entry.align), 0.5f);
         text->setFillColor(engine::Color::rgb(static_cast<float>(entry.red),
                                               static_cast<float>(entry.green),

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/display/text.h"
 
@@ -82,7 +81,7 @@ namespace game::core {
 // A text that can also be drawn with a vertical colour fade (top colour to bottom colour), the
 // look of the HUD's gold and lavender lettering. Without a fade it draws as a plain text.
 class GradientText : public engine::Text {
-public:
+  public:
     GradientText(std::shared_ptr<engine::FontLibrary> fonts, const engine::TextOptions& options);
     ~GradientText() override;
 
@@ -92,7 +91,7 @@ public:
 
     void draw(engine::RenderContext& context) const override;
 
-private:
+  private:
     std::shared_ptr<engine::FontLibrary> fonts_;
     bool hasGradient_ = false;
     engine::Color top_, bottom_;

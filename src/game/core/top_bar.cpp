@@ -105,8 +105,8 @@ void Hud::updateThumbnail() {
     if (room > 20 && name->width > room) name->setScale(room / name->width);
     name->setPosition(left, kTopBarHeight / 2 + 14);
 
-    auto plate = display.newRoundedRect(topBar_.get(), 0, 0, name->width * name->xScale + 14, 28,
-                                        14);
+    auto plate =
+        display.newRoundedRect(topBar_.get(), 0, 0, name->width * name->xScale + 14, 28, 14);
     plate->fill = engine::LinearGradient{kPlateTop, kPlateBottom, 90};
     plate->setStrokeColor(kPlateOutline);
     plate->strokeWidth = 2;
@@ -126,8 +126,8 @@ void Hud::setupDiamondBar() {
     const float x = static_cast<float>(bar.x), y = static_cast<float>(bar.y);
     const float middle = static_cast<float>(bar.x + bar.diamondBarMaxWidth / 2);
 
-    diamondBar_.bar = display.newRect(layer.get(), x, y, 0,
-                                      static_cast<float>(bar.diamondBarMaxHeight));
+    diamondBar_.bar =
+        display.newRect(layer.get(), x, y, 0, static_cast<float>(bar.diamondBarMaxHeight));
     diamondBar_.bar->setAnchor(0, 0.5f);
     diamondBar_.bar->fill = engine::LinearGradient{fromRgb(bar.color1), fromRgb(bar.color2), 90};
 
@@ -136,17 +136,23 @@ void Hud::setupDiamondBar() {
     diamondBar_.diamond->setPosition(x + 20, y);
 
     auto level = newGradientText(display, layer.get(),
-                                 {.text = "LEVEL", .font = font(2), .fontSize = 35,
-                                  .align = engine::TextAlign::center, .x = middle, .y = y});
+                                 {.text = "LEVEL",
+                                  .font = font(2),
+                                  .fontSize = 35,
+                                  .align = engine::TextAlign::center,
+                                  .x = middle,
+                                  .y = y});
     level->setGradient({1, 1, 1, 1}, kPaleBlue);
     level->embossed = true;
     level->setEmbossColor({0.05f, 0.02f, 0.2f, 0.85f}, {0.05f, 0.02f, 0.2f, 0.85f});
     diamondBar_.level = level;
 
-    diamondBar_.count = display.newText(layer.get(), {.text = "0/0", .font = font(2),
+    diamondBar_.count = display.newText(layer.get(), {.text = "0/0",
+                                                      .font = font(2),
                                                       .fontSize = 25,
                                                       .align = engine::TextAlign::center,
-                                                      .x = middle, .y = kCountTextY});
+                                                      .x = middle,
+                                                      .y = kCountTextY});
     diamondBar_.count->setFillColor({1, 1, 1, 1});
     diamondBar_.count->embossed = true;  // a dark rim keeps it readable over the stars
     diamondBar_.count->setEmbossColor({0.05f, 0.02f, 0.2f, 0.8f}, {0.05f, 0.02f, 0.2f, 0.8f});
