@@ -81,7 +81,9 @@ void Hud::setupButtons() {
         auto button = PushButton::create(
             app().input(), app().display().newImage(nullptr, buttonSheet_, *normal),
             app().display().newImage(nullptr, buttonSheet_, *over),
-            [this](const engine::TouchEvent& event) { return buttonTap(event); });
+            [this, alive = std::weak_ptr<int>(alive_)](const engine::TouchEvent& event) {
+                return alive.lock() ? buttonTap(event) : true;
+            });
         button->name = entry.id;
         button->setPosition(static_cast<float>(entry.x), static_cast<float>(entry.y));
         layer->insert(button);

@@ -8,7 +8,7 @@ std::shared_ptr<PushButton> PushButton::create(engine::Input& input,
                                                std::shared_ptr<engine::Image> normal,
                                                std::shared_ptr<engine::Image> pressed,
                                                Listener listener) {
-    std::shared_ptr<PushButton> button(new PushButton());
+    auto button = std::make_shared<PushButton>(Key{});
     button->input_ = &input;
     button->normal_ = std::move(normal);
     button->pressed_ = std::move(pressed);

@@ -34,8 +34,13 @@ class PushButton : public engine::Group {
     engine::RectF localBounds() const override;
     bool hitTestLocal(engine::Vec2 local) const override;
 
+    // Made only through create(); the key keeps the constructor to it.
+    struct Key {
+        explicit Key() = default;
+    };
+    explicit PushButton(Key) {}
+
   private:
-    PushButton() = default;
     bool handle(const engine::TouchEvent& event);
     void showPressed(bool down);
     bool contains(float contentX, float contentY) const;

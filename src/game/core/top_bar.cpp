@@ -52,8 +52,8 @@ void Hud::setupTopBar() {
     auto menu = display.newImage(topBar_.get(), "images/menu-button.png");
     menu->setAnchor(1, 0.5f);
     menu->setPosition(engine::kContentWidth - 8, kTopBarHeight / 2 - 4);
-    menu->onTap([this](const engine::TapEvent&) {
-        if (!state().boolean.areReelsSpinning) showOverlay("scenes/menu", false);
+    menu->onTap([this, alive = std::weak_ptr<int>(alive_)](const engine::TapEvent&) {
+        if (alive.lock() && !state().boolean.areReelsSpinning) showOverlay("scenes/menu", false);
         return true;
     });
 
@@ -84,8 +84,9 @@ void Hud::updateThumbnail() {
     const float shown = thumbnail->width * thumbnail->xScale;
     thumbnail->setAnchor(0, 0.5f);
     thumbnail->setPosition(kThumbnailLeft, kTopBarHeight / 2);
-    thumbnail->onTap([this](const engine::TapEvent&) {
-        if (!state().boolean.areReelsSpinning) showOverlay("scenes/myprofile", false);
+    thumbnail->onTap([this, alive = std::weak_ptr<int>(alive_)](const engine::TapEvent&) {
+        if (alive.lock() && !state().boolean.areReelsSpinning)
+            showOverlay("scenes/myprofile", false);
         return true;
     });
     thumbnail_ = thumbnail;
