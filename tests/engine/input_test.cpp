@@ -128,6 +128,14 @@ TEST_F(InputTest, FocusSendsTheRestOfTheTouchToOneObject) {
     EXPECT_TRUE(log.empty());
     t.tapAt(400, 400);  // focus ended with the touch
     EXPECT_EQ(log, (std::vector<std::string>{"other"}));
+
+    // A touch the window loses ends as cancelled, where the finger last was.
+    phases.clear();
+    t.touch(TouchPhase::began, 100, 100);
+    t.touch(TouchPhase::moved, 120, 100);
+    t->input().cancelTouches();
+    EXPECT_EQ(phases.back(), TouchPhase::cancelled);
+    EXPECT_FALSE(t->input().touchActive());
 }
 
 class Overlay : public engine::Scene {

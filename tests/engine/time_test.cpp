@@ -181,6 +181,20 @@ TEST_F(TimeTest, EndlessThereAndBackReturnsToStartEachPass) {
     EXPECT_TRUE(h.running());
 }
 
+TEST_F(TimeTest, FrameListenersGetTheFrameTimeRatio) {
+    std::vector<double> ratios;
+    auto listener = t->addFrameListener([&](const engine::FrameEvent& e) { ratios.push_back(e.ratio); });
+    t.frames(2);
+    t.clock().advance(3 * engine::kFrameMs);  // a long frame: three frames' worth of time
+    t->step();
+    listener.disconnect();
+    t.frames(1);
+    ASSERT_EQ(ratios.size(), 3u);
+    EXPECT_NEAR(ratios[0], 1.0, 1e-9);
+    EXPECT_NEAR(ratios[1], 1.0, 1e-9);
+    EXPECT_NEAR(ratios[2], 3.0, 1e-9);
+}
+
 struct EaseCase {
     Easing easing;
     double t;

@@ -107,6 +107,9 @@ void App::pollEvents() {
                 quit();
                 break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    input_->cancelTouches(frameTime_);
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                     input_->system({SystemEventType::suspend, {}});
                 else if (e.window.event == SDL_WINDOWEVENT_RESTORED)

@@ -79,10 +79,12 @@ bool Input::touch(TouchPhase phase, float px, float py, int id, double timeMs) {
     if (phase == TouchPhase::began) {
         auto& t = touches_[id];
         // Focus asked for before the touch began (by a previous touch) does not carry over.
-        t = ActiveTouch{px, py, {}, false};
+        t = ActiveTouch{px, py, px, py, {}, false};
     } else if (!touches_.count(id)) {
         return false;  // moves without a press (mouse hovering)
     }
+    touches_[id].x = px;
+    touches_[id].y = py;
     const ActiveTouch state = touches_[id];
     TouchEvent event{phase, px, py, state.xStart, state.yStart, id, timeMs, nullptr};
     const bool withTap = phase == TouchPhase::ended;
@@ -122,6 +124,11 @@ bool Input::dispatchTouch(const TouchEvent& event, bool withTap) {
         if (object->isGroup() && static_cast<const Group&>(*object).modal) return true;
     }
     return touchListeners_.walk([&](const TouchListener& listener) { return listener(event); });
+}
+
+void Input::cancelTouches(double timeMs) {
+    std::vector<std::pair<int, ActiveTouch>> active(touches_.begin(), touches_.end());
+    for (const auto& [id, state] : active) touch(TouchPhase::cancelled, state.x, state.y, id, timeMs);
 }
 
 bool Input::key(const KeyEvent& event) {

@@ -47,10 +47,13 @@ public:
     std::vector<std::shared_ptr<DisplayObject>> hitTest(float x, float y) const;
 
     bool touchActive(int id = 0) const { return touches_.count(id) > 0; }
+    // Ends every touch in progress with the cancelled phase (the window lost the pointer).
+    void cancelTouches(double timeMs = 0);
 
 private:
     struct ActiveTouch {
         float xStart = 0, yStart = 0;
+        float x = 0, y = 0;
         std::weak_ptr<DisplayObject> focus;
         bool hasFocus = false;
     };

@@ -63,6 +63,12 @@ TestApp::~TestApp() {
 
 void TestApp::frames(int count) {
     for (int i = 0; i < count; ++i) {
+        // A test that moved the clock itself: count frames from where it put it.
+        const double expected = startMs_ + static_cast<double>(framesRun_) * 1000.0 / 60.0;
+        if (std::abs(clock_->nowMs() - expected) > 1e-6) {
+            startMs_ = clock_->nowMs();
+            framesRun_ = 0;
+        }
         ++framesRun_;
         // Time from the frame count, so 150 frames are exactly 2500 ms.
         clock_->set(startMs_ + static_cast<double>(framesRun_) * 1000.0 / 60.0);
