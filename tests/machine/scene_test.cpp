@@ -184,6 +184,17 @@ TEST_F(SceneTest, ASpinLandsItsGridAndReleasesTheMachine) {
         ASSERT_TRUE(tapSpin());
         EXPECT_TRUE(state().boolean.areReelsSpinning);
         EXPECT_TRUE(app()->scenes().variables().get<bool>("areReelsSpinning"));
+        ASSERT_TRUE(runUntil([&] { return state().number.stoppedReels == 5; }));
+        // At rest, before the win display: under a pillar the cells are invisible stand-ins
+        // carrying its value.
+        for (int column = 1; column <= columns(); ++column) {
+            for (int slot = 2; slot <= 4; ++slot) {
+                const ResultIcon& icon = state().tables.reelImages[column - 1][slot - 1];
+                const bool covered = icon.value == 10 && icon.rowsTall == 1;
+                EXPECT_EQ(reels().pictureAt(column, slot)->alpha, covered ? 0.0f : 1.0f)
+                    << "column " << column << " slot " << slot;
+            }
+        }
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(spins(), spinsBefore + 1);
         EXPECT_FALSE(app()->scenes().variables().get<bool>("areReelsSpinning", true));
