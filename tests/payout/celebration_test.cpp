@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/particles/particle_emitter.h"
 #include "game/scenes/coinexplode2.h"
 #include "machine_fixture.h"
 
@@ -83,6 +84,23 @@ TEST_F(MegaWinCelebration, FiveInARowAndFreeSpinsPopupCloseOnTheirOwn) {
         app.advance(100 + 600);
         EXPECT_FALSE(app->scenes().overlayShown());
         EXPECT_EQ(roundOvers, before + 1) << "the closing calls the payout flow";
+    }
+}
+
+TEST_F(MegaWinCelebration, ParticlesOnlyWithSpecialEffects) {
+    for (const char* name : {"scenes/fiveinrow", "scenes/freespins"}) {
+        for (bool effects : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (effects ? " on" : " off"));
+            game::globals().storeTable["specialeffects"] = effects;
+            app->scenes().showOverlay(name, {.isModal = true});
+            int emitters = 0;
+            for (const auto& child : app->scenes().overlay()->view().children()) {
+                emitters += dynamic_cast<engine::ParticleEmitter*>(child.get()) != nullptr;
+            }
+            EXPECT_EQ(emitters, effects ? 1 : 0);
+            app->scenes().hideOverlay();
+            app.advance(100);
+        }
     }
 }
 

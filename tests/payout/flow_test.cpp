@@ -248,3 +248,31 @@ TEST_F(PayoutFlow, NoScatterCountInTheDataNeverAwardsFreeSpins) {
 
 }  // namespace
 }  // namespace payout_test
+
+namespace payout_test {
+namespace {
+
+// A free spin starts 750 ms after the flow asks for it, takes no bet, and tells column k to
+// stop exactly spinLength + k x L after its reels started, without jitter.
+TEST_F(PayoutFlow, FreeSpinStopsEachColumnOnSchedule) {
+    double startedAt = -1;
+    state.functions.startReelsSpinning = [&] { startedAt = app.now(); };
+    state.tables.stopReelRequest.assign(5, 0);
+    state.functions.runRespins();
+    std::vector<double> askedAt(5, -1);
+    while (app.now() < 4000) {
+        app.frames(1);
+        for (int k = 0; k < 5; ++k) {
+            if (askedAt[k] < 0 && state.tables.stopReelRequest[k] == 1) askedAt[k] = app.now();
+        }
+    }
+    EXPECT_NEAR(startedAt, 750, engine::kFrameMs);
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_NEAR(askedAt[k - 1] - startedAt, 1000 + 300 * k, engine::kFrameMs) << "column " << k;
+    }
+    EXPECT_EQ(state.tables.reelStopTimer.size(), 2u) << "an instant stop can cancel them";
+    EXPECT_EQ(credits(), 1000);
+}
+
+}  // namespace
+}  // namespace payout_test
