@@ -1,6 +1,7 @@
 // Draws known shapes headless and checks the pixels of the captured frame.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <SDL_image.h>
 
 #include <filesystem>
@@ -229,6 +230,25 @@ TEST_F(ScreenshotTest, TextIsDrawnInsideItsBox) {
         }
     EXPECT_GT(yellow, 200);
     EXPECT_EQ(outside, 0);
+}
+
+TEST(PictureLifetime, ObjectsHeldPastTheAppAreSafeToDrop) {
+    const fs::path dir = fs::temp_directory_path() / ("orvanti-keep-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    writePng(dir / "p.png", 8, 8, [](int, int) { return kRed; });
+    std::shared_ptr<engine::Image> picture;
+    std::shared_ptr<engine::Text> text;
+    {
+        engine::TestApp t{engine::TestApp::Options{.resourceDir = dir}};
+        picture = t->display().newImage(nullptr, "p.png");
+        text = t->display().newText(nullptr, {.text = "kept"});
+        t.frames(1);  // both have textures now
+    }
+    SDL_ClearError();
+    picture.reset();  // their renderer is gone: nothing may be freed twice
+    text.reset();
+    EXPECT_STREQ(SDL_GetError(), "");  // SDL complains of a freed texture
+    fs::remove_all(dir);
 }
 
 }  // namespace

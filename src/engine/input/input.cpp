@@ -15,8 +15,10 @@ bool hittable(const DisplayObject& o) {
 bool collect(const std::shared_ptr<DisplayObject>& object, const Affine& parentTransform, Vec2 p,
              std::vector<std::shared_ptr<DisplayObject>>& out) {
     const DisplayObject& o = *object;
-    // An invisible group hides its children from touches unless it is marked hit-testable.
-    if (!hittable(o)) return false;
+    // An invisible group hides its children from touches unless it is marked hit-testable; a
+    // visible modal group swallows touches even while it is still faded out.
+    const bool modalGroup = o.isGroup() && static_cast<const Group&>(o).modal && o.isVisible;
+    if (!hittable(o) && !modalGroup) return false;
     const Affine m = parentTransform * o.localTransform();
     const Vec2 local = m.inverse().apply(p);
     if (!o.isGroup()) {

@@ -4,11 +4,11 @@
 
 namespace engine {
 
-Texture::Texture(SDL_Texture* texture, int width, int height)
-    : texture_(texture), width_(width), height_(height) {}
+Texture::Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive)
+    : texture_(texture), width_(width), height_(height), rendererAlive_(std::move(rendererAlive)) {}
 
 Texture::~Texture() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
 }
 
 void SurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }

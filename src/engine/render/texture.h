@@ -11,7 +11,9 @@ namespace engine {
 // A GPU texture owned by the renderer that made it.
 class Texture {
 public:
-    Texture(SDL_Texture* texture, int width, int height);
+    // rendererAlive expires when the renderer goes; SDL frees its textures then, so a texture
+    // still held by game code afterwards is not freed twice.
+    Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -24,6 +26,7 @@ private:
     SDL_Texture* texture_;
     int width_;
     int height_;
+    std::weak_ptr<void> rendererAlive_;
 };
 
 // Frees an SDL surface.

@@ -26,7 +26,7 @@ std::shared_ptr<Texture> TextureCache::makeTexture(SDL_Surface* surface) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return std::make_shared<Texture>(t, surface->w, surface->h);
+    return std::make_shared<Texture>(t, surface->w, surface->h, rendererAlive_);
 }
 
 void TextureCache::reportMissing(const std::string& what, const std::string& path) {

@@ -43,6 +43,7 @@ private:
     std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::map<std::string, std::shared_ptr<Texture>> filtered_;
     std::set<std::string> reported_;
+    std::shared_ptr<int> rendererAlive_ = std::make_shared<int>(0);
 };
 
 }  // namespace engine
