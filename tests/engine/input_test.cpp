@@ -165,7 +165,8 @@ TEST_F(InputTest, ModalOverlaySwallowsWhatItsObjectsDoNotTake) {
     auto listener = t->input().addTouchListener([&](const TouchEvent&) { return ++runtime, false; });
     auto* machine = static_cast<Machine*>(scenes.currentScene());
 
-    scenes.showOverlay("popup", {.isModal = true});
+    // Still fully faded out, it already swallows.
+    scenes.showOverlay("popup", {.effect = engine::SceneEffect::fade, .timeMs = 300, .isModal = true});
     auto* popup = static_cast<Overlay*>(scenes.overlay());
     t.tapAt(360, 640);  // on the popup's button
     t.tapAt(50, 50);    // beside it: swallowed
