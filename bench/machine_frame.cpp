@@ -28,7 +28,7 @@ std::filesystem::path resources() {
 
 // The machine as start-up builds it, its reels set spinning with no stop ever asked.
 class SpinningMachine {
-public:
+  public:
     SpinningMachine() {
         game::resetGlobals();
         game::core::resetSceneState();
@@ -42,14 +42,11 @@ public:
         g.documentsDirectory = app_->app().files().documentsDir();
         g.fonts = game::fontList();
         game::installFontAliases(app_->app().display().fonts());
-        game::records::applyStoreDefaults(g.storeTable, app_->wallClock().nowSeconds(),
-                                          g.random());
-        game::records::applyDeviceDefaults(g.deviceTable, app_->wallClock().nowSeconds(),
-                                           "bench");
+        game::records::applyStoreDefaults(g.storeTable, app_->wallClock().nowSeconds(), g.random());
+        game::records::applyDeviceDefaults(g.deviceTable, app_->wallClock().nowSeconds(), "bench");
         g.storeTable["specialeffects"] = true;
-        g.sounds = std::make_shared<game::SoundManager>(
-            &app_->app().audio(), &app_->app().events(), &app_->app().timers(),
-            options.resourceDir);
+        g.sounds = std::make_shared<game::SoundManager>(&app_->app().audio(), &app_->app().events(),
+                                                        &app_->app().timers(), options.resourceDir);
         g.toast = std::make_shared<game::Toasts>(app_->app());
         if (!game::core::enterMachineScene(app_->app(), "ostrel"))
             throw std::runtime_error("the machine scene does not start");
@@ -71,7 +68,7 @@ public:
 
     engine::TestApp& app() { return *app_; }
 
-private:
+  private:
     std::unique_ptr<engine::TestApp> app_;
 };
 

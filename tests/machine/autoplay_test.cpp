@@ -1,9 +1,10 @@
+#include "game/core/autoplay.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
-#include "game/core/autoplay.h"
 #include "machine_fixture.h"
 
 namespace game::core::testing {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/app/app.h"
-#include "engine/display/display.h"
 #include "engine/audio/audio.h"
+#include "engine/display/display.h"
 #include "engine/files/files.h"
 #include "engine/files/paths.h"
 #include "engine/scenes/scene_manager.h"
@@ -50,7 +50,7 @@ struct MachineOptions {
 // entered the way start-up enters it: records with their defaults, the sound manager, the
 // toasts and start-up's decoded machinedata.json in the globals.
 class MachineTest : public ::testing::Test {
-protected:
+  protected:
     static fs::path shippedResources() {
         const char* fromEnvironment = std::getenv("ORVANTI_RESOURCES");
         return fromEnvironment ? fs::path(fromEnvironment) : fs::path(ORVANTI_DEFAULT_RESOURCES);
@@ -172,7 +172,7 @@ protected:
         return "";
     }
 
-private:
+  private:
     static bool isNotice(const std::string& text) {
         return text.find("MISSING") != std::string::npos ||
                text.find("winningcombos.json") != std::string::npos;
@@ -192,8 +192,7 @@ private:
     // changed as the test asks.
     fs::path prepareResources(const MachineOptions& options) {
         const fs::path shipped = shippedResources();
-        if (!options.machineData && !options.winningCombos && options.files.empty())
-            return shipped;
+        if (!options.machineData && !options.winningCombos && options.files.empty()) return shipped;
         tempResources_ = fs::temp_directory_path() /
                          ("orvanti-machine-" + std::to_string(std::random_device{}()));
         fs::create_directories(tempResources_ / "machines/ostrel");

@@ -20,8 +20,8 @@ TEST_F(SceneTest, BuildsTheMachineInItsLayerOrder) {
     const auto& layers = scene()->view().children();
     const Groups& groups = state().groups;
     const std::vector<std::shared_ptr<engine::DisplayObject>> expected = {
-        scene()->background(), reels().window(), groups.buttonGroup, groups.textFieldsGroup,
-        groups.topBarGroup, groups.bigWin};
+        scene()->background(),  reels().window(),   groups.buttonGroup,
+        groups.textFieldsGroup, groups.topBarGroup, groups.bigWin};
     ASSERT_EQ(layers.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(layers[i], expected[i]) << i;
 
@@ -56,8 +56,7 @@ struct BrokenFile {
     bool reelsBuilt;
 };
 
-class BrokenFileTest : public MachineTest,
-                       public ::testing::WithParamInterface<BrokenFile> {};
+class BrokenFileTest : public MachineTest, public ::testing::WithParamInterface<BrokenFile> {};
 
 TEST_P(BrokenFileTest, ShowsExactlyItsNotice) {
     const BrokenFile& c = GetParam();
@@ -91,7 +90,9 @@ MachineOptions replaced(const std::string& file, const std::string& text) {
 }
 MachineOptions shortPayTable() {
     MachineOptions o;
-    o.winningCombos = [](Json& combos) { combos["winAmounts"].erase(combos["winAmounts"].size() - 1); };
+    o.winningCombos = [](Json& combos) {
+        combos["winAmounts"].erase(combos["winAmounts"].size() - 1);
+    };
     return o;
 }
 MachineOptions fewColours() {
@@ -103,21 +104,39 @@ MachineOptions fewColours() {
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenFileTest,
     ::testing::Values(
-        BrokenFile{"machinedataMissing", without("machinedata.json"), false,
-                   {"machinedata.json MISSING"}, false},
-        BrokenFile{"machinedataGarbled", replaced("machinedata.json", "{\"reels\": "), false,
-                   {"machinedata.json MISSING"}, false},
-        BrokenFile{"winningcombosMissing", without("winningcombos.json"), true,
-                   {"winningcombos.json MISSING"}, false},
-        BrokenFile{"winningcombosGarbled", replaced("winningcombos.json", "{\"paylines\": [1,"),
-                   true, {"winningcombos.json not correct syntax"}, false},
-        BrokenFile{"reeldataMissing", without("reeldata.json"), true, {"reeldata.json MISSING"},
+        BrokenFile{"machinedataMissing",
+                   without("machinedata.json"),
+                   false,
+                   {"machinedata.json MISSING"},
                    false},
+        BrokenFile{"machinedataGarbled",
+                   replaced("machinedata.json", "{\"reels\": "),
+                   false,
+                   {"machinedata.json MISSING"},
+                   false},
+        BrokenFile{"winningcombosMissing",
+                   without("winningcombos.json"),
+                   true,
+                   {"winningcombos.json MISSING"},
+                   false},
+        BrokenFile{"winningcombosGarbled",
+                   replaced("winningcombos.json", "{\"paylines\": [1,"),
+                   true,
+                   {"winningcombos.json not correct syntax"},
+                   false},
+        BrokenFile{
+            "reeldataMissing", without("reeldata.json"), true, {"reeldata.json MISSING"}, false},
         BrokenFile{"oddsMissing", without("odds.json"), true, {"oddsData.json MISSING"}, false},
-        BrokenFile{"payTableShort", shortPayTable(), true,
-                   {"not enough values in winningcombos.json"}, true},
-        BrokenFile{"fewColours", fewColours(), true,
-                   {"Not enuogh paylineColors in winningcombos.json"}, true}),
+        BrokenFile{"payTableShort",
+                   shortPayTable(),
+                   true,
+                   {"not enough values in winningcombos.json"},
+                   true},
+        BrokenFile{"fewColours",
+                   fewColours(),
+                   true,
+                   {"Not enuogh paylineColors in winningcombos.json"},
+                   true}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
 
 TEST_F(SceneTest, UnknownCoreListenerIntentChangesNothing) {
@@ -222,8 +241,7 @@ TEST_F(SceneTest, TheDrawnGridComesFromTheSelector) {
     ASSERT_EQ(grid.rows(), 3);
     ASSERT_EQ(grid.columns(), 5);
     for (int row = 1; row <= 3; ++row)
-        for (int column = 1; column <= 5; ++column)
-            EXPECT_GE(grid.at(row, column), 1);
+        for (int column = 1; column <= 5; ++column) EXPECT_GE(grid.at(row, column), 1);
 }
 
 // The periodic minigame cannot start before the minigames exist: the spin still ends.

@@ -23,7 +23,7 @@ MachineOptions timings(double spinLength, double gap, bool instantStop = true) {
 // Watches a spin frame by frame: when each column was first asked to stop and when each came
 // to rest (its stop handler ran), in app time.
 class SpinWatch {
-public:
+  public:
     std::array<double, 5> asked{-1, -1, -1, -1, -1};
     std::array<double, 5> rested{-1, -1, -1, -1, -1};
     std::array<int, 5> restarts{};  // a request that went back to row 1 while taking icons in
@@ -38,13 +38,13 @@ public:
         while (stopped_ < state.number.stoppedReels) rested[stopped_++] = now;
     }
 
-private:
+  private:
     std::array<int, 5> last_{};
     int stopped_ = 0;
 };
 
 class SpinTimingTest : public MachineTest {
-protected:
+  protected:
     // Runs frames, sampling, until pred holds.
     bool watchUntil(SpinWatch& watch, const std::function<bool()>& pred, double maxMs = 40000) {
         return runUntil(
@@ -111,10 +111,10 @@ TEST_F(SpinTimingTest, ReelsMoveBySpeedTimesTheFrameRatio) {
         double freeSpins;
         float expected;
     };
-    for (const Step& step : {Step{kFrame, 0, speed}, Step{2 * kFrame, 0, 2 * speed},
-                             Step{kFrame, 4, 1.5f * speed},
-                             // A stall never carries the strip a whole cell.
-                             Step{500, 0, 0.95f * cell}}) {
+    for (const Step& step :
+         {Step{kFrame, 0, speed}, Step{2 * kFrame, 0, 2 * speed}, Step{kFrame, 4, 1.5f * speed},
+          // A stall never carries the strip a whole cell.
+          Step{500, 0, 0.95f * cell}}) {
         device()["freeSpins"] = step.freeSpins;
         ASSERT_TRUE(tapSpin());
         app().frames(2);

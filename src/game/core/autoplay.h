@@ -17,7 +17,7 @@ struct FrameEvent;
 namespace game::core {
 
 class Autoplay {
-public:
+  public:
     // Without the machine coming back for this long (app time), autoplay gives up and ends the
     // app rather than run forever.
     static constexpr double kStallMs = 300'000;
@@ -34,7 +34,7 @@ public:
     // Called instead of quitting the app when set (tests).
     std::function<void()> onFinished;
 
-private:
+  private:
     void frame(const engine::FrameEvent& event);
     bool machineIdle() const;
     bool tapSpinButton();

@@ -21,7 +21,8 @@ constexpr double kLandingSoundDelayMs = 250;
 
 void playLater(const ReelContext& context, double delayMs, std::string name) {
     context.app->timers().after(
-        delayMs, [name = std::move(name)] { playMachineSound(name); }, machineTimerOptions(context));
+        delayMs, [name = std::move(name)] { playMachineSound(name); },
+        machineTimerOptions(context));
 }
 
 ReelPicture makePicture(const ReelContext& context, engine::Group& parent, int column,
@@ -74,14 +75,17 @@ engine::TimerOptions machineTimerOptions(const ReelContext& context) {
     return options;
 }
 
-bool specialEffectsOn() { return records::flag(globals().storeTable, "specialeffects", true); }
+bool specialEffectsOn() {
+    return records::flag(globals().storeTable, "specialeffects", true);
+}
 
 void blurPicture(engine::Image& image) {
     image.filter = engine::Filter::blurVertical(kReelBlurSize, kReelBlurSigma);
 }
 
 void unblurPicture(engine::Image& image) {
-    if (image.filter.kind == engine::FilterKind::blurVertical) image.filter = engine::Filter::none();
+    if (image.filter.kind == engine::FilterKind::blurVertical)
+        image.filter = engine::Filter::none();
 }
 
 void playMachineSound(const std::string& name, bool playMultiple) {

@@ -15,7 +15,9 @@ namespace {
 
 constexpr double kFreeSpinSpeedFactor = 1.5;
 
-bool freeSpinsPlaying() { return records::number(globals().deviceTable, "freeSpins", 0) > 0; }
+bool freeSpinsPlaying() {
+    return records::number(globals().deviceTable, "freeSpins", 0) > 0;
+}
 
 }  // namespace
 
@@ -31,8 +33,8 @@ void Reels::build(engine::Group& parent) {
     cellHeight_ = def.derived.cellHeight;
     windowHeight_ = data.reelHeight;
 
-    window_ = display.newContainer(&parent, engine::kContentWidth,
-                                   static_cast<float>(data.reelHeight));
+    window_ =
+        display.newContainer(&parent, engine::kContentWidth, static_cast<float>(data.reelHeight));
     window_->setAnchor(0, 0);
     window_->setPosition(0, static_cast<float>(data.reelLocationY));
     const int columnCount = static_cast<int>(def.reelData.reelData.size());
@@ -92,13 +94,14 @@ void Reels::moveReels(double speed) {
         [this](const engine::FrameEvent& event) { advance(event.ratio); });
 }
 
-void Reels::removeFrameHandler() { frameHandler_.disconnect(); }
+void Reels::removeFrameHandler() {
+    frameHandler_.disconnect();
+}
 
 void Reels::advance(double ratio) {
     // One picture enters a column per frame at most, so a long frame (a stall) must not carry
     // the strip a whole cell: it would open a gap at the top of the window.
-    const float displacement =
-        static_cast<float>(std::min(speed_ * ratio, cellHeight_ * 0.95));
+    const float displacement = static_cast<float>(std::min(speed_ * ratio, cellHeight_ * 0.95));
     Tables& tables = context_.state->tables;
     for (int column = 1; column <= columns(); ++column) {
         if (!tables.reelsToSpin[column - 1]) continue;

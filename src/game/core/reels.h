@@ -20,7 +20,7 @@ class Image;
 namespace game::core {
 
 class Reels {
-public:
+  public:
     explicit Reels(ReelContext context);
     ~Reels();
     Reels(const Reels&) = delete;
@@ -59,7 +59,7 @@ public:
     // Called once per column when its stop bounce is over.
     std::function<void(int column)> onColumnAtRest;
 
-private:
+  private:
     using Pictures = std::vector<std::shared_ptr<engine::Image>>;
 
     // Removes the bottom slot's picture and moves the others one slot down.
@@ -74,7 +74,7 @@ private:
     ReelContext context_;
     std::shared_ptr<engine::Container> window_;
     std::shared_ptr<engine::Group> strip_;  // the pictures; the badges group goes above
-    std::vector<Pictures> pictures_;  // per column, by slot; the icons are in `reelImages`
+    std::vector<Pictures> pictures_;        // per column, by slot; the icons are in `reelImages`
     int rows_ = 0;
     double cellHeight_ = 0;
     double windowHeight_ = 0;

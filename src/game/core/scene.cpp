@@ -46,7 +46,9 @@ std::string machinePath(const std::string& relative) {
     return "machines/" + machineGlobals().levelPath + "/" + relative;
 }
 
-bool soundOn() { return records::flag(globals().storeTable, "soundeffects", true); }
+bool soundOn() {
+    return records::flag(globals().storeTable, "soundeffects", true);
+}
 
 bool minigameOddsRunning() {
     const double end = records::number(globals().deviceTable, "minigameOddsIncrease", 0);
@@ -60,15 +62,25 @@ void saveRecords() {
 
 }  // namespace
 
-SceneState& sceneState() { return machineGlobals().state; }
+SceneState& sceneState() {
+    return machineGlobals().state;
+}
 
-void resetSceneState() { machineGlobals().state = SceneState{}; }
+void resetSceneState() {
+    machineGlobals().state = SceneState{};
+}
 
-const std::string& levelPath() { return machineGlobals().levelPath; }
+const std::string& levelPath() {
+    return machineGlobals().levelPath;
+}
 
-std::shared_ptr<engine::Group> mainSceneGroup() { return machineGlobals().mainSceneGroup; }
+std::shared_ptr<engine::Group> mainSceneGroup() {
+    return machineGlobals().mainSceneGroup;
+}
 
-const Json& overrides() { return machineGlobals().overrides; }
+const Json& overrides() {
+    return machineGlobals().overrides;
+}
 
 const MachineDefinition* machineDefinition() {
     CoreScene* scene = machineGlobals().scene;
@@ -171,7 +183,6 @@ void CoreScene::create(const engine::SceneParams& params) {
     // 10. Buttons and text fields.
     if (f.setupButtons) f.setupButtons();
     if (f.setupTextFields) f.setupTextFields();
-
 }
 
 void CoreScene::show(engine::ScenePhase phase) {
@@ -193,8 +204,8 @@ void CoreScene::destroy() {
 void CoreScene::createLayers() {
     Groups& groups = sceneState().groups;
     engine::Display& display = app().display();
-    for (auto* layer : {&groups.buttonGroup, &groups.textFieldsGroup, &groups.topBarGroup,
-                        &groups.bigWin}) {
+    for (auto* layer :
+         {&groups.buttonGroup, &groups.textFieldsGroup, &groups.topBarGroup, &groups.bigWin}) {
         if (!*layer || (*layer)->isRemoved()) *layer = display.newGroup(&view());
     }
 }
@@ -208,8 +219,8 @@ void CoreScene::loadSounds() {
         sounds->loadStream(name, soundPath(file));
     }
     // "scatter" rings when a scatter lands; the other effects follow the machine's events.
-    for (const char* name : {"payout", "payoutbig", "tap", "wild", "wildspread", "diamonds",
-                             "reelstop", "scatter"})
+    for (const char* name :
+         {"payout", "payoutbig", "tap", "wild", "wildspread", "diamonds", "reelstop", "scatter"})
         sounds->loadSound(name, soundPath(name));
 }
 
@@ -355,8 +366,8 @@ void CoreScene::stackLayers() {
     if (background_) root.insert(background_);
     if (reels_) {
         root.insert(reels_->window());
-        reels_->window()->setPosition(0,
-                                      static_cast<float>(load_.definition.reelData.data.reelLocationY));
+        reels_->window()->setPosition(
+            0, static_cast<float>(load_.definition.reelData.data.reelLocationY));
     }
     for (const auto& layer :
          {groups.buttonGroup, groups.textFieldsGroup, groups.topBarGroup, groups.bigWin}) {
@@ -384,8 +395,8 @@ void CoreScene::handleLaunchNotification() {
 void CoreScene::coreListener(const std::string& intent) {
     if (intent == "odds") {
         if (!load_.ready()) return;
-        utility::print(runOddsSimulation(load_.definition, globals().random(),
-                                         minigameOddsRunning()));
+        utility::print(
+            runOddsSimulation(load_.definition, globals().random(), minigameOddsRunning()));
     } else if (intent == "mute") {
         if (hud_) hud_->onMute();
     } else if (intent == "unmute") {

@@ -66,7 +66,7 @@ bool enterMachineScene(engine::App& app, const std::string& levelPath);
 void installStartupHooks(StartupHooks& hooks);
 
 class CoreScene final : public engine::Scene {
-public:
+  public:
     CoreScene();
     ~CoreScene() override;
 
@@ -87,7 +87,7 @@ public:
     const DefinitionLoad& definitionLoad() const { return load_; }
     const std::shared_ptr<engine::Image>& background() const { return background_; }
 
-private:
+  private:
     void createLayers();
     void loadSounds();
     void showNotices();

@@ -25,7 +25,9 @@ constexpr double kSpinOverLogMs = 200;
 constexpr int kRankEverySpins = 21;
 constexpr int kJitterPercent = 15;
 
-double freeSpins() { return records::number(globals().deviceTable, "freeSpins", 0); }
+double freeSpins() {
+    return records::number(globals().deviceTable, "freeSpins", 0);
+}
 
 int64_t spinCount() {
     return records::whole(records::member(globals().storeTable, "stats"), "spins", 0);
@@ -113,8 +115,7 @@ void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTiming
 bool instantStop(SceneState& state, const ReelTimings& timings) {
     if (!timings.allowInstantStop) return false;
     if (cancelStopTimers(state) > 0) {
-        for (int column = 1; column <= static_cast<int>(state.tables.reelsToSpin.size());
-             ++column)
+        for (int column = 1; column <= static_cast<int>(state.tables.reelsToSpin.size()); ++column)
             requestStop(state, column);
         return true;
     }
@@ -247,8 +248,7 @@ void SpinCycle::reelsStopped() {
         globals().sounds->stopSound("reelSpinning");
         globals().sounds->stopSound("freespins");
     }
-    if (freeSpins() > 0)
-        records::setNumber(globals().deviceTable, "freeSpins", freeSpins() - 1);
+    if (freeSpins() > 0) records::setNumber(globals().deviceTable, "freeSpins", freeSpins() - 1);
 
     if (drawBadges) {
         drawBadges();
@@ -322,8 +322,7 @@ void SpinCycle::roundOver() {
         releaseMachine();
         if (spinCount() % kRankEverySpins == 0 && freeSpins() <= 0 && requestRank) requestRank();
         app.timers().after(
-            kSpinOverLogMs, [] { utility::printDebug("spinOver"); },
-            machineTimerOptions(context_));
+            kSpinOverLogMs, [] { utility::printDebug("spinOver"); }, machineTimerOptions(context_));
     }
 
     if (f.removeFreespinBG) f.removeFreespinBG();
@@ -337,11 +336,10 @@ bool SpinCycle::videoOfferDue() const {
     if (!app.scenes().hasScene("scenes/adPopup")) return false;
     if (app.scenes().overlayShown()) return false;
     const int64_t now = globals().wallClock().nowSeconds();
-    const bool doubleCredits =
-        state.functions.isDoubleCredits
-            ? state.functions.isDoubleCredits()
-            : records::number(globals().deviceTable, "doubleCredits", -1) >
-                  static_cast<double>(now);
+    const bool doubleCredits = state.functions.isDoubleCredits
+                                   ? state.functions.isDoubleCredits()
+                                   : records::number(globals().deviceTable, "doubleCredits", -1) >
+                                         static_cast<double>(now);
     if (doubleCredits || state.boolean.isGiftPopupOwed) return false;
     return static_cast<double>(now) > records::number(globals().storeTable, "videoPopupTimer", 0);
 }

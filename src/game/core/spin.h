@@ -43,7 +43,7 @@ void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTiming
 bool instantStop(SceneState& state, const ReelTimings& timings);
 
 class SpinCycle {
-public:
+  public:
     SpinCycle(ReelContext context, Reels& reels);
     ~SpinCycle();
     SpinCycle(const SpinCycle&) = delete;
@@ -64,7 +64,7 @@ public:
     std::function<void()> drawBadges;            // the special-icon badges and their effects
     std::function<void()> requestRank;           // the game server's rank request
 
-private:
+  private:
     void startDrumroll();
     void startQuickStop();
     void stopDrumroll();
