@@ -92,7 +92,7 @@ std::shared_ptr<Body> World::createBody(const BodyDef& def) {
 
     for (const ShapeDef& shape : def.shapes) {
         b2FixtureDef fd;
-        fd.density = shape.density;
+        fd.density = shape.density * settings_.densityScale;
         fd.friction = shape.friction;
         fd.restitution = shape.bounce;
         fd.isSensor = shape.isSensor;

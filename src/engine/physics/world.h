@@ -26,6 +26,9 @@ namespace engine::physics {
 struct WorldSettings {
     // Content units per metre; Box2D is at its best with moving bodies of 0.1 to 10 m.
     float unitsPerMetre = 30;
+    // Kilograms per square metre for each unit of a shape's density: how heavy bodies are
+    // against the impulses given to them, independently of how fast they fall.
+    float densityScale = 1;
     // Two steps per 60 Hz frame keep a long jointed chain with a heavy end from stretching.
     double stepMs = 1000.0 / 120;
     int velocityIterations = 10;

@@ -1,6 +1,7 @@
 #include "game/minigames/cut_rope/cut_rope.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/app/app.h"
@@ -31,6 +32,10 @@ constexpr double kOffScreenEndMs = 500;
 constexpr double kWinScreenAfterMs = 750;
 constexpr double kHideAfterMs = 3000;
 constexpr float kInstructionY = 92;
+// A cut ball that rests this long without landing (wedged between two barrel rims) has
+// missed: without this only the back key, paying nothing, would leave.
+constexpr double kRestingMissMs = 1500;
+constexpr float kRestingSpeed = 4;  // units per second
 
 std::string font(size_t oneBased) {
     const auto& fonts = globals().fonts;
@@ -223,7 +228,11 @@ void CutRopeScene::onFrame(double deltaMs) {
         markGameOver();
         setAmountWon(level() * 100);
         schedule(kOffScreenEndMs, [this] { end(); });
+        return;
     }
+    const engine::Vec2 v = rig_.ball->velocity();
+    restingMs_ = std::hypot(v.x, v.y) < kRestingSpeed ? restingMs_ + deltaMs : 0;
+    if (restingMs_ >= kRestingMissMs) land(level() * 100, false);
 }
 
 void CutRopeScene::land(double prize, bool inBarrel) {
