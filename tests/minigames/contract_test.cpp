@@ -154,5 +154,25 @@ TEST_F(MinigameContract, APendingMinigameIconOpensThroughTheFlowAndPaysWithTheSp
     EXPECT_FALSE(state.boolean.isInMinigame);
 }
 
+TEST_F(MinigameContract, APrizeDuringFreeSpinsGoesIntoThePot) {
+    only("select_card");
+    game::records::setNumber(game::globals().deviceTable, "freeSpins", 3);
+    int respins = 0;
+    state.functions.runRespins = [&] { ++respins; };
+    ASSERT_TRUE(start());
+    auto* game = overlay<SelectCardScene>();
+    ASSERT_NE(game, nullptr);
+    app.advance(3300);
+    ASSERT_TRUE(app.tap(*game->cards()[1].picture));
+    app.advance(500);
+    const double won = game->amountWon();
+    app.pressKey("back");
+    settle();
+    EXPECT_EQ(state.number.freeSpinWinnings, won);
+    EXPECT_EQ(credits(), 1000) << "paid when the series ends";
+    EXPECT_EQ(respins, 1);
+    EXPECT_FALSE(state.boolean.isInMinigame);
+}
+
 }  // namespace
 }  // namespace minigames_test
