@@ -127,7 +127,9 @@ TEST_F(Wheel, BackKeyPaysNothingWhileMovingAndThePrizeOnceStopped) {
         app.advance(100);
         ASSERT_EQ(prizes.size(), 1u) << afterStop;
         EXPECT_EQ(prizes[0].get<double>(), afterStop ? prize : 0) << afterStop;
-        if (afterStop) EXPECT_GE(prize, 300);
+        if (afterStop) {
+            EXPECT_GE(prize, 300);
+        }
         EXPECT_FALSE(state.boolean.isInMinigame);
         settle();
     }
