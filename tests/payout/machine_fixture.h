@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,7 +138,15 @@ protected:
         double x, y, diamonds;
     };
 
-    engine::TestApp app;
+    // ORVANTI_RESOURCES when set, else the build's generated resource directory.
+    static engine::TestApp::Options appOptions() {
+        engine::TestApp::Options options;
+        const char* dir = std::getenv("ORVANTI_RESOURCES");
+        options.resourceDir = dir && *dir ? dir : ORVANTI_DEFAULT_RESOURCES;
+        return options;
+    }
+
+    engine::TestApp app{appOptions()};
     game::core::SceneState state;
     game::core::MachineDefinition definition;
     std::shared_ptr<engine::Group> scene;
