@@ -1,11 +1,38 @@
 #include <cstdio>
-#include <ctime>
+#include <iostream>
 #include <memory>
 
-#include "engine/app/app.h"
-#include "engine/scenes/scene_manager.h"
 #include "game/app/command_line.h"
-#include "game/app/demo_scene.h"
+#include "game/app/globals.h"
+#include "game/app/run_app.h"
+#include "game/core/autoplay.h"
+#include "game/core/odds_command.h"
+#include "game/core/scene.h"
+
+namespace {
+
+int runOdds(const game::CommandLine& cl) {
+    game::core::OddsCommandOptions odds;
+    odds.resources = cl.resourcesDir;
+    odds.spins = cl.oddsSpins.value_or(game::core::kOddsSpins);
+    odds.seed = cl.seed;
+    odds.threads = cl.threads.value_or(0);
+    return game::core::runOddsCommand(odds, std::cout, std::cerr);
+}
+
+int runGame(const game::CommandLine& cl) {
+    game::core::installStartupHooks(game::globals().hooks);
+    game::AppOptions options = game::appOptions(cl);
+    if (cl.autoplay) {
+        const int64_t spins = *cl.autoplay;
+        options.afterStartup = [spins](engine::App& app) -> std::shared_ptr<void> {
+            return game::core::startAutoplay(app, spins);
+        };
+    }
+    return game::runApp(options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const auto parsed = game::parseCommandLine(argc, argv);
@@ -18,24 +45,10 @@ int main(int argc, char** argv) {
         std::fputs(game::usage().c_str(), stdout);
         return 0;
     }
-
-    engine::AppConfig config;
-    config.headless = cl.headless;
-    config.resourceDir = cl.resourcesDir;
-    config.documentsDir = cl.documentsDir;
-    config.seed = cl.seed ? *cl.seed : static_cast<uint64_t>(std::time(nullptr));
-
-    int code = 0;
     try {
-        engine::App app(config);
-        app.scenes().registerScene(game::DemoScene::kName,
-                                   [] { return std::make_unique<game::DemoScene>(); });
-        app.scenes().gotoScene(game::DemoScene::kName);
-        app.run(cl.frames ? *cl.frames : -1);
-        if (!cl.screenshot.empty() && !app.screenshot(cl.screenshot)) code = 1;
+        return cl.odds ? runOdds(cl) : runGame(cl);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvanti: %s\n", e.what());
         return 1;
     }
-    return code;
 }

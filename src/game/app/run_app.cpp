@@ -74,6 +74,8 @@ int runApp(const AppOptions& options) {
         start.deviceId = options.deviceId;
         start.seed = options.seed;
         runMain(app, start);
+        std::shared_ptr<void> session;
+        if (options.afterStartup) session = options.afterStartup(app);
         app.run(options.maxFrames);
         if (!options.screenshot.empty() && !app.screenshot(options.screenshot)) {
             std::fprintf(stderr, "could not write %s\n", options.screenshot.c_str());

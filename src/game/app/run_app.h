@@ -2,9 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class App;
+}
 
 namespace game {
 
@@ -22,6 +28,10 @@ struct AppOptions {
     std::vector<std::string> settings;   // NAME=VALUE overrides
     int64_t maxFrames = -1;              // < 0: until the window closes
     std::filesystem::path screenshot;    // the last frame as PNG, when given
+    // Runs once start-up has entered the machine scene, before the loop (autoplay starts here).
+    // What it returns is kept until the loop has ended and is released while the app still
+    // exists, so it may hold the app's timers and listeners.
+    std::function<std::shared_ptr<void>(engine::App&)> afterStartup;
 };
 
 // Runs the game: settings, the app, start-up, the loop. Returns the process exit code.
