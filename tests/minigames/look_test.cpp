@@ -19,7 +19,7 @@ using game::minigames::vertical_wheel::VerticalWheelScene;
 // one draws the engine's magenta placeholder). With ORVANTI_SCREENSHOT_DIR set the frames are
 // also written there (docs/screenshots/minigame-*.png).
 class MinigameLook : public MinigameFixture {
-protected:
+  protected:
     void SetUp() override {
         MinigameFixture::SetUp();
         game::globals().fonts = game::fontList();

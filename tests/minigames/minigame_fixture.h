@@ -9,12 +9,12 @@
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/files/paths.h"
-#include "engine/time/timers.h"
-#include "engine/time/tweens.h"
 #include "engine/input/events.h"
 #include "engine/particles/particle_emitter.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
+#include "engine/time/timers.h"
+#include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/definition.h"
 #include "game/core/payout.h"
@@ -30,19 +30,21 @@ using Json = nlohmann::ordered_json;
 // The machine around a minigame: the records, the real payout flow (payout mode "show"), a
 // recorder for the end of the spin, the sound manager and the launch.
 class MinigameFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game::resetGlobals();
         game::Globals& g = game::globals();
         g.app = &app.app();
         g.documentsDirectory = app->files().documentsDir();
         g.resourceDirectory = app->files().resourceDir();
-        g.storeTable = Json{{"credits", 1000}, {"betAmount", 10}, {"level", 1},
-                            {"specialeffects", true}, {"soundeffects", true}};
+        g.storeTable = Json{{"credits", 1000},
+                            {"betAmount", 10},
+                            {"level", 1},
+                            {"specialeffects", true},
+                            {"soundeffects", true}};
         g.deviceTable = Json{{"freeSpins", 0}};
         g.sounds = std::make_shared<game::SoundManager>(&app->audio(), &app->events(),
-                                                        &app->timers(),
-                                                        app->files().resourceDir());
+                                                        &app->timers(), app->files().resourceDir());
 
         definition.machineData.payoutMode = "show";
         definition.machineData.minigames = {"select_card", "vertical_wheel"};
@@ -84,7 +86,9 @@ protected:
     }
 
     void only(const std::string& minigame) { definition.machineData.minigames = {minigame}; }
-    void setLevel(double level) { game::records::setNumber(game::globals().storeTable, "level", level); }
+    void setLevel(double level) {
+        game::records::setNumber(game::globals().storeTable, "level", level);
+    }
     void setEffects(bool on) { game::globals().storeTable["specialeffects"] = on; }
     double credits() const { return game::records::number(game::globals().storeTable, "credits"); }
     bool start() { return state.functions.startMinigame(); }

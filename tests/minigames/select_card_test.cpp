@@ -1,3 +1,5 @@
+#include "game/minigames/select_card/select_card.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 
 #include "engine/core/random.h"
 #include "game/minigames/select_card/cards.h"
-#include "game/minigames/select_card/select_card.h"
 #include "game/utilities/number_format.h"
 #include "minigame_fixture.h"
 
@@ -50,10 +51,10 @@ TEST(SelectCardRules, RevealedKind) {
         CardKind shown;
     };
     const Case cases[] = {
-        {CardKind::bomb, 5, 0, CardKind::credits},        // the first card of the game pays
+        {CardKind::bomb, 5, 0, CardKind::credits},  // the first card of the game pays
         {CardKind::multiplier, 5, 0, CardKind::credits},
         {CardKind::shuffle, 5, 0, CardKind::credits},
-        {CardKind::bomb, 0, 300, CardKind::shuffle},      // the sixth card of a deal re-deals
+        {CardKind::bomb, 0, 300, CardKind::shuffle},  // the sixth card of a deal re-deals
         {CardKind::credits, 0, 300, CardKind::shuffle},
         {CardKind::bomb, 0, 0, CardKind::shuffle},
         {CardKind::bomb, 3, 300, CardKind::bomb},
@@ -84,7 +85,7 @@ TEST(SelectCardRules, Slots) {
 }
 
 class SelectCard : public MinigameFixture {
-protected:
+  protected:
     SelectCardScene* open() {
         only("select_card");
         EXPECT_TRUE(start());

@@ -1,3 +1,5 @@
+#include "game/minigames/vertical_wheel/vertical_wheel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include "engine/core/clock.h"
 #include "engine/core/random.h"
 #include "game/minigames/vertical_wheel/strip.h"
-#include "game/minigames/vertical_wheel/vertical_wheel.h"
 #include "minigame_fixture.h"
 
 namespace minigames_test {
@@ -84,7 +85,7 @@ TEST(WheelStrip, LongStepsAndShiftsKeepTheLoop) {
 }
 
 class Wheel : public MinigameFixture {
-protected:
+  protected:
     VerticalWheelScene* open() {
         only("vertical_wheel");
         EXPECT_TRUE(start());

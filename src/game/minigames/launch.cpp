@@ -22,11 +22,17 @@ std::string sceneName(const std::string& minigame) {
     return "minigames/" + minigame + "/" + minigame;
 }
 
-int levelFactor(double level) { return 3 * static_cast<int>(std::ceil(level / 5)); }
+int levelFactor(double level) {
+    return 3 * static_cast<int>(std::ceil(level / 5));
+}
 
-int chestLevelFactor(double level) { return static_cast<int>(level); }
+int chestLevelFactor(double level) {
+    return static_cast<int>(level);
+}
 
-double playerLevel() { return records::number(globals().storeTable, "level", 1); }
+double playerLevel() {
+    return records::number(globals().storeTable, "level", 1);
+}
 
 std::vector<std::string> availableMinigames(engine::App& app,
                                             const std::vector<std::string>& names) {
@@ -80,9 +86,8 @@ void installMinigames(const MinigameLink& link) {
     scenes.registerScene(sceneName(pharaoh_chest::kName), [state] {
         return std::make_unique<pharaoh_chest::PharaohChestScene>(*state);
     });
-    scenes.registerScene(sceneName(cut_rope::kName), [state] {
-        return std::make_unique<cut_rope::CutRopeScene>(*state);
-    });
+    scenes.registerScene(sceneName(cut_rope::kName),
+                         [state] { return std::make_unique<cut_rope::CutRopeScene>(*state); });
 
     core::Functions& f = state->functions;
     f.startMinigame = [link] { return startMinigame(link); };

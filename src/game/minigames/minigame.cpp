@@ -33,9 +33,9 @@ void MinigameScene::create(const engine::SceneParams&) {
     backKey_ = app().input().addKeyListener([this](const engine::KeyEvent& e) { return onKey(e); });
 
     // The whole screen belongs to the minigame: nothing reaches the machine below.
-    auto blocker = app().display().newRect(&view(), engine::kContentWidth / 2,
-                                           engine::kContentHeight / 2, engine::kContentWidth,
-                                           engine::kContentHeight);
+    auto blocker =
+        app().display().newRect(&view(), engine::kContentWidth / 2, engine::kContentHeight / 2,
+                                engine::kContentWidth, engine::kContentHeight);
     blocker->fill = engine::Paint::none();
     blocker->isHitTestable = true;
     blocker->onTouch([](const engine::TouchEvent&) { return true; });
@@ -78,8 +78,7 @@ bool MinigameScene::onKey(const engine::KeyEvent& event) {
 void MinigameScene::finish(double endDelayMs) {
     gameOver_ = true;
     schedule(endDelayMs, [this] {
-        if (scenes().overlay() == this)
-            scenes().hideOverlay(engine::SceneEffect::fade, kFadeMs);
+        if (scenes().overlay() == this) scenes().hideOverlay(engine::SceneEffect::fade, kFadeMs);
     });
 }
 
@@ -119,7 +118,9 @@ bool MinigameScene::specialEffectsOn() const {
     return records::flag(globals().storeTable, "specialeffects", true);
 }
 
-engine::Random& MinigameScene::random() { return globals().random(); }
+engine::Random& MinigameScene::random() {
+    return globals().random();
+}
 
 engine::TimerHandle MinigameScene::schedule(double delayMs, std::function<void()> fn) {
     if (hiding_) return {};
@@ -133,8 +134,8 @@ engine::TimerHandle MinigameScene::schedule(double delayMs, std::function<void()
 
 std::shared_ptr<engine::DisplayObject> MinigameScene::particles(engine::Group* parent,
                                                                 const std::string& definition,
-                                                                const std::string& texture,
-                                                                float x, float y, float scale) {
+                                                                const std::string& texture, float x,
+                                                                float y, float scale) {
     if (!specialEffectsOn() || hiding_) return nullptr;
     auto emitter = engine::ParticleEmitter::create(app(), parent, definition, texture);
     if (!emitter) return nullptr;

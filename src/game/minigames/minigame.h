@@ -32,12 +32,12 @@ inline constexpr double kFadeMs = 400;
 // when hiding begins; and, once hidden, its sounds released and the amount handed to the
 // machine's payout flow.
 class MinigameScene : public engine::Scene {
-public:
+  public:
     struct Setup {
-        std::string name;                     // the folder under minigames/
-        std::vector<std::string> sounds;      // short names under minigames/<name>/sounds/
-        std::string traceTag;                 // written once visible; empty: none
-        std::string backKeyLogLine;           // developer log line of the back key; may be empty
+        std::string name;                 // the folder under minigames/
+        std::vector<std::string> sounds;  // short names under minigames/<name>/sounds/
+        std::string traceTag;             // written once visible; empty: none
+        std::string backKeyLogLine;       // developer log line of the back key; may be empty
     };
 
     MinigameScene(core::SceneState& state, Setup setup);
@@ -53,7 +53,7 @@ public:
     // The player's level read at load.
     double level() const { return level_; }
 
-protected:
+  protected:
     // Builds the view (the full-screen blocker is already at the bottom of it).
     virtual void build() = 0;
     // The overlay has finished appearing.
@@ -78,10 +78,10 @@ protected:
     // off or when the definition does not load.
     std::shared_ptr<engine::DisplayObject> particles(engine::Group* parent,
                                                      const std::string& definition,
-                                                     const std::string& texture, float x,
-                                                     float y, float scale);
+                                                     const std::string& texture, float x, float y,
+                                                     float scale);
 
-private:
+  private:
     bool onKey(const engine::KeyEvent& event);
     void releaseSounds();
     void pay();

@@ -45,10 +45,14 @@ Slot slotOf(int card) {
 
 std::string facePicture(CardKind kind, int multiplier) {
     switch (kind) {
-        case CardKind::credits: return "credits.png";
-        case CardKind::multiplier: return multiplier == 4 ? "4x.png" : "2x.png";
-        case CardKind::shuffle: return "shuffle.png";
-        case CardKind::bomb: return "bomb.png";
+        case CardKind::credits:
+            return "credits.png";
+        case CardKind::multiplier:
+            return multiplier == 4 ? "4x.png" : "2x.png";
+        case CardKind::shuffle:
+            return "shuffle.png";
+        case CardKind::bomb:
+            return "bomb.png";
     }
     return "card.png";
 }

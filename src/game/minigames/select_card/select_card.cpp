@@ -50,24 +50,33 @@ void SelectCardScene::build() {
     auto bg = d.newImage(&view(), assetPath("images/bg.png"), kCentreX, engine::kContentHeight / 2);
     (void)bg;
 
-    line_ = d.newEmbossedText(&view(), {.text = "SELECT A CARD", .font = font(2), .fontSize = 64,
-                                        .align = engine::TextAlign::center, .x = kCentreX,
+    line_ = d.newEmbossedText(&view(), {.text = "SELECT A CARD",
+                                        .font = font(2),
+                                        .fontSize = 64,
+                                        .align = engine::TextAlign::center,
+                                        .x = kCentreX,
                                         .y = kLineY});
     line_->setFillColor(kGold);
     line_->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.6f), kOutline);
     line_->isVisible = false;
 
     panel_ = d.newImage(&view(), assetPath("images/winbg.png"), kCentreX, kPanelY);
-    amount_ = d.newEmbossedText(&view(), {.text = "0", .font = font(2), .fontSize = 96,
-                                          .align = engine::TextAlign::center, .x = kCentreX,
+    amount_ = d.newEmbossedText(&view(), {.text = "0",
+                                          .font = font(2),
+                                          .fontSize = 96,
+                                          .align = engine::TextAlign::center,
+                                          .x = kCentreX,
                                           .y = kPanelY + 6});
     amount_->setFillColor(engine::Color::hex(0xFFFFFF));
     amount_->setEmbossColor(engine::Color::hex(0xFFE27A, 0.8f), kOutline);
     line_->toFront();  // stays readable over the panel's swell
 
-    auto hint = d.newText(&view(), {.text = "TURN THE CARDS  \u2022  AVOID THE BOMB", .font = font(2),
-                                    .fontSize = 40, .align = engine::TextAlign::center,
-                                    .x = kCentreX, .y = 1150});
+    auto hint = d.newText(&view(), {.text = "TURN THE CARDS  \u2022  AVOID THE BOMB",
+                                    .font = font(2),
+                                    .fontSize = 40,
+                                    .align = engine::TextAlign::center,
+                                    .x = kCentreX,
+                                    .y = 1150});
     hint->setFillColor(engine::Color::hex(0xC9B8FF, 0.85f));
 
     table_ = d.newGroup(&view());
@@ -192,15 +201,19 @@ void SelectCardScene::reveal(int i, CardKind kind) {
             finish(kEndDelayMs);
             break;
         }
-        case CardKind::shuffle: break;
+        case CardKind::shuffle:
+            break;
     }
     card.picture->removeSelf();
-    card.picture = d.newImage(card.group.get(), assetPath("images/" + facePicture(kind, multiplier)));
+    card.picture =
+        d.newImage(card.group.get(), assetPath("images/" + facePicture(kind, multiplier)));
     if (kind == CardKind::credits) {
-        auto label = d.newEmbossedText(card.group.get(),
-                                       {.text = utility::number_format(added, 0), .font = font(2),
-                                        .fontSize = 46, .align = engine::TextAlign::center,
-                                        .x = 0, .y = 78});
+        auto label = d.newEmbossedText(card.group.get(), {.text = utility::number_format(added, 0),
+                                                          .font = font(2),
+                                                          .fontSize = 46,
+                                                          .align = engine::TextAlign::center,
+                                                          .x = 0,
+                                                          .y = 78});
         label->setFillColor(engine::Color::hex(0xFFFFFF));
         label->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.7f), kOutline);
     }
@@ -242,11 +255,17 @@ void SelectCardScene::faceShown(int i, CardKind kind) {
     }
 }
 
-void SelectCardScene::showAmount() { amount_->setText(utility::number_format(amountWon(), 0)); }
+void SelectCardScene::showAmount() {
+    amount_->setText(utility::number_format(amountWon(), 0));
+}
 
-std::string SelectCardScene::lineText() const { return line_ ? line_->text() : std::string(); }
+std::string SelectCardScene::lineText() const {
+    return line_ ? line_->text() : std::string();
+}
 
-bool SelectCardScene::lineVisible() const { return line_ && line_->isVisible; }
+bool SelectCardScene::lineVisible() const {
+    return line_ && line_->isVisible;
+}
 
 std::string SelectCardScene::amountText() const {
     return amount_ ? amount_->text() : std::string();

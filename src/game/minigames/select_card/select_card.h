@@ -21,7 +21,7 @@ namespace game::minigames::select_card {
 inline constexpr const char* kName = "select_card";
 
 class SelectCardScene final : public MinigameScene {
-public:
+  public:
     explicit SelectCardScene(core::SceneState& state);
 
     struct Card {
@@ -45,10 +45,10 @@ public:
     bool lineVisible() const;
     std::string amountText() const;
 
-protected:
+  protected:
     void build() override;
 
-private:
+  private:
     void deal();
     void dealCard(int i);
     void landCard(int i);

@@ -9,8 +9,12 @@ namespace game::minigames::vertical_wheel {
 
 namespace {
 constexpr int kCount = static_cast<int>(kWedges.size());
-int next(int i) { return (i + 1) % kCount; }
-int previous(int i) { return (i + kCount - 1) % kCount; }
+int next(int i) {
+    return (i + 1) % kCount;
+}
+int previous(int i) {
+    return (i + kCount - 1) % kCount;
+}
 }  // namespace
 
 WheelStrip::WheelStrip(int levelFactor, double windowHeight)
@@ -50,18 +54,19 @@ void WheelStrip::wrapDown() {
     // The lowest wedge, once its bottom has reached the strip's end, goes on top of the one
     // after it (the highest); taken one at a time so a long step still keeps the loop.
     for (;;) {
-        const int lowest = static_cast<int>(std::max_element(tops_.begin(), tops_.end()) -
-                                            tops_.begin());
+        const int lowest =
+            static_cast<int>(std::max_element(tops_.begin(), tops_.end()) - tops_.begin());
         if (bottom(lowest) < kStripLength) return;
-        tops_[static_cast<size_t>(lowest)] = tops_[static_cast<size_t>(next(lowest))] - height(lowest);
+        tops_[static_cast<size_t>(lowest)] =
+            tops_[static_cast<size_t>(next(lowest))] - height(lowest);
     }
 }
 
 void WheelStrip::wrapUp() {
     // The highest wedge, once it has risen above the window's top, goes below the one before it.
     for (;;) {
-        const int highest = static_cast<int>(std::min_element(tops_.begin(), tops_.end()) -
-                                             tops_.begin());
+        const int highest =
+            static_cast<int>(std::min_element(tops_.begin(), tops_.end()) - tops_.begin());
         if (bottom(highest) > 0) return;
         tops_[static_cast<size_t>(highest)] = bottom(previous(highest));
     }

@@ -36,7 +36,7 @@ inline constexpr double kWindowWidth = 600;
 inline constexpr double kWindowHeight = 657;
 
 class WheelStrip {
-public:
+  public:
     explicit WheelStrip(int levelFactor, double windowHeight = kWindowHeight);
 
     // The spin's set-up: its length in frames and how many wedges pass the pointer before the
@@ -59,12 +59,14 @@ public:
     // Tops of the wedges in window coordinates, in table order.
     const std::vector<double>& tops() const { return tops_; }
     double height(int wedge) const { return kWedges[static_cast<std::size_t>(wedge)].height; }
-    double bottom(int wedge) const { return tops_[static_cast<std::size_t>(wedge)] + height(wedge); }
+    double bottom(int wedge) const {
+        return tops_[static_cast<std::size_t>(wedge)] + height(wedge);
+    }
     // The pointer line: 1 unit high, its centre at the middle of the window.
     double pointerTop() const { return pointerCentre_ - 0.5; }
     double pointerCentre() const { return pointerCentre_; }
 
-private:
+  private:
     void wrapDown();
     void wrapUp();
     void stopSearch();

@@ -57,20 +57,23 @@ void VerticalWheelScene::build() {
     for (size_t i = 0; i < kWedges.size(); ++i) {
         const auto wedgeH = static_cast<float>(kWedges[i].height);
         auto group = d.newGroup(window_.get());
-        const engine::Color colour = engine::Color::rgb(static_cast<float>(random().randomFraction()),
-                                                        static_cast<float>(random().randomFraction()),
-                                                        static_cast<float>(random().randomFraction()));
-        auto wedge = d.newRoundedRect(group.get(), 0, 0, static_cast<float>(kWindowWidth), wedgeH, 10);
+        const engine::Color colour =
+            engine::Color::rgb(static_cast<float>(random().randomFraction()),
+                               static_cast<float>(random().randomFraction()),
+                               static_cast<float>(random().randomFraction()));
+        auto wedge =
+            d.newRoundedRect(group.get(), 0, 0, static_cast<float>(kWindowWidth), wedgeH, 10);
         wedge->fill = engine::LinearGradient{shade(colour, 1, 0.25f), shade(colour, 0, 0.3f), 90};
         wedge->strokeColor = engine::Color::hex(0x1A0B40, 0.9f);
         wedge->strokeWidth = 3;
-        auto gloss = d.newRoundedRect(group.get(), 0, -wedgeH / 4, static_cast<float>(kWindowWidth) - 16,
-                                      wedgeH / 2 - 6, 8);
+        auto gloss = d.newRoundedRect(group.get(), 0, -wedgeH / 4,
+                                      static_cast<float>(kWindowWidth) - 16, wedgeH / 2 - 6, 8);
         gloss->fill = engine::LinearGradient{engine::Color::rgb(1, 1, 1, 0.35f),
                                              engine::Color::rgb(1, 1, 1, 0.02f), 90};
         const double value = static_cast<double>(kWedges[i].value) * strip_->levelFactor();
         auto label = d.newEmbossedText(group.get(), {.text = utility::number_format(value, 0),
-                                                     .font = font(1), .fontSize = wedgeH / 1.5f,
+                                                     .font = font(1),
+                                                     .fontSize = wedgeH / 1.5f,
                                                      .align = engine::TextAlign::center});
         label->setFillColor(engine::Color::hex(0xFFFFFF));
         label->setEmbossColor(engine::Color::rgb(1, 1, 1, 0.5f), engine::Color::hex(0x05021A));
@@ -86,22 +89,24 @@ void VerticalWheelScene::build() {
     auto left = d.newImage(&view(), "images/arrow.png", kFrameX, pointerY);
     auto right = d.newImage(&view(), "images/arrow.png", kFrameX + kFrameW, pointerY);
     right->xScale = -1;
-    auto line = d.newRect(window_.get(), static_cast<float>(kWindowWidth) / 2,
-                          static_cast<float>(strip_->pointerCentre()),
-                          static_cast<float>(kWindowWidth), 1);
+    auto line =
+        d.newRect(window_.get(), static_cast<float>(kWindowWidth) / 2,
+                  static_cast<float>(strip_->pointerCentre()), static_cast<float>(kWindowWidth), 1);
     line->isVisible = false;
     (void)left;
 
     prizeGroup_ = d.newGroup(&view());
     prizeGroup_->setPosition(w / 2, kPrizeY);
     d.newImage(prizeGroup_.get(), assetPath("images/panel.png"));
-    prizeTitle_ = d.newEmbossedText(prizeGroup_.get(), {.text = "BONUS WHEEL", .font = font(2),
-                                                       .fontSize = 44,
-                                                       .align = engine::TextAlign::center,
-                                                       .y = -44});
+    prizeTitle_ = d.newEmbossedText(prizeGroup_.get(), {.text = "BONUS WHEEL",
+                                                        .font = font(2),
+                                                        .fontSize = 44,
+                                                        .align = engine::TextAlign::center,
+                                                        .y = -44});
     prizeTitle_->setFillColor(engine::Color::hex(0xFFE27A));
     prizeTitle_->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.6f), engine::Color::hex(0x4A2500));
-    prizeText_ = d.newEmbossedText(prizeGroup_.get(), {.text = "?", .font = font(2),
+    prizeText_ = d.newEmbossedText(prizeGroup_.get(), {.text = "?",
+                                                       .font = font(2),
                                                        .fontSize = 78,
                                                        .align = engine::TextAlign::center,
                                                        .y = 26});

@@ -21,7 +21,7 @@ namespace game::minigames::vertical_wheel {
 inline constexpr const char* kName = "vertical_wheel";
 
 class VerticalWheelScene final : public MinigameScene {
-public:
+  public:
     explicit VerticalWheelScene(core::SceneState& state);
 
     // For tests and tools.
@@ -31,12 +31,12 @@ public:
     // The wedge pictures, in table order.
     const std::vector<std::shared_ptr<engine::Group>>& wedgePictures() const { return wedges_; }
 
-protected:
+  protected:
     void build() override;
     void began() override;
     void stopPlay() override;
 
-private:
+  private:
     void onFrame(const engine::FrameEvent& event);
     void maybeStart();
     void placeWedges();
