@@ -38,22 +38,38 @@ void RenderContext::drawTriangles(const Texture* texture, const std::vector<Vert
     static_assert(sizeof(RawVertex) == sizeof(SDL_Vertex));
     static_assert(offsetof(RawVertex, r) == offsetof(SDL_Vertex, color));
     static_assert(offsetof(RawVertex, u) == offsetof(SDL_Vertex, tex_coord));
-    out_.clear();
+    if (!out_.empty() && (texture != batchTexture_ || mode != batchBlend_)) flush();
+    batchTexture_ = texture;
+    batchBlend_ = mode;
+    const int base = static_cast<int>(out_.size());
     for (const Vertex& v : vertices) {
         const Vec2 p = transform_.apply(v.position);
         out_.push_back({p.x, p.y, toByte(v.color.r), toByte(v.color.g), toByte(v.color.b),
                         toByte(v.color.a * alpha_), v.uv.x, v.uv.y});
     }
-    SDL_Texture* tex = texture ? texture->sdl() : nullptr;
-    const SDL_BlendMode blend = sdlBlend(mode);
+    if (indices.empty()) {
+        for (int i = 0; i + 2 < static_cast<int>(vertices.size()); i += 3)
+            batchIndices_.insert(batchIndices_.end(), {base + i, base + i + 1, base + i + 2});
+    } else {
+        for (int i : indices) batchIndices_.push_back(base + i);
+    }
+}
+
+void RenderContext::flush() {
+    if (out_.empty()) return;
+    SDL_Texture* tex = batchTexture_ ? batchTexture_->sdl() : nullptr;
+    const SDL_BlendMode blend = sdlBlend(batchBlend_);
     if (tex) {
         if (SDL_SetTextureBlendMode(tex, blend) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     } else if (SDL_SetRenderDrawBlendMode(renderer_, blend) != 0) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
     SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(out_.data()),
-                       static_cast<int>(out_.size()),
-                       indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+                       static_cast<int>(out_.size()), batchIndices_.data(),
+                       static_cast<int>(batchIndices_.size()));
+    out_.clear();
+    batchIndices_.clear();
+    batchTexture_ = nullptr;
 }
 
 void RenderContext::fillPolygon(const std::vector<Vec2>& polygon, const Paint& paint,

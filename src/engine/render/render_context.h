@@ -30,10 +30,15 @@ public:
 
     const Affine& transform() const { return transform_; }
     float alpha() const { return alpha_; }  // inherited opacity, times the vertex colours' alpha
-    SDL_Renderer* sdl() const { return renderer_; }
+    // The SDL renderer, for drawing by hand: pending batched triangles are sent first.
+    SDL_Renderer* sdl() {
+        flush();
+        return renderer_;
+    }
     TextureCache& textures() { return *textures_; }
 
     // Triangles with optional texture; indices may be empty (every three vertices a triangle).
+    // Consecutive draws with the same texture and blend mode go to SDL as one batch.
     void drawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                        const std::vector<int>& indices, BlendMode mode);
     // A convex polygon filled with paint; the paint's box is paintBox.
@@ -49,6 +54,9 @@ public:
     void drawPlaceholder(const RectF& box);
     // Makes a texture owned by this renderer (null on failure).
     std::shared_ptr<Texture> makeTexture(SDL_Surface* surface);
+
+    // Sends the batched triangles to SDL (before clipping changes and at the end of a frame).
+    void flush();
 
     // Used by the renderer while it walks the tree.
     void setState(const Affine& transform, float alpha) {
@@ -68,6 +76,9 @@ private:
         float u, v;
     };
     std::vector<RawVertex> out_;
+    std::vector<int> batchIndices_;
+    const Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::normal;
     std::vector<Vertex> scratch_;
     std::vector<Vertex> quad_;
 };

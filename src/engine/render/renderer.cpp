@@ -24,6 +24,7 @@ void Renderer::drawFrame(const Group& root, const Affine& contentToTarget) {
     SDL_RenderClear(renderer_);
     clip_ = {};
     drawObject(root, contentToTarget, 1.0f);
+    context_.flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -62,6 +63,7 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
             y1 = std::min(y1, clip_.y + clip_.h);
         }
         if (x1 <= x0 || y1 <= y0) return;  // nothing of it is visible
+        context_.flush();
         clip_ = {true, x0, y0, x1 - x0, y1 - y0};
         const SDL_Rect rect{clip_.x, clip_.y, clip_.w, clip_.h};
         SDL_RenderSetClipRect(renderer_, &rect);
@@ -70,6 +72,7 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
     group.draw(context_);
     for (const auto& child : group.children()) drawObject(*child, transform, alpha);
     if (!clipBox.empty()) {
+        context_.flush();
         clip_ = saved;
         if (clip_.active) {
             const SDL_Rect rect{clip_.x, clip_.y, clip_.w, clip_.h};
