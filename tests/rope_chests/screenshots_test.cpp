@@ -49,3 +49,20 @@ TEST_F(Screenshots, CutRopeMidPlay) {
 
 }  // namespace
 }  // namespace rope_chests_test
+
+namespace rope_chests_test {
+namespace {
+TEST_F(Screenshots, CutRopeWinScreen) {
+    if (dir().empty()) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+    setLevel(6);
+    auto* game = open<game::minigames::cut_rope::CutRopeScene>("cut_rope");
+    ASSERT_NE(game, nullptr);
+    app.advance(2100);
+    const engine::Vec2 p = game->rig().segments[15]->position();
+    game->swipe({p.x - 80, p.y - 10}, {p.x + 80, p.y + 10});
+    for (int i = 0; i < 200 && !game->isGameOver(); ++i) app.frames(1);
+    app.advance(900);
+    EXPECT_TRUE(app.screenshot(dir() / "cut_rope-win.png"));
+}
+}  // namespace
+}  // namespace rope_chests_test
