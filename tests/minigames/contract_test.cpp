@@ -127,6 +127,26 @@ TEST_F(MinigameContract, FreshStateForEveryShowing) {
     EXPECT_EQ(second->levelFactorL(), 9) << "the level is read at every load";
 }
 
+TEST_F(MinigameContract, TouchesNeverReachTheMachine) {
+    int machineTouches = 0;
+    auto button = app->display().newRect(scene.get(), 360, 640, 720, 1280);
+    button->onTouch([&](const engine::TouchEvent&) {
+        ++machineTouches;
+        return true;
+    });
+    for (const char* name : {"select_card", "vertical_wheel"}) {
+        only(name);
+        ASSERT_TRUE(start());
+        app.advance(3300);
+        for (float y : {20.0f, 640.0f, 1260.0f}) app.tapAt(700, y);
+        EXPECT_EQ(machineTouches, 0) << name;
+        app.pressKey("back");
+        settle();
+    }
+    app.tapAt(700, 640);
+    EXPECT_GT(machineTouches, 0) << "the machine takes touches again once the minigame is gone";
+}
+
 TEST_F(MinigameContract, NothingToOpenLeavesTheFlagClear) {
     definition.machineData.minigames = {"no_such_game"};
     EXPECT_FALSE(start());

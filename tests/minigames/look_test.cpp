@@ -26,7 +26,6 @@ class MinigameLook : public MinigameFixture {
         game::installFontAliases(app->display().fonts());
         auto bg = app->display().newImage(scene.get(), "machines/ostrel/images/bg.png");
         bg->setAnchor(0, 0);
-        scene->toBack();
     }
 
     static int placeholderPixels(const engine::Pixels& pixels) {

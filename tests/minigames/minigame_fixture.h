@@ -52,6 +52,7 @@ class MinigameFixture : public ::testing::Test {
         state.number.maxWin = 1e9;
 
         scene = app->display().newGroup();
+        scene->toBack();  // below the overlays, as the machine scene is
         state.groups.bigWin = app->display().newGroup(scene.get());
         auto& f = state.functions;
         f.roundOver = [this] { ++roundOvers; };
