@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "engine/display/text.h"
+#include "machine/machine_fixture.h"
+
+// A whole free-spin series on the shipped machine: three scatters, the popup, the respins
+// without a bet, the darkened background while they run, and the machine released at the end.
+namespace game::core::testing {
+namespace {
+
+class FreeSpinSeries : public MachineTest {
+protected:
+    std::string messageLine() {
+        for (const auto& child : state().groups.textFieldsGroup->children()) {
+            auto text = std::dynamic_pointer_cast<engine::Text>(child);
+            if (text && text->text().rfind("Free spins remaining: ", 0) == 0) return text->text();
+        }
+        return "";
+    }
+};
+
+TEST_F(FreeSpinSeries, ThreeScattersPlayTheFreeSpinsAndReleaseTheMachine) {
+    MachineOptions options;
+    options.machineData = [](Json& data) { data["reels"]["freeSpinsFromScatters"] = 3; };
+    start(options);
+    int draws = 0;
+    // Grid row 1 lands on the bottom row; no two neighbouring columns share an icon, so no
+    // payline pays.
+    state().functions.getReelColumns = [&draws] {
+        const bool trigger = draws++ == 0;
+        const std::vector<std::vector<int>> rows = {
+            {trigger ? 8 : 1, 4, trigger ? 8 : 1, 4, trigger ? 8 : 1},
+            {2, 5, 2, 5, 2},
+            {3, 12, 3, 12, 3}};
+        ResultGrid grid(3, 5);
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 5; ++c) grid.at(r, c) = rows[r - 1][c - 1];
+        return grid;
+    };
+    const double bet = records::number(store(), "betAmount");
+    const double creditsBefore = credits();
+    const int64_t spinsBefore = spins();
+    const size_t layers = scene()->view().numChildren();
+
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntil([&] { return app().app().scenes().overlayName() == "scenes/freespins"; }));
+    EXPECT_EQ(records::number(device(), "freeSpins"), 3);
+    ASSERT_TRUE(runUntil([&] { return !messageLine().empty(); }));
+    EXPECT_EQ(scene()->view().numChildren(), layers + 1) << "the series background is in";
+    EXPECT_EQ(messageLine(), "Free spins remaining: 2");
+
+    ASSERT_TRUE(runUntilIdle(120000));
+    EXPECT_EQ(draws, 4);
+    EXPECT_EQ(spins(), spinsBefore + 4);
+    EXPECT_EQ(records::number(device(), "freeSpins"), 0);
+    EXPECT_EQ(credits(), creditsBefore - bet) << "only the paid spin was charged";
+    app().advance(600);
+    EXPECT_EQ(scene()->view().numChildren(), layers) << "faded out and removed";
+}
+
+}  // namespace
+}  // namespace game::core::testing
