@@ -145,3 +145,29 @@ TEST(FixedStep, CarriesTheRemainderAndCapsAStall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsWorld, AListenerMayDestroyTheWorld) {
+    // A scene torn down from a collision handler takes its world with it; the step in progress
+    // must not touch the freed world (the sanitizer build watches this).
+    auto world = std::make_unique<World>(engine::Vec2{0, 20}, engine::physics::WorldSettings{});
+    world->createBody({.kind = BodyKind::staticBody,
+                       .position = {360, 500},
+                       .shapes = {{.geometry = Box{.width = 720, .height = 10}}}});
+    for (float x : {200.0f, 500.0f}) {
+        world->createBody({.kind = BodyKind::dynamicBody,
+                           .position = {x, 450},
+                           .shapes = {{.geometry = Circle{20}}}});
+    }
+    int delivered = 0;
+    auto connection = world->addCollisionListener([&](const Collision&) {
+        ++delivered;
+        world.reset();
+    });
+    for (int i = 0; i < 120 && world; ++i) world->advance(1000.0 / 60);
+    EXPECT_FALSE(world);
+    EXPECT_EQ(delivered, 1);
+}
+
+}  // namespace

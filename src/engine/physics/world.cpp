@@ -194,11 +194,18 @@ void World::step() {
     dispatchContacts();
 }
 
+bool World::stepAlive() {
+    std::weak_ptr<int> alive = alive_;
+    step();
+    return !alive.expired();
+}
+
 void World::dispatchContacts() {
     std::vector<QueuedContact> batch;
     batch.swap(queue_);
+    std::weak_ptr<int> alive = alive_;
     for (const QueuedContact& q : batch) {
-        if (stopped_) return;
+        if (alive.expired() || stopped_) return;
         // A body removed since the step, also by an earlier handler of this batch, has
         // nothing more to say.
         std::shared_ptr<Body> a = find(q.a);
@@ -207,7 +214,7 @@ void World::dispatchContacts() {
         const Collision collision{q.phase, a, b, q.isSensor};
         collisionListeners_.walk([&](const CollisionListener& fn) {
             fn(collision);
-            return stopped_;
+            return alive.expired() || stopped_;
         });
     }
 }
@@ -232,7 +239,10 @@ int World::advance(double elapsedMs) {
     if (stopped_) return 0;
     const int n = fixedStep_.take(elapsedMs);
     int ran = 0;
-    for (; ran < n && !stopped_; ++ran) step();
+    while (ran < n && !stopped_) {
+        ++ran;
+        if (!stepAlive()) break;
+    }
     return ran;
 }
 

@@ -63,7 +63,8 @@ class World {
     // Keeps a display object on a body's position and rotation after every step.
     void attach(const std::shared_ptr<Body>& body, const std::shared_ptr<DisplayObject>& object);
 
-    // One fixed step, then the queued collision events.
+    // One fixed step, then the queued collision events. A listener may destroy the world;
+    // step() and advance() then return without touching it again.
     void step();
     // The fixed steps elapsedMs owes (remainder carried); returns how many ran. Stops early
     // when stopped by a listener.
@@ -98,6 +99,7 @@ class World {
     void queueContact(ContactPhase phase, uint64_t a, uint64_t b, bool isSensor);
     void jointDestroyed(uint64_t id);
     void dispatchContacts();
+    bool stepAlive();  // false when the world was destroyed during the step
     void syncAttachments();
     std::shared_ptr<Body> find(uint64_t id) const;
 
@@ -115,6 +117,9 @@ class World {
     uint64_t steps_ = 0;
     bool stepping_ = false;
     bool stopped_ = false;
+    // Lets a delivery notice that a listener destroyed the world (a scene torn down from a
+    // collision handler) and stop touching it.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace engine::physics
