@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/shapes.h"
+#include "engine/time/tweens.h"
 #include "game/core/payline_display.h"
 #include "machine_fixture.h"
 
@@ -90,6 +91,7 @@ TEST_F(PaylineCycle, ShowsEachRecordInItsColourEveryTwoSeconds) {
     state.functions.clearWinPresentation();
     app.advance(2000);
     EXPECT_FALSE(boxColour()) << "the next spin ends the display";
+    EXPECT_EQ(pictures[3][2]->alpha, 1) << "no icon scrolls away dimmed";
 }
 
 TEST_F(PaylineCycle, ARecordWithoutColourHoldsTheDisplay) {
@@ -113,6 +115,12 @@ TEST_F(PaylineCycle, WinningIconsThrobWhenTheMachineAsks) {
     EXPECT_NEAR(icon->xScale, 1.0f, 0.01f);
     EXPECT_NEAR(icon->y, top, 0.1f);
     EXPECT_EQ(pictures[2][2]->xScale, 1.0f) << "outside the run";
+    app.advance(2000 - 1020 + 250);  // the next pulse, cut short by the next spin
+    EXPECT_GT(icon->xScale, 1.05f);
+    app->tweens().cancelTag("bonusTag");
+    state.functions.clearWinPresentation();
+    EXPECT_EQ(icon->xScale, 1.0f);
+    EXPECT_EQ(icon->y, top);
 }
 
 }  // namespace

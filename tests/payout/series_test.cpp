@@ -60,3 +60,30 @@ TEST_F(FreeSpinSeries, ThreeScattersPlayTheFreeSpinsAndReleaseTheMachine) {
 
 }  // namespace
 }  // namespace game::core::testing
+
+namespace game::core::testing {
+namespace {
+
+// Five red sevens along the bottom row: the five-of-a-kind overlay, then the boxed payline and
+// the counted win, credited once.
+TEST_F(FreeSpinSeries, FiveInARowCelebratesThenPaysTheBoxedLine) {
+    start();
+    landGrid({{5, 5, 5, 5, 5}, {2, 4, 1, 4, 2}, {3, 12, 3, 12, 3}});
+    const double bet = records::number(store(), "betAmount");
+    const double creditsBefore = credits();
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntil([&] { return app().app().scenes().overlayName() == "scenes/fiveinrow"; }));
+    const double win = state().number.totalSpinWinnings;
+    EXPECT_GE(win, 15 * bet);
+    ASSERT_TRUE(runUntil([&] { return state().boolean.isPayoutRunning; }));
+    app().advance(120);
+    if (const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR")) {
+        app().screenshot(std::filesystem::path(dir) / "machine_payline.png");
+    }
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(credits(), creditsBefore - bet + win);
+    EXPECT_EQ(state().number.amountWon, win);
+}
+
+}  // namespace
+}  // namespace game::core::testing

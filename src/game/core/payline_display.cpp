@@ -87,14 +87,33 @@ Grid PaylineDisplay::grid() const {
     return g;
 }
 
+void PaylineDisplay::remember(const std::shared_ptr<engine::DisplayObject>& picture) {
+    for (const Look& look : looks_) {
+        if (look.picture.lock() == picture) return;
+    }
+    looks_.push_back({picture, picture->y, picture->xScale, picture->yScale, picture->alpha});
+}
+
+// A pulse cut short by the next spin would otherwise leave its icon enlarged, and dimmed icons
+// would scroll away dim.
 void PaylineDisplay::stop() {
     cycle_.cancel();
     if (auto old = drawing_.lock()) old->removeSelf();
     current_ = 0;
+    for (const Look& look : looks_) {
+        if (auto p = look.picture.lock()) {
+            p->y = look.y;
+            p->xScale = look.xScale;
+            p->yScale = look.yScale;
+            p->alpha = look.alpha;
+        }
+    }
+    looks_.clear();
 }
 
 void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
     cycle_.cancel();
+    looks_.clear();
     cells_ = tmpReelIcons;
     current_ = 1;
     shown_ = drawRecord(current_);
@@ -151,6 +170,7 @@ bool PaylineDisplay::drawRecord(int k) {
         boxed.push_back(box.position);
         auto picture = pictureOfPosition(box.position);
         if (!picture) continue;
+        remember(picture);
         picture->alpha = 1;
         const ResultIcon& cell = cells_[box.position - 1];
         if (reels.throbWinningPayline && !cell.special) {
@@ -185,7 +205,10 @@ bool PaylineDisplay::drawRecord(int k) {
             if (std::find(boxed.begin(), boxed.end(), position) != boxed.end()) continue;
             if (cells_[position - 1].special) continue;
             auto picture = pictureOfPosition(position);
-            if (picture && picture->alpha > 0) picture->alpha = 0.2f;
+            if (picture && picture->alpha > 0) {
+                remember(picture);
+                picture->alpha = 0.2f;
+            }
         }
     }
     return true;

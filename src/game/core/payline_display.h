@@ -67,6 +67,14 @@ public:
 private:
     bool drawRecord(int k);
     Grid grid() const;
+    // Keeps a picture's look before the display first changes it, so stop() can put it back.
+    void remember(const std::shared_ptr<engine::DisplayObject>& picture);
+
+    struct Look {
+        std::weak_ptr<engine::DisplayObject> picture;
+        float y, xScale, yScale, alpha;
+    };
+    std::vector<Look> looks_;
 
     std::shared_ptr<payout::MachineLink> link_;
     std::vector<ResultIcon> cells_;
