@@ -31,7 +31,9 @@ TEST_F(DiamondBar, ThirtyDiamondsFlyAsTwoAndLandWithTheSecond) {
         app_.frames(1);
         if (addedAt < 0 && collected() == 30) addedAt = app_.now();
         if (secondLandedAt < 0 && images[1]->isRemoved()) secondLandedAt = app_.now();
-        if (collected() != 0) EXPECT_EQ(collected(), 30);  // all at once, never in parts
+        if (collected() != 0) {
+            EXPECT_EQ(collected(), 30);  // all at once, never in parts
+        }
     }
     EXPECT_EQ(addedAt, secondLandedAt);
     EXPECT_GE(addedAt, 500);
@@ -109,7 +111,11 @@ TEST_F(DiamondBar, StartUpCorrection) {
     for (const auto& c : cases) {
         store()["level"] = 1;
         store()["diamonds"]["totalDiamonds"] = c.stored;
-        hud_ = installHud({&app_.app(), &state_, definition_.get()});
+        HudLink link;
+        link.app = &app_.app();
+        link.state = &state_;
+        link.definition = definition_.get();
+        hud_ = installHud(link);
         hud_->correctStartupDiamonds();
         EXPECT_EQ(collected(), c.afterCorrection) << c.stored;
         hud_->setupDiamondBar();

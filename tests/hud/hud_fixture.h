@@ -69,6 +69,7 @@ class HudFixture : public ::testing::Test {
             Json& stats = globals().storeTable["stats"];
             records::setNumber(stats, "spins", records::number(stats, "spins") + 1);
             state_.tables.stopReelRequest.assign(state_.number.reelColumns, 0);
+            state_.tables.reelsToSpin.assign(state_.number.reelColumns, true);
             state_.functions.updateTextFields();
         };
         state_.functions.runPayout = [this](const Json&) { ++payoutCalls_; };

@@ -9,6 +9,7 @@
 #include "game/app/globals.h"
 #include "game/core/bet.h"
 #include "game/core/hud.h"
+#include "game/core/spin.h"
 #include "game/core/json_read.h"
 #include "game/core/push_button.h"
 #include "game/utilities/records.h"
@@ -132,7 +133,7 @@ bool Hud::buttonTap(const engine::TouchEvent& event) {
 
 void Hud::spinTapped(const engine::TouchEvent& event) {
     if (state().boolean.areReelsSpinning) {
-        if (machine().reels.allowInstantStop) stopAtOnce();
+        instantStop(state(), machine().reels);
         return;
     }
     startPaidSpin(event.x, event.y);
@@ -164,41 +165,7 @@ void Hud::startPaidSpin(float tapX, float tapY) {
     state().functions.startReelsSpinning();
     if (machine().diamonds.enabled)
         runDiamondPayout(tapX, tapY, isDoubleDiamonds() ? bet * 2 : bet);
-    scheduleStops();
-}
-
-void Hud::scheduleStops() {
-    const double gap = machine().reels.lengthBetweenReelsStop;
-    std::weak_ptr<int> alive = alive_;
-    auto askToStop = [this, alive](int column) {
-        if (!alive.lock()) return;
-        auto& requests = state().tables.stopReelRequest;
-        if (column >= 1 && column <= static_cast<int>(requests.size())) requests[column - 1] = 1;
-    };
-    auto first = app().timers().after(machine().reels.spinLength, [this, alive, gap, askToStop] {
-        if (!alive.lock()) return;
-        for (int column = 1; column <= state().number.reelColumns; ++column) {
-            const int jitter = app().random().random(-15, 15);
-            state().tables.reelStopTimer.push_back(app().timers().after(
-                gap * column + gap * jitter / 100, [askToStop, column] { askToStop(column); }));
-        }
-    });
-    state().tables.reelStopTimer.push_back(first);
-}
-
-void Hud::stopAtOnce() {
-    auto& timers = state().tables.reelStopTimer;
-    bool anyPending = false;
-    for (const auto& timer : timers) {
-        anyPending = anyPending || timer.pending();
-        timer.cancel();
-    }
-    timers.clear();
-    if (anyPending) {
-        for (auto& request : state().tables.stopReelRequest) request = 1;
-    } else if (state().boolean.isPayoutRunning) {
-        state().boolean.stopPayoutRequest = true;
-    }
+    schedulePaidStops(app(), state(), machine().reels, app().random());
 }
 
 void Hud::toggleSound(const std::string& tappedId) {

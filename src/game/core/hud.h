@@ -109,8 +109,6 @@ class Hud {
     // Spin button (buttons.cpp).
     void spinTapped(const engine::TouchEvent& event);
     void startPaidSpin(float tapX, float tapY);
-    void scheduleStops();
-    void stopAtOnce();
     void toggleSound(const std::string& tappedId);
 
     void drawDiamondBar(double level, double collected, double threshold);
