@@ -15,6 +15,7 @@
 #include "game/core/reels.h"
 #include "game/core/selection.h"
 #include "game/core/spin.h"
+#include "game/minigames/launch.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
@@ -313,6 +314,7 @@ bool CoreScene::setupReels() {
     };
 
     installWinning();
+    game::minigames::installMinigames({&app(), &sceneState(), &load_.definition});
     spin_->clearWinPresentation = [] {
         if (auto& clear = sceneState().functions.clearWinPresentation) clear();
     };
