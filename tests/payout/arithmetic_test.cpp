@@ -31,10 +31,9 @@ TEST(PayoutTier, BoundsAtFiveThousand) {
         double win;
         WinTier tier;
     };
-    const Case cases[] = {{3750, WinTier::mega},    {3749, WinTier::awesome},
-                          {2500, WinTier::awesome}, {2499, WinTier::big},
-                          {1250, WinTier::big},     {1249, WinTier::none},
-                          {0, WinTier::none},       {100000, WinTier::mega}};
+    const Case cases[] = {{3750, WinTier::mega}, {3749, WinTier::awesome}, {2500, WinTier::awesome},
+                          {2499, WinTier::big},  {1250, WinTier::big},     {1249, WinTier::none},
+                          {0, WinTier::none},    {100000, WinTier::mega}};
     for (const Case& c : cases) {
         EXPECT_EQ(payout::winTier(c.win, 500, 10), c.tier) << "win " << c.win;
     }
@@ -49,12 +48,12 @@ TEST(PayoutCount, RunningTimeStepsAndRest) {
         double increment, remainder;
     };
     const Case cases[] = {
-        {10, 1000, 495, 9, 111, 1},       // |10 - 1000| / 2
-        {100, 100, 750, 15, 6, 10},       // the minimum for bets above 50
-        {25, 30, 250, 5, 6, 0},           // bet <= 25: minimum 250
-        {50, 60, 500, 10, 6, 0},          // bet <= 50: minimum 500
-        {10, 40000, 7500, 150, 266, 100}, // the maximum
-        {10, 3, 250, 5, 0, 3},            // a win smaller than the steps counts nothing
+        {10, 1000, 495, 9, 111, 1},        // |10 - 1000| / 2
+        {100, 100, 750, 15, 6, 10},        // the minimum for bets above 50
+        {25, 30, 250, 5, 6, 0},            // bet <= 25: minimum 250
+        {50, 60, 500, 10, 6, 0},           // bet <= 50: minimum 500
+        {10, 40000, 7500, 150, 266, 100},  // the maximum
+        {10, 3, 250, 5, 0, 3},             // a win smaller than the steps counts nothing
     };
     for (const Case& c : cases) {
         const payout::CountPlan plan = payout::countPlan(c.bet, c.win);
@@ -98,12 +97,9 @@ TEST(MegaWinCount, StepsOfTheCelebration) {
         double step;
         double runningMs;
     };
-    const Case cases[] = {{10000, 100, 100, 5000},
-                          {50000, 100, 500, 5000},
-                          {3000, 40, 75, 2000},
-                          {7777, 77, 101, 3888.5},
-                          {30, 40, 0, 2000},
-                          {7777.9, 77, 101, 3888.5}};
+    const Case cases[] = {{10000, 100, 100, 5000}, {50000, 100, 500, 5000},
+                          {3000, 40, 75, 2000},    {7777, 77, 101, 3888.5},
+                          {30, 40, 0, 2000},       {7777.9, 77, 101, 3888.5}};
     for (const Case& c : cases) {
         const auto plan = game::scenes::coinexplode2::countPlan(c.won);
         EXPECT_EQ(plan.steps, c.steps) << c.won;

@@ -10,7 +10,7 @@ namespace {
 using game::scenes::coinexplode2::CoinExplodeScene;
 
 class MegaWinCelebration : public MachineFixture {
-protected:
+  protected:
     CoinExplodeScene* open(double creditsWon) {
         state.functions.coinExplode(5, creditsWon);
         return dynamic_cast<CoinExplodeScene*>(app->scenes().overlay());

@@ -13,7 +13,7 @@ namespace payout_test {
 namespace {
 
 class CelebrationLooks : public MachineFixture {
-protected:
+  protected:
     void SetUp() override {
         MachineFixture::SetUp();
         auto bg = app->display().newImage(scene.get(), "machines/ostrel/images/bg.png", 0, 0);
@@ -109,7 +109,10 @@ TEST_F(CelebrationLooks, BadgesAndTheFreeSpinBackground) {
         {3, 2, 8, make([](Special& s) { s.scatter = s.showIcon = true; })},
         {5, 3, 8, make([](Special& s) { s.scatter = s.showIcon = true; })},
         {2, 3, 9, make([](Special& s) { s.bonus = s.showIcon = true; })},
-        {4, 1, 6, make([](Special& s) { s.wild = s.showIcon = true; s.multiplier = 2; })},
+        {4, 1, 6, make([](Special& s) {
+             s.wild = s.showIcon = true;
+             s.multiplier = 2;
+         })},
         {4, 3, 13, make([](Special& s) { s.diamondChest = true; })},
     };
     for (const auto& c : cells) {

@@ -24,28 +24,28 @@ using Json = nlohmann::ordered_json;
 // An overlay of a later part of the game, standing in for it: it records its showing and, when
 // told to, closes and calls the payout flow with an amount.
 class StandInOverlay : public engine::Scene {
-public:
+  public:
     explicit StandInOverlay(std::vector<std::string>* shown) : shown_(shown) {}
     void create(const engine::SceneParams& p) override {
         shown_->push_back(name() + (p.has("getLevel") ? "@" + p.values["getLevel"].dump() : ""));
     }
 
-private:
+  private:
     std::vector<std::string>* shown_;
 };
 
 // The machine scene around the flow: a small machine (5 x 3, cells 130, payout in count mode),
 // the records, and the other parts of the scene as recorders.
 class MachineFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game::resetGlobals();
         game::Globals& g = game::globals();
         g.app = &app.app();
         g.documentsDirectory = app->files().documentsDir();
         g.resourceDirectory = app->files().resourceDir();
-        g.storeTable = Json{{"credits", 1000}, {"betAmount", 10}, {"level", 3},
-                            {"specialeffects", true}};
+        g.storeTable =
+            Json{{"credits", 1000}, {"betAmount", 10}, {"level", 3}, {"specialeffects", true}};
         g.deviceTable = Json{{"freeSpins", 0}};
 
         auto& d = definition;
@@ -125,14 +125,21 @@ protected:
 
     // Registers a stand-in for an overlay that this part of the game does not build.
     void standIn(const std::string& name) {
-        app->scenes().registerScene(name, [this] { return std::make_unique<StandInOverlay>(&overlays); });
+        app->scenes().registerScene(name,
+                                    [this] { return std::make_unique<StandInOverlay>(&overlays); });
     }
 
     double credits() const { return game::records::number(game::globals().storeTable, "credits"); }
-    void setFreeSpins(double n) { game::records::setNumber(game::globals().deviceTable, "freeSpins", n); }
-    double freeSpins() const { return game::records::number(game::globals().deviceTable, "freeSpins"); }
+    void setFreeSpins(double n) {
+        game::records::setNumber(game::globals().deviceTable, "freeSpins", n);
+    }
+    double freeSpins() const {
+        return game::records::number(game::globals().deviceTable, "freeSpins");
+    }
     void pay(const Json& amount = Json()) { state.functions.runPayout(amount); }
-    std::string overlayName() { return app->scenes().overlayShown() ? app->scenes().overlayName() : ""; }
+    std::string overlayName() {
+        return app->scenes().overlayShown() ? app->scenes().overlayName() : "";
+    }
 
     struct DiamondPayout {
         double x, y, diamonds;
@@ -151,7 +158,8 @@ protected:
     game::core::MachineDefinition definition;
     std::shared_ptr<engine::Group> scene;
     std::shared_ptr<engine::Container> window;
-    std::shared_ptr<engine::DisplayObject> background;  // the machine's picture, when a test has one
+    std::shared_ptr<engine::DisplayObject>
+        background;  // the machine's picture, when a test has one
     std::vector<std::vector<std::shared_ptr<engine::DisplayObject>>> pictures;
     std::vector<std::string> sounds;
     std::vector<std::string> overlays;

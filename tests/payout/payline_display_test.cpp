@@ -1,8 +1,9 @@
+#include "game/core/payline_display.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/display/shapes.h"
 #include "engine/time/tweens.h"
-#include "game/core/payline_display.h"
 #include "machine_fixture.h"
 
 namespace payout_test {
@@ -48,12 +49,12 @@ TEST(PaylineLayout, BoxesOverTheRunLinesBeyondIt) {
 }
 
 class PaylineCycle : public MachineFixture {
-protected:
+  protected:
     void SetUp() override {
         MachineFixture::SetUp();
         auto& combos = definition.winningCombos;
-        combos.paylines = {{{6, 7, 8, 9, 10}, true}, {{1, 2, 3, 4, 5}, true},
-                           {{11, 12, 13, 14, 15}, true}};
+        combos.paylines = {
+            {{6, 7, 8, 9, 10}, true}, {{1, 2, 3, 4, 5}, true}, {{11, 12, 13, 14, 15}, true}};
         combos.paylineColors = {"red", "notacolour"};
         for (int row = 1; row <= 3; ++row) {
             for (int column = 1; column <= 5; ++column) {
@@ -85,7 +86,8 @@ TEST_F(PaylineCycle, ShowsEachRecordInItsColourEveryTwoSeconds) {
     EXPECT_FLOAT_EQ(pictures[3][2]->alpha, 0.2f) << "outside the boxes";
     app.advance(2010);
     ASSERT_TRUE(boxColour());
-    EXPECT_EQ(*boxColour(), engine::Color::bytes(138, 43, 226)) << "blue-violet for an unknown name";
+    EXPECT_EQ(*boxColour(), engine::Color::bytes(138, 43, 226))
+        << "blue-violet for an unknown name";
     app.advance(2000);
     EXPECT_EQ(*boxColour(), engine::Color::rgb(1, 0, 0)) << "back to the first";
     state.functions.clearWinPresentation();

@@ -9,7 +9,7 @@ namespace game::core::testing {
 namespace {
 
 class FreeSpinSeries : public MachineTest {
-protected:
+  protected:
     std::string messageLine() {
         for (const auto& child : state().groups.textFieldsGroup->children()) {
             auto text = std::dynamic_pointer_cast<engine::Text>(child);

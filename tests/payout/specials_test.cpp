@@ -1,10 +1,11 @@
+#include "game/core/specials.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "engine/display/text.h"
 #include "game/core/evaluation.h"
-#include "game/core/specials.h"
 #include "machine_fixture.h"
 
 namespace payout_test {
@@ -20,7 +21,7 @@ SpecialPtr special(void (*set)(Special&)) {
 }
 
 class SpecialSymbols : public MachineFixture {
-protected:
+  protected:
     // Visible row 1 is the top row (reel slot 2).
     void put(int column, int row, SpecialPtr s) {
         state.tables.reelImages[column - 1][row].special = std::move(s);
@@ -54,17 +55,20 @@ TEST_F(SpecialSymbols, TwoBonusIconsMultiplyTheWinByFour) {
     EXPECT_EQ(imagesInBadges(), 2);
 
     definition.winningCombos.winAmounts.assign(1, {});
-    for (double pay : {0.0, 0.0, 10.0}) definition.winningCombos.winAmounts[0].push_back({true, pay, ""});
+    for (double pay : {0.0, 0.0, 10.0})
+        definition.winningCombos.winAmounts[0].push_back({true, pay, ""});
     const game::core::WinningPayline record{1, 3, 1, 1};
     EXPECT_EQ(game::core::getPaylineWinnings(definition, {&record, 1}, 10, 0), 100);
-    EXPECT_EQ(game::core::getPaylineWinnings(definition, {&record, 1}, 10,
-                                             state.number.bonusIcons),
+    EXPECT_EQ(game::core::getPaylineWinnings(definition, {&record, 1}, 10, state.number.bonusIcons),
               400);
 }
 
 TEST_F(SpecialSymbols, ScatterAndWildBadgesFlip) {
     put(2, 2, special([](Special& s) { s.scatter = s.showIcon = true; }));
-    put(3, 1, special([](Special& s) { s.wild = s.showIcon = true; s.multiplier = 2; }));
+    put(3, 1, special([](Special& s) {
+            s.wild = s.showIcon = true;
+            s.multiplier = 2;
+        }));
     put(5, 3, special([](Special& s) { s.wild = true; }));  // no badge without showIcon
     state.functions.drawBadges();
     EXPECT_EQ(imagesInBadges(), 2);
@@ -131,7 +135,10 @@ TEST_F(SpecialSymbols, DiamondChestPaysTwiceTheBetOnce) {
 // are the paylines evaluated.
 TEST_F(SpecialSymbols, WildSpreadDelaysEvaluationAndNeverPicksAWild) {
     const SpecialPtr spread = special([](Special& s) { s.wild = s.wildSpread = true; });
-    const SpecialPtr wild = special([](Special& s) { s.wild = s.showIcon = true; s.multiplier = 3; });
+    const SpecialPtr wild = special([](Special& s) {
+        s.wild = s.showIcon = true;
+        s.multiplier = 3;
+    });
     put(3, 2, spread);
     put(1, 1, wild);
     put(5, 3, wild);
@@ -171,8 +178,8 @@ TEST(OrbTarget, AllWildsTurnTheSourceItself) {
     const game::core::specials::Cell source{3, 2};
     for (int i = 0; i < 50; ++i) {
         const auto cell = game::core::specials::pickOrbTarget(
-            5, 3, [](game::core::specials::Cell c) { return c.column != 2 || c.row != 3; },
-            source, random);
+            5, 3, [](game::core::specials::Cell c) { return c.column != 2 || c.row != 3; }, source,
+            random);
         EXPECT_TRUE((cell == game::core::specials::Cell{2, 3}) || cell == source);
     }
     const auto cell = game::core::specials::pickOrbTarget(

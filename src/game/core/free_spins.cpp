@@ -36,30 +36,41 @@ void FreeSpins::runRespins() {
     engine::App& app = *link_->app;
     engine::TimerOptions owned;
     owned.withOwner(alive_);
-    app.timers().after(750, [this] {
-        SceneState& state = *link_->state;
-        if (!state.functions.startReelsSpinning) {
-            utility::print("freeSpins: no spin to start");
-            return;
-        }
-        state.functions.startReelsSpinning();
-        const ReelTimings& reels = link_->definition->machineData.reels;
-        const int columns = state.number.reelColumns;
-        engine::Timers& timers = link_->app->timers();
-        engine::TimerOptions guarded;
-        guarded.withOwner(alive_);
-        // No jitter on free spins: column k is asked to stop spinLength + k x L after the start.
-        auto first = timers.after(reels.spinLength, [this, columns, guarded] {
-            SceneState& s = *link_->state;
-            const double gap = link_->definition->machineData.reels.lengthBetweenReelsStop;
-            auto stops = link_->app->timers().every(gap, columns, [this](int k) {
-                auto& requests = link_->state->tables.stopReelRequest;
-                if (k >= 1 && k <= static_cast<int>(requests.size())) requests[k - 1] = 1;
-            }, guarded);
-            s.tables.reelStopTimer.push_back(stops);
-        }, guarded);
-        state.tables.reelStopTimer.push_back(first);
-    }, owned);
+    app.timers().after(
+        750,
+        [this] {
+            SceneState& state = *link_->state;
+            if (!state.functions.startReelsSpinning) {
+                utility::print("freeSpins: no spin to start");
+                return;
+            }
+            state.functions.startReelsSpinning();
+            const ReelTimings& reels = link_->definition->machineData.reels;
+            const int columns = state.number.reelColumns;
+            engine::Timers& timers = link_->app->timers();
+            engine::TimerOptions guarded;
+            guarded.withOwner(alive_);
+            // No jitter on free spins: column k is asked to stop spinLength + k x L after the
+            // start.
+            auto first = timers.after(
+                reels.spinLength,
+                [this, columns, guarded] {
+                    SceneState& s = *link_->state;
+                    const double gap = link_->definition->machineData.reels.lengthBetweenReelsStop;
+                    auto stops = link_->app->timers().every(
+                        gap, columns,
+                        [this](int k) {
+                            auto& requests = link_->state->tables.stopReelRequest;
+                            if (k >= 1 && k <= static_cast<int>(requests.size()))
+                                requests[k - 1] = 1;
+                        },
+                        guarded);
+                    s.tables.reelStopTimer.push_back(stops);
+                },
+                guarded);
+            state.tables.reelStopTimer.push_back(first);
+        },
+        owned);
 }
 
 void FreeSpins::changeToFreespinBG() {
@@ -104,9 +115,12 @@ void FreeSpins::changeToFreespinBG() {
     background_ = group;
     engine::TimerOptions owned;
     owned.withOwner(alive_);
-    app.timers().after(1000, [this] {
-        if (auto g = background_.lock()) g->alpha = 1;  // not one already fading out
-    }, owned);
+    app.timers().after(
+        1000,
+        [this] {
+            if (auto g = background_.lock()) g->alpha = 1;  // not one already fading out
+        },
+        owned);
 }
 
 void FreeSpins::removeFreespinBG() {

@@ -15,7 +15,7 @@ struct MachineLink;
 namespace game::core::free_spins {
 
 class FreeSpins {
-public:
+  public:
     explicit FreeSpins(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}
 
     // Adds the spins and opens the free-spins popup (`showFreeSpinPopup`).
@@ -28,7 +28,7 @@ public:
 
     bool hasBackground() const { return !background_.expired(); }
 
-private:
+  private:
     std::shared_ptr<payout::MachineLink> link_;
     std::weak_ptr<engine::Group> background_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -5,7 +5,9 @@ namespace game::core::payline_display {
 namespace {
 
 // A grid position's row: its number divided by the columns, rounded up.
-int rowOf(int position, int columns) { return (position + columns - 1) / columns; }
+int rowOf(int position, int columns) {
+    return (position + columns - 1) / columns;
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ Layout layoutPayline(const Grid& grid, const std::vector<int>& positions, int re
         const int row = rowOf(positions[i], grid.columns);
         const engine::Vec2 c = centre(i);
         if (i < reelsInARow) {
-            layout.boxes.push_back({i + 1, positions[i], {c.x - w / 2, (row - 1) * s + 3, w, s - 6}});
+            layout.boxes.push_back(
+                {i + 1, positions[i], {c.x - w / 2, (row - 1) * s + 3, w, s - 6}});
             continue;
         }
         if (i == reelsInARow && i > 0) {
@@ -39,8 +42,7 @@ Layout layoutPayline(const Grid& grid, const std::vector<int>& positions, int re
             const int previousRow = rowOf(positions[i - 1], grid.columns);
             const engine::Vec2 previous = centre(i - 1);
             const float towards = row > previousRow ? 1.0f : (row < previousRow ? -1.0f : 0.0f);
-            layout.lines.push_back(
-                {{c.x - w / 2 - 8, previous.y + towards * s / 2}, c});
+            layout.lines.push_back({{c.x - w / 2 - 8, previous.y + towards * s / 2}, c});
         }
         if (i + 1 < grid.columns) {
             layout.lines.push_back({c, centre(i + 1)});
@@ -56,12 +58,13 @@ Layout layoutPayline(const Grid& grid, const std::vector<int>& positions, int re
 // ---------------------------------------------------------------------------------------------
 // Drawing.
 
+#include <algorithm>
+
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/time/tweens.h"
 #include "game/core/payout.h"
 #include "game/utilities/colors.h"
-#include <algorithm>
 
 namespace game::core::payline_display {
 
@@ -119,13 +122,16 @@ void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
     shown_ = drawRecord(current_);
     engine::TimerOptions options;
     options.withOwner(alive_);
-    cycle_ = link_->app->timers().every(2000, 0, [this](int) {
-        const int records = static_cast<int>(link_->state->tables.winningPaylines.size());
-        if (records == 0) return;
-        // A record that could not be drawn holds the display where it is.
-        if (shown_) current_ = recordAt(current_, records);
-        shown_ = drawRecord(current_);
-    }, options);
+    cycle_ = link_->app->timers().every(
+        2000, 0,
+        [this](int) {
+            const int records = static_cast<int>(link_->state->tables.winningPaylines.size());
+            if (records == 0) return;
+            // A record that could not be drawn holds the display where it is.
+            if (shown_) current_ = recordAt(current_, records);
+            shown_ = drawRecord(current_);
+        },
+        options);
 }
 
 bool PaylineDisplay::drawRecord(int k) {
@@ -139,8 +145,8 @@ bool PaylineDisplay::drawRecord(int k) {
         return false;
     }
     const Grid g = grid();
-    const Layout layout = layoutPayline(g, combos.paylines[record.payline - 1].positions,
-                                        record.reelsInARow);
+    const Layout layout =
+        layoutPayline(g, combos.paylines[record.payline - 1].positions, record.reelsInARow);
     auto parent = state.groups.bonusesGroup;
     if (!layout.valid || !parent) return false;
 
@@ -162,8 +168,7 @@ bool PaylineDisplay::drawRecord(int k) {
     const ReelTimings& reels = link_->definition->machineData.reels;
     for (const Box& box : layout.boxes) {
         auto frame = display.newRoundedRect(group.get(), box.rect.x + box.rect.w / 2,
-                                            box.rect.y + box.rect.h / 2, box.rect.w, box.rect.h,
-                                            4);
+                                            box.rect.y + box.rect.h / 2, box.rect.w, box.rect.h, 4);
         frame->fill = engine::Paint::none();
         frame->strokeWidth = 7;
         frame->strokeColor = colour;

@@ -21,9 +21,9 @@ namespace game::core::payline_display {
 struct Grid {
     int columns = 0;
     int rows = 0;
-    float cellHeight = 0;               // s
-    float columnWidth = 0;              // w, `reelWidth` of `data`
-    std::vector<float> columnCentres;   // `reelXPosition` per column
+    float cellHeight = 0;              // s
+    float columnWidth = 0;             // w, `reelWidth` of `data`
+    std::vector<float> columnCentres;  // `reelXPosition` per column
     float screenRight = engine::kContentWidth;
 };
 
@@ -54,7 +54,7 @@ inline int recordAt(int firing, int records) {
 
 // The display as the machine runs it: `drawBoxes` of `functions`.
 class PaylineDisplay {
-public:
+  public:
     explicit PaylineDisplay(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}
 
     // Starts the display over the visible grid, replacing one that runs.
@@ -64,7 +64,7 @@ public:
     // The record on screen (1-based), 0 before the first draw.
     int current() const { return current_; }
 
-private:
+  private:
     bool drawRecord(int k);
     Grid grid() const;
     // Keeps a picture's look before the display first changes it, so stop() can put it back.

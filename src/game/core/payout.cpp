@@ -79,7 +79,9 @@ namespace {
 
 using LinkPtr = std::shared_ptr<MachineLink>;
 
-double freeSpinsLeft() { return records::number(globals().deviceTable, "freeSpins", 0); }
+double freeSpinsLeft() {
+    return records::number(globals().deviceTable, "freeSpins", 0);
+}
 
 void again(const LinkPtr& link) {
     if (link->state->functions.runPayout) {
@@ -218,9 +220,9 @@ void payoutShow(const LinkPtr& link, double win) {
     app.timers().after(300, [link] { sound(link, "payout"); });
     const ReelWindow& window = link->definition->reelData.data;
     auto layer = state.groups.bigWin;
-    auto number = gradientNumber(app, layer.get(), utility::numberText(win),
-                                 engine::kContentWidth / 2,
-                                 static_cast<float>(window.reelLocationY + window.reelHeight / 2));
+    auto number =
+        gradientNumber(app, layer.get(), utility::numberText(win), engine::kContentWidth / 2,
+                       static_cast<float>(window.reelLocationY + window.reelHeight / 2));
     engine::TweenOptions shrink;
     shrink.timeMs = 250;
     app.tweens().to(number, engine::TweenProps{}.scale(0.2f), shrink);
@@ -264,20 +266,20 @@ void payoutCount(const LinkPtr& link, double win) {
         finishPayout(link, win);
     };
     auto timer = std::make_shared<engine::TimerHandle>();
-    *timer = link->app->timers().every(
-        50, plan.steps, [link, plan, added, finish, timer, &state](int firing) {
-            if (state.boolean.stopPayoutRequest) {
-                state.boolean.stopPayoutRequest = false;
-                timer->cancel();
-                finish();
-                return;
-            }
-            creditWin(link, plan.increment, true);
-            *added += plan.increment;
-            state.number.amountWon += plan.increment;
-            refreshHud(link);
-            if (firing >= plan.steps) finish();
-        });
+    *timer = link->app->timers().every(50, plan.steps,
+                                       [link, plan, added, finish, timer, &state](int firing) {
+                                           if (state.boolean.stopPayoutRequest) {
+                                               state.boolean.stopPayoutRequest = false;
+                                               timer->cancel();
+                                               finish();
+                                               return;
+                                           }
+                                           creditWin(link, plan.increment, true);
+                                           *added += plan.increment;
+                                           state.number.amountWon += plan.increment;
+                                           refreshHud(link);
+                                           if (firing >= plan.steps) finish();
+                                       });
 }
 
 }  // namespace
@@ -346,7 +348,8 @@ void runPayout(const LinkPtr& link, const Json& specialWinAmount) {
         return;
     }
     // 7: the winning paylines.
-    if (!state.tables.winningPaylines.empty() && f.drawBoxes) f.drawBoxes(state.tables.tmpReelIcons);
+    if (!state.tables.winningPaylines.empty() && f.drawBoxes)
+        f.drawBoxes(state.tables.tmpReelIcons);
     // 8: the free-spin pot.
     const double left = freeSpinsLeft();
     if (potStepApplies(left, n.freeSpinWinnings)) {

@@ -2,9 +2,8 @@
 
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "game/core/definition.h"
 #include "game/core/state.h"
@@ -45,9 +44,9 @@ CountPlan countPlan(double bet, double win);
 // Step 8 of the flow, the free-spin pot. With free spins left the spin's win joins the pot and
 // the next free spin follows; when the series has just ended the pot becomes the win.
 struct PotStep {
-    bool respin = false;    // start the next free spin
-    double pot = 0;         // the pot after the step
-    double spinWin = 0;     // the spin's win after the step
+    bool respin = false;      // start the next free spin
+    double pot = 0;           // the pot after the step
+    double spinWin = 0;       // the spin's win after the step
     bool zeroHudWin = false;  // the series ended: the HUD's win amount goes to 0
 };
 PotStep potStep(double freeSpinsLeft, double pot, double spinWin);

@@ -51,7 +51,9 @@ engine::TweenOptions tagged(double timeMs, double delayMs = 0,
     return options;
 }
 
-bool specialEffectsOn() { return records::flag(globals().storeTable, "specialeffects", true); }
+bool specialEffectsOn() {
+    return records::flag(globals().storeTable, "specialeffects", true);
+}
 
 // Sizes a badge picture to a height, keeping its proportions.
 void fitHeight(engine::DisplayObject& badge, float height) {
@@ -119,7 +121,8 @@ void Badges::replaceSpecial(Cell cell, const SpecialPtr& special) {
     const int slot = cell.row + 1;
     if (cell.column >= 1 && cell.column <= static_cast<int>(tables.reelImages.size())) {
         auto& column = tables.reelImages[cell.column - 1];
-        if (slot >= 1 && slot <= static_cast<int>(column.size())) column[slot - 1].special = special;
+        if (slot >= 1 && slot <= static_cast<int>(column.size()))
+            column[slot - 1].special = special;
     }
     // The visible grid holds copies of the cells; keep it in step for the evaluation.
     for (ResultIcon& icon : tables.tmpReelIcons) {
@@ -246,16 +249,18 @@ void Badges::drawBadges() {
     owned.withOwner(alive_);
     if (!wildBadges_.empty()) {
         flipWilds();
-        wildTimer_ = app.timers().every(250 + 1000 + 2000, 0, [this](int) { flipWilds(); }, owned);
+        wildTimer_ = app.timers().every(
+            250 + 1000 + 2000, 0, [this](int) { flipWilds(); }, owned);
     }
     if (!bonusBadges_.empty()) {
         pulseBonuses();
-        bonusTimer_ = app.timers().every(4000, 0, [this](int) { pulseBonuses(); }, owned);
+        bonusTimer_ = app.timers().every(
+            4000, 0, [this](int) { pulseBonuses(); }, owned);
     }
     if (!scatterBadges_.empty()) {
         flipScatters();
-        scatterTimer_ =
-            app.timers().every(250 + 1500 + 2000, 0, [this](int) { flipScatters(); }, owned);
+        scatterTimer_ = app.timers().every(
+            250 + 1500 + 2000, 0, [this](int) { flipScatters(); }, owned);
     }
 }
 
@@ -315,25 +320,25 @@ void Badges::turnIcon(const std::shared_ptr<engine::DisplayObject>& icon) {
     const double start = app.clock().nowMs();
     std::weak_ptr<engine::DisplayObject> weak = icon;
     auto done = std::make_shared<bool>(false);
-    turning_.push_back(app.addFrameListener([weak, x0, y0, r0, half, start, done](
-                                                const engine::FrameEvent& frame) {
-        if (*done) return;
-        auto p = weak.lock();
-        if (!p) return;
-        const double t = std::min(1.0, (frame.timeMs - start) / 750.0);
-        const float degrees = static_cast<float>(360.0 * t);
-        const float rad = degrees * static_cast<float>(M_PI) / 180.0f;
-        // The centre sits `half` below the anchor before the turn; keep it there.
-        p->rotation = r0 + degrees;
-        p->x = x0 + half * std::sin(rad);
-        p->y = y0 + half - half * std::cos(rad);
-        if (t >= 1) {
-            p->rotation = r0;
-            p->x = x0;
-            p->y = y0;
-            *done = true;
-        }
-    }));
+    turning_.push_back(app.addFrameListener(
+        [weak, x0, y0, r0, half, start, done](const engine::FrameEvent& frame) {
+            if (*done) return;
+            auto p = weak.lock();
+            if (!p) return;
+            const double t = std::min(1.0, (frame.timeMs - start) / 750.0);
+            const float degrees = static_cast<float>(360.0 * t);
+            const float rad = degrees * static_cast<float>(M_PI) / 180.0f;
+            // The centre sits `half` below the anchor before the turn; keep it there.
+            p->rotation = r0 + degrees;
+            p->x = x0 + half * std::sin(rad);
+            p->y = y0 + half - half * std::cos(rad);
+            if (t >= 1) {
+                p->rotation = r0;
+                p->x = x0;
+                p->y = y0;
+                *done = true;
+            }
+        }));
 }
 
 void Badges::throwOrb(Cell source) {
@@ -375,31 +380,35 @@ void Badges::throwOrb(Cell source) {
     engine::TimerOptions owned;
     owned.withOwner(alive_);
     std::weak_ptr<engine::Image> weakOrb = orb;
-    app.timers().after(500, [this, source, weakOrb] {
-        const int columns = link_->state->number.reelColumns;
-        const int rows = link_->state->number.reelRows;
-        auto isWild = [this](Cell cell) {
-            const auto& slots = link_->state->tables.reelImages;
-            if (cell.column < 1 || cell.column > static_cast<int>(slots.size())) return false;
-            const auto& column = slots[cell.column - 1];
-            if (cell.row + 1 > static_cast<int>(column.size())) return false;
-            const SpecialPtr& special = column[cell.row].special;
-            return special && special->wild;
-        };
-        const Cell target = pickOrbTarget(columns, rows, isWild, source, link_->app->random());
-        makeWild(target);
-        const engine::Vec2 to = centre(target);
-        if (auto orbPicture = weakOrb.lock()) {
-            engine::TweenProps fly;
-            fly.x = to.x;
-            fly.y = to.y;
-            link_->app->tweens().to(orbPicture, fly, tagged(500, 150, engine::Easing::inOutSine));
-        }
-        engine::TimerOptions again;
-        again.withOwner(alive_);
-        link_->app->timers().after(650, [this, source, target] { orbLanded(source, target, true); },
-                                   again);
-    }, owned);
+    app.timers().after(
+        500,
+        [this, source, weakOrb] {
+            const int columns = link_->state->number.reelColumns;
+            const int rows = link_->state->number.reelRows;
+            auto isWild = [this](Cell cell) {
+                const auto& slots = link_->state->tables.reelImages;
+                if (cell.column < 1 || cell.column > static_cast<int>(slots.size())) return false;
+                const auto& column = slots[cell.column - 1];
+                if (cell.row + 1 > static_cast<int>(column.size())) return false;
+                const SpecialPtr& special = column[cell.row].special;
+                return special && special->wild;
+            };
+            const Cell target = pickOrbTarget(columns, rows, isWild, source, link_->app->random());
+            makeWild(target);
+            const engine::Vec2 to = centre(target);
+            if (auto orbPicture = weakOrb.lock()) {
+                engine::TweenProps fly;
+                fly.x = to.x;
+                fly.y = to.y;
+                link_->app->tweens().to(orbPicture, fly,
+                                        tagged(500, 150, engine::Easing::inOutSine));
+            }
+            engine::TimerOptions again;
+            again.withOwner(alive_);
+            link_->app->timers().after(
+                650, [this, source, target] { orbLanded(source, target, true); }, again);
+        },
+        owned);
 }
 
 void Badges::orbLanded(Cell source, Cell target, bool) {

@@ -36,7 +36,9 @@ Cell pickOrbTarget(int columns, int rows, const std::function<bool(Cell)>& isWil
                    engine::Random& random);
 
 // Whether the spread ends with this orb: the source becomes a plain wild with chance 1 in 3.
-inline bool spreadEnds(engine::Random& random) { return random.random(1, 3) == 1; }
+inline bool spreadEnds(engine::Random& random) {
+    return random.random(1, 3) == 1;
+}
 
 // The diamonds a diamond icon pays: the bet, twice that for a chest, twice again under
 // double diamonds.
@@ -51,7 +53,7 @@ float fittedFontSize(const std::function<bool(float)>& fits);
 // The badges as the machine runs them: drawn by reelsStopped before the visible grid is built,
 // and again whenever a wild orb lands.
 class Badges {
-public:
+  public:
     explicit Badges(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}
     ~Badges();
 
@@ -59,7 +61,7 @@ public:
     // The next spin's start: badges, orbs, flips and icon effects go, pictures are put back.
     void clear();
 
-private:
+  private:
     struct Touched {
         std::weak_ptr<engine::DisplayObject> picture;
         float x, y, xScale, yScale, rotation;

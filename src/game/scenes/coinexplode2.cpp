@@ -125,7 +125,9 @@ void CoinExplodeScene::showCount(const std::string& text) {
     shadow_->setText(text);
 }
 
-std::string CoinExplodeScene::shownText() const { return count_ ? count_->text() : std::string(); }
+std::string CoinExplodeScene::shownText() const {
+    return count_ ? count_->text() : std::string();
+}
 
 void CoinExplodeScene::hide(engine::ScenePhase phase) {
     if (phase == engine::ScenePhase::will) {

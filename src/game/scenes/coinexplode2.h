@@ -26,7 +26,7 @@ CountPlan countPlan(double creditsWon);
 
 // The overlay. Parameters `tier` (unused) and `creditsWon`; onGone runs once it has hidden.
 class CoinExplodeScene : public engine::Scene {
-public:
+  public:
     explicit CoinExplodeScene(std::function<void()> onGone) : onGone_(std::move(onGone)) {}
     void create(const engine::SceneParams& params) override;
     void show(engine::ScenePhase phase) override;
@@ -36,10 +36,11 @@ public:
     std::string shownText() const;
     bool finishing() const { return finishing_; }
 
-private:
+  private:
     void addSparkle();
     void finish();
-    void showCount(const std::string& text);  // the count is complete or was tapped: exact total, hide 2500 ms later
+    void showCount(const std::string& text);  // the count is complete or was tapped: exact total,
+                                              // hide 2500 ms later
 
     std::function<void()> onGone_;
     CountPlan plan_;

@@ -1,6 +1,5 @@
 #include "game/scenes/fiveinrow.h"
 
-
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/particles/particle_emitter.h"
@@ -12,8 +11,7 @@
 
 namespace game::scenes {
 
-std::shared_ptr<engine::DisplayObject> celebrationParticles(engine::App& app,
-                                                            engine::Group* parent,
+std::shared_ptr<engine::DisplayObject> celebrationParticles(engine::App& app, engine::Group* parent,
                                                             const std::string& definition,
                                                             const std::string& texture, float x,
                                                             float y, float scale) {

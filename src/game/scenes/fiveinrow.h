@@ -9,13 +9,13 @@
 namespace game::scenes::fiveinrow {
 
 class FiveInRowScene : public engine::Scene {
-public:
+  public:
     explicit FiveInRowScene(std::function<void()> onGone) : onGone_(std::move(onGone)) {}
     void create(const engine::SceneParams& params) override;
     void show(engine::ScenePhase phase) override;
     void hide(engine::ScenePhase phase) override;
 
-private:
+  private:
     std::function<void()> onGone_;
 };
 
@@ -34,8 +34,7 @@ namespace game::scenes {
 
 // A particle effect of the celebrations: an emitter definition (images/particles/*.json) with
 // its texture replaced, at (x, y) in parent, scaled. Null when the definition does not load.
-std::shared_ptr<engine::DisplayObject> celebrationParticles(engine::App& app,
-                                                            engine::Group* parent,
+std::shared_ptr<engine::DisplayObject> celebrationParticles(engine::App& app, engine::Group* parent,
                                                             const std::string& definition,
                                                             const std::string& texture, float x,
                                                             float y, float scale);

@@ -45,9 +45,9 @@ void FreeSpinsScene::create(const engine::SceneParams& params) {
     d.newImage(&view(), "images/free-spins/free-spins-bg.png", w / 2 + 15, centreY);
     const int award = static_cast<int>(params.value<double>("freeSpins", 0));
     for (const DigitPlace& place : digitPlaces(award)) {
-        auto digit = d.newImage(&view(),
-                                "images/free-spins/" + std::to_string(place.digit) + ".png",
-                                place.x, centreY - 130);
+        auto digit =
+            d.newImage(&view(), "images/free-spins/" + std::to_string(place.digit) + ".png",
+                       place.x, centreY - 130);
         digit->setAnchor(0, 0);
     }
 }

@@ -21,13 +21,13 @@ std::vector<DigitPlace> digitPlaces(int freeSpins);
 // Shows the award for 2500 ms; onGone runs once it has hidden (the payout flow, then the
 // free-spin background).
 class FreeSpinsScene : public engine::Scene {
-public:
+  public:
     explicit FreeSpinsScene(std::function<void()> onGone) : onGone_(std::move(onGone)) {}
     void create(const engine::SceneParams& params) override;
     void show(engine::ScenePhase phase) override;
     void hide(engine::ScenePhase phase) override;
 
-private:
+  private:
     std::function<void()> onGone_;
 };
 
