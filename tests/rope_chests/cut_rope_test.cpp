@@ -112,7 +112,7 @@ TEST_F(CutRope, TheBarrelsSensorAndItsFloorBothWinItsValue) {
         EXPECT_FALSE(game->winScreenShown()) << c.name;
         app.advance(100);
         ASSERT_TRUE(game->winScreenShown()) << c.name << ": 750 ms after the end began";
-        EXPECT_EQ(game->winText(), "$" + game::utility::number_format(value, 0));
+        EXPECT_EQ(game->winText(), std::string("$").append(game::utility::number_format(value, 0)));
         app.advance(2150);
         EXPECT_FALSE(game->isHiding()) << c.name;
         app.advance(100);
