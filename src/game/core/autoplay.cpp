@@ -24,7 +24,11 @@ void Autoplay::frame(const engine::FrameEvent& event) {
         finish("autoplay: the machine did not come back; ending");
         return;
     }
-    if (!machineIdle()) return;
+    if (!machineIdle()) {
+        playOverlay(event.timeMs);
+        return;
+    }
+    overlaySinceMs_ = -1;
     if (started_ >= wanted_) {
         finish("autoplay: done");
         return;
@@ -45,6 +49,36 @@ bool Autoplay::machineIdle() const {
     if (scenes.currentSceneName() != kMachineSceneName) return false;
     if (scenes.overlayShown() || scenes.transitioning()) return false;
     return !sceneState().boolean.areReelsSpinning;
+}
+
+void Autoplay::playOverlay(double nowMs) {
+    engine::SceneManager& scenes = app_.scenes();
+    if (!scenes.overlayShown() || scenes.transitioning()) return;
+    if (overlaySinceMs_ < 0) {
+        overlaySinceMs_ = lastPokeMs_ = nowMs;
+        return;
+    }
+    // Give the overlay time to play by itself first (celebrations, the wheel), then act like a
+    // player who taps around and swipes across, so minigames that wait for a finger end too.
+    if (nowMs - overlaySinceMs_ < kOverlayPatienceMs || nowMs - lastPokeMs_ < kPokeEveryMs)
+        return;
+    lastPokeMs_ = nowMs;
+    lastProgressMs_ = nowMs;
+    engine::Random& random = app_.random();
+    engine::Input& input = app_.input();
+    const float y = static_cast<float>(random.random(300, 1100));
+    if (random.random(1, 3) == 1) {
+        for (int step = 0; step <= 8; ++step) {
+            const auto phase = step == 0   ? engine::TouchPhase::began
+                               : step == 8 ? engine::TouchPhase::ended
+                                           : engine::TouchPhase::moved;
+            input.touch(phase, 40.0f + step * 80.0f, y, 0, nowMs + step);
+        }
+    } else {
+        const float x = static_cast<float>(random.random(80, 640));
+        input.touch(engine::TouchPhase::began, x, y, 0, nowMs);
+        input.touch(engine::TouchPhase::ended, x, y, 0, nowMs);
+    }
 }
 
 bool Autoplay::tapSpinButton() {

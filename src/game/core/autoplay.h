@@ -12,8 +12,9 @@ struct FrameEvent;
 }  // namespace engine
 
 // `--autoplay N`: plays the machine by itself. Whenever the machine is idle (no spin under way,
-// no overlay up) it taps the spin button the way a finger would; once N spins have started and
-// the machine is idle again, it ends the app. So a whole game can be played headless.
+// no overlay up) it taps the spin button the way a finger would; an overlay that waits for a
+// finger (a minigame) gets taps and swipes; once N spins have started and the machine is idle
+// again, it ends the app. So a whole game can be played headless.
 namespace game::core {
 
 class Autoplay {
@@ -21,6 +22,9 @@ class Autoplay {
     // Without the machine coming back for this long (app time), autoplay gives up and ends the
     // app rather than run forever.
     static constexpr double kStallMs = 300'000;
+    // An overlay that has not ended by itself after this long gets a player's taps and swipes.
+    static constexpr double kOverlayPatienceMs = 2500;
+    static constexpr double kPokeEveryMs = 700;
 
     Autoplay(engine::App& app, int64_t spins);
     ~Autoplay();
@@ -37,6 +41,7 @@ class Autoplay {
   private:
     void frame(const engine::FrameEvent& event);
     bool machineIdle() const;
+    void playOverlay(double nowMs);
     bool tapSpinButton();
     void finish(const char* why);
 
@@ -47,6 +52,8 @@ class Autoplay {
     bool finished_ = false;
     bool waitingForSpin_ = false;  // a tap was made; did it start a spin?
     double lastProgressMs_ = -1;
+    double overlaySinceMs_ = -1;
+    double lastPokeMs_ = -1;
     engine::Connection frameListener_;
 };
 
