@@ -198,7 +198,7 @@ std::shared_ptr<engine::Group> gradientNumber(engine::App& app, engine::Group* p
     const float w = probe->width + 20;
     const float h = probe->height + 20;
     probe->removeSelf();
-    constexpr int kBands = 10;
+    constexpr int kBands = 8;
     const engine::Color top = engine::Color::hex(0xFF8A00);
     const engine::Color bottom = engine::Color::hex(0xFFF000);
     for (int i = 0; i < kBands; ++i) {
