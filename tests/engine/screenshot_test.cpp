@@ -232,6 +232,37 @@ TEST_F(ScreenshotTest, TextIsDrawnInsideItsBox) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(ScreenshotTest, TextsBeyondOneAtlasFillStillDrawTheirOwnPictures) {
+    // Eighty big texts overflow the shared text texture, so it starts over in mid-frame; every
+    // text must still show its own letters ("IIII" lights far fewer pixels than "MMMM").
+    std::vector<std::shared_ptr<engine::Text>> texts;
+    for (int i = 0; i < 80; ++i) {
+        auto text = d().newText(nullptr, {.text = i < 40 && i % 2 == 0 ? "MMMM" : "IIII", .fontSize = 200,
+                                          .x = 45.0f + (i % 8) * 90, .y = 64.0f + (i / 8) * 128});
+        text->setScale(0.1f);
+        texts.push_back(text);
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        // The first capture is the texts' first drawing: one pass from an empty atlas.
+        if (frame > 0) t.frames(1);
+        const engine::Pixels p = t.capture();
+        int least[2] = {1 << 30, 1 << 30}, most[2] = {0, 0};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const engine::RectF b = texts[i]->contentBounds();
+            int lit = 0;
+            for (int y = static_cast<int>(b.y); y < b.bottom(); ++y)
+                for (int x = static_cast<int>(b.x); x < b.right(); ++x) lit += p.at(x, y).r > 0.5f;
+            const int kind = i < 40 && i % 2 == 0 ? 1 : 0;
+            least[kind] = std::min(least[kind], lit);
+            most[kind] = std::max(most[kind], lit);
+        }
+        EXPECT_GT(least[0], 10) << "frame " << frame;
+        EXPECT_LE(most[0] * 100, least[0] * 104) << "frame " << frame;  // all "IIII" alike
+        EXPECT_LE(most[1] * 100, least[1] * 104) << "frame " << frame;  // all "MMMM" alike
+        EXPECT_GT(least[1], most[0] * 2) << "frame " << frame;
+    }
+}
+
 TEST(PictureLifetime, ObjectsHeldPastTheAppAreSafeToDrop) {
     const fs::path dir = fs::temp_directory_path() / ("orvanti-keep-" + std::to_string(::getpid()));
     fs::create_directories(dir);

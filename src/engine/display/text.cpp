@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/render/render_context.h"
+#include "engine/render/texture_cache.h"
 #include "engine/text/fonts.h"
 
 namespace engine {
@@ -48,6 +49,7 @@ void Text::setAlign(TextAlign align) {
 
 void Text::layout() {
     texture_.reset();
+    slot_ = {};
     surface_.reset();
     textW_ = textH_ = 0;
     TTF_Font* font = fonts_ ? fonts_->font(options_.font, static_cast<int>(std::lround(options_.fontSize))) : nullptr;
@@ -72,8 +74,20 @@ void Text::layout() {
 
 void Text::draw(RenderContext& context) const {
     if (!surface_) return;
-    if (!texture_) texture_ = context.makeTexture(surface_.get());
-    if (!texture_) return;
+    ImageFrame frame;
+    if (context.textures().textAtlas().place(context, surface_.get(), slot_)) {
+        frame.texture = context.textures().textAtlas().texture();
+        frame.srcX = slot_.x;
+        frame.srcY = slot_.y;
+    } else {
+        if (!texture_) texture_ = context.makeTexture(surface_.get());
+        if (!texture_) return;
+        frame.texture = texture_;
+    }
+    frame.srcW = surface_->w;
+    frame.srcH = surface_->h;
+    frame.sourceW = frame.trimW = static_cast<float>(frame.srcW);
+    frame.sourceH = frame.trimH = static_cast<float>(frame.srcH);
     const RectF box = localBounds();
     // Set width/height stretch the text; within a wider wrap box the lines follow the alignment.
     const float natW = options_.wrapWidth > 0 ? options_.wrapWidth : textW_;
@@ -83,12 +97,6 @@ void Text::draw(RenderContext& context) const {
     if (options_.align == TextAlign::center) left += slack / 2;
     if (options_.align == TextAlign::right) left += slack;
     const RectF dst{left, box.y, textW_ * kx, textH_ * ky};
-    ImageFrame frame;
-    frame.texture = texture_;
-    frame.srcW = texture_->width();
-    frame.srcH = texture_->height();
-    frame.sourceW = frame.trimW = static_cast<float>(frame.srcW);
-    frame.sourceH = frame.trimH = static_cast<float>(frame.srcH);
     if (embossed) {
         const float d = std::max(1.0f, options_.fontSize / 40.0f);
         context.drawImage(frame, {dst.x + d, dst.y + d, dst.w, dst.h}, embossHighlight, blendMode, {});

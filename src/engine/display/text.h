@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/display/display_object.h"
+#include "engine/render/text_atlas.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -57,7 +58,8 @@ private:
     std::shared_ptr<FontLibrary> fonts_;
     TextOptions options_;
     SurfacePtr surface_;                      // white text on transparent
-    mutable std::shared_ptr<Texture> texture_;  // made from surface_ at the first draw
+    mutable std::shared_ptr<Texture> texture_;  // own texture, for a picture too big for the atlas
+    mutable TextAtlas::Slot slot_;              // its place in the shared text atlas
     float textW_ = 0, textH_ = 0;
 };
 

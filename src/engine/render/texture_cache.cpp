@@ -156,6 +156,11 @@ std::shared_ptr<Texture> TextureCache::silhouette(const ImageFrame& frame) {
     return result;
 }
 
+TextAtlas& TextureCache::textAtlas() {
+    if (!textAtlas_) textAtlas_ = std::make_unique<TextAtlas>(renderer_, rendererAlive_);
+    return *textAtlas_;
+}
+
 void TextureCache::clear() {
     textures_.clear();
     filtered_.clear();

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/render/text_atlas.h"
 #include "engine/render/texture.h"
 
 struct SDL_Renderer;
@@ -30,6 +31,8 @@ public:
     std::shared_ptr<Texture> silhouette(const ImageFrame& frame);
 
     std::shared_ptr<Texture> makeTexture(SDL_Surface* surface);
+    // The shared texture that texts are drawn from (made at first use).
+    TextAtlas& textAtlas();
     SDL_Renderer* renderer() const { return renderer_; }
     // Logs "what: path" once per path.
     void reportMissing(const std::string& what, const std::string& path);
@@ -44,6 +47,7 @@ private:
     std::map<std::string, std::shared_ptr<Texture>> filtered_;
     std::set<std::string> reported_;
     std::shared_ptr<int> rendererAlive_ = std::make_shared<int>(0);
+    std::unique_ptr<TextAtlas> textAtlas_;
 };
 
 }  // namespace engine
