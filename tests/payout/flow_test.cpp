@@ -231,6 +231,20 @@ TEST_F(PayoutFlow, ScattersOpenTheFreeSpinsPopupAndStartTheSeries) {
     EXPECT_TRUE(scene->child(0)->isGroup());
 }
 
+TEST_F(PayoutFlow, EverySeriesBuildsItsOwnBackground) {
+    const size_t layers = scene->numChildren();
+    for (int series = 1; series <= 2; ++series) {
+        state.functions.changeToFreespinBG();
+        state.functions.changeToFreespinBG();  // the popup of a retrigger: still one
+        EXPECT_EQ(scene->numChildren(), layers + 1) << "series " << series;
+        app.advance(1000);
+        EXPECT_EQ(scene->child(0)->alpha, 1) << "faded in";
+        state.functions.removeFreespinBG();
+        app.advance(600);
+        EXPECT_EQ(scene->numChildren(), layers) << "series " << series;
+    }
+}
+
 TEST_F(PayoutFlow, FreeSpinsOwedByTheGiftComeFirst) {
     state.number.freeSpinsOwed = 5;
     state.number.scatterIcons = 3;

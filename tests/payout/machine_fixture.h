@@ -12,6 +12,7 @@
 #include "engine/files/paths.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
+#include "game/app/fonts.h"
 #include "game/app/globals.h"
 #include "game/core/payout.h"
 #include "game/core/state.h"
@@ -44,6 +45,8 @@ class MachineFixture : public ::testing::Test {
         g.app = &app.app();
         g.documentsDirectory = app->files().documentsDir();
         g.resourceDirectory = app->files().resourceDir();
+        g.fonts = game::fontList();
+        game::installFontAliases(app->display().fonts());
         g.storeTable =
             Json{{"credits", 1000}, {"betAmount", 10}, {"level", 3}, {"specialeffects", true}};
         g.deviceTable = Json{{"freeSpins", 0}};
