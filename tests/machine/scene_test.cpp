@@ -244,15 +244,33 @@ TEST_F(SceneTest, TheDrawnGridComesFromTheSelector) {
         for (int column = 1; column <= 5; ++column) EXPECT_GE(grid.at(row, column), 1);
 }
 
-// The periodic minigame cannot start before the minigames exist: the spin still ends.
-TEST_F(SceneTest, RoundOverAlwaysReleasesTheMachine) {
+// Every N-th spin opens a minigame; leaving it with the back key pays nothing and the spin
+// still ends, with the spin count up by 2 (the spin and the minigame).
+TEST_F(SceneTest, ThePeriodicMinigameOpensAndTheSpinStillEnds) {
     start();
     const int every = definition().machineData.reels.miniGameAfterXSpins;
     ASSERT_GT(every, 0);
     store()["stats"]["spins"] = every - 1;
     ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntil([&] { return state().boolean.isInMinigame; }));
+    app().advance(1000);
+    app().pressKey("back");
     ASSERT_TRUE(runUntilIdle());
     EXPECT_FALSE(state().boolean.areReelsSpinning);
+    EXPECT_FALSE(state().boolean.isInMinigame);
+    EXPECT_EQ(spins(), every + 1);
+}
+
+// At rest after a losing spin the message line asks for another spin.
+TEST_F(SceneTest, ALosingSpinLeavesTheInvitationToSpinAgain) {
+    start();
+    landGrid({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 1}, {4, 5, 1, 2, 3}});
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(state().number.amountWon, 0) << "the fixture grid must not win";
+    auto message = scene()->hud()->textField("machineDataText");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), "no win spin again");
 }
 
 }  // namespace

@@ -108,10 +108,17 @@ void Hud::flyDiamond(float fromX, float fromY, bool last, double totalDiamonds) 
     diamond->name = "flyingDiamond";
     std::weak_ptr<engine::DisplayObject> weak = diamond;
     std::weak_ptr<int> alive = alive_;
+    const double flightMs = app().random().random(500, 1000);
     engine::TweenOptions options;
-    options.timeMs = app().random().random(500, 1000);
+    options.timeMs = flightMs;
     options.easing = engine::Easing::inOutSine;
-    options.onComplete = [this, weak, alive, last, totalDiamonds] {
+    engine::TweenProps to;
+    to.x = engine::kContentWidth / 2;
+    to.y = -50;
+    app().tweens().to(diamond, to, options);
+    // The landing rides on a timer, not on the tween's completion: overlays that cancel every
+    // running tween when they hide (minigames, celebrations) must not swallow the award.
+    app().timers().after(flightMs, [this, weak, alive, last, totalDiamonds] {
         if (auto landed = weak.lock()) landed->removeSelf();
         if (!last || !alive.lock()) return;
         Json& bag = globals().storeTable["diamonds"];
@@ -119,11 +126,7 @@ void Hud::flyDiamond(float fromX, float fromY, bool last, double totalDiamonds) 
         records::setNumber(bag, "totalDiamonds",
                            records::number(bag, "totalDiamonds", 0) + totalDiamonds);
         updateDiamondBar();
-    };
-    engine::TweenProps to;
-    to.x = engine::kContentWidth / 2;
-    to.y = -50;
-    app().tweens().to(diamond, to, options);
+    });
 }
 
 bool Hud::isDoubleDiamonds() const {

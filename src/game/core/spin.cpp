@@ -348,6 +348,10 @@ void SpinCycle::releaseMachine() {
     SceneState& state = *context_.state;
     state.boolean.areReelsSpinning = false;
     setSpinningVariable(*context_.app, false);
+    // The texts were refreshed while the machine was still locked, which leaves a losing spin's
+    // message at "Playing ... Paylines"; refresh once more at rest, before the free-spin pot is
+    // cleared so a finished series still shows its winnings.
+    refreshHud(state);
     state.number.freeSpinWinnings = 0;
 }
 
