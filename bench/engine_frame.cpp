@@ -61,13 +61,11 @@ void runFrame(benchmark::State& state, bool software) {
         d.newText(nullptr, {.text = "Win " + std::to_string(i * 1250), .fontSize = 28,
                             .x = 80.0f + (i % 5) * 140, .y = 60.0f + (i / 5) * 120});
     app.step();  // first frame: textures and text pictures made once
-    int frame = 0;
+    engine::Pixels pixels;
     for (auto _ : state) {
         for (auto& s : sprites) s->rotation += 1.5f;
-        engine::Pixels p = app.capture();
-        benchmark::DoNotOptimize(p.rgba.data());
-        if (p.empty()) state.SkipWithError("read-back failed");
-        ++frame;
+        if (!app.capture(pixels)) state.SkipWithError("read-back failed");
+        benchmark::DoNotOptimize(pixels.rgba.data());
     }
     state.SetLabel(app.rendererName());
 }

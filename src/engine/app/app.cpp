@@ -225,9 +225,15 @@ int64_t App::run(int64_t maxFrames) {
 }
 
 Pixels App::capture() {
-    Pixels p = renderer_->renderToPixels(display_->stage(), 720, 1280);
-    SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
+    Pixels p;
+    capture(p);
     return p;
+}
+
+bool App::capture(Pixels& into) {
+    const bool ok = renderer_->renderToPixels(display_->stage(), into, 720, 1280);
+    SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
+    return ok;
 }
 
 bool App::screenshot(const std::filesystem::path& path) {

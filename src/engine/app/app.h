@@ -65,6 +65,7 @@ public:
 
     // The current content as a 720 x 1280 picture.
     Pixels capture();
+    bool capture(Pixels& into);  // reuses the picture's memory
     bool screenshot(const std::filesystem::path& path);
 
     void toggleFullscreen();

@@ -85,6 +85,11 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
 
 Pixels Renderer::renderToPixels(const Group& root, int width, int height) {
     Pixels pixels;
+    renderToPixels(root, pixels, width, height);
+    return pixels;
+}
+
+bool Renderer::renderToPixels(const Group& root, Pixels& pixels, int width, int height) {
     if (!target_ || targetW_ != width || targetH_ != height) {
         if (target_) SDL_DestroyTexture(target_);
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
@@ -106,11 +111,11 @@ Pixels Renderer::renderToPixels(const Group& root, int width, int height) {
     pixels.width = useTarget ? width : viewport.w;
     pixels.height = useTarget ? height : viewport.h;
     pixels.rgba.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(),
-                             pixels.width * 4) != 0)
-        pixels.rgba.clear();
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                           pixels.rgba.data(), pixels.width * 4) == 0;
+    if (!read) pixels.rgba.clear();
     if (useTarget) SDL_SetRenderTarget(renderer_, previous);
-    return pixels;
+    return read;
 }
 
 }  // namespace engine

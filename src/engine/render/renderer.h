@@ -28,6 +28,8 @@ public:
     void drawFrame(const Group& root, const Affine& contentToTarget);
     // Draws root at content resolution into an offscreen texture and reads it back.
     Pixels renderToPixels(const Group& root, int width = 720, int height = 1280);
+    // The same into an existing picture, reusing its memory (false when reading back fails).
+    bool renderToPixels(const Group& root, Pixels& into, int width = 720, int height = 1280);
     SDL_Renderer* sdl() const { return renderer_; }
     RenderContext& context() { return context_; }
 
