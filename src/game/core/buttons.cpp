@@ -20,30 +20,16 @@ namespace buttons {
 
 Read readEntries(const Json& file) {
     Read read;
-    if (!file.is_object() && !file.is_array()) {
-        read.failed = true;
-        return read;
-    }
-    for (const Json& item : file) {
-        if (!item.is_object()) {
-            read.failed = true;
-            return read;
-        }
-        if (!json_read::member(item, "x").is_number() || !json_read::member(item, "y").is_number())
-            continue;
-        const Json& enabled = json_read::member(item, "enabled");
-        if (!enabled.is_boolean() || !enabled.get<bool>()) continue;
+    read.failed = !json_read::forEachPlacedEntry(file, [&read](const Json& item) {
         const Json& id = json_read::member(item, "id");
         const Json& normal = json_read::member(item, "defaultImage");
         const Json& over = json_read::member(item, "overImage");
-        if (!id.is_string() || !normal.is_string() || !over.is_string()) {
-            read.failed = true;
-            return read;
-        }
+        if (!id.is_string() || !normal.is_string() || !over.is_string()) return false;
         read.entries.push_back({id.get<std::string>(), item["x"].get<double>(),
                                 item["y"].get<double>(), normal.get<std::string>(),
                                 over.get<std::string>()});
-    }
+        return true;
+    });
     return read;
 }
 

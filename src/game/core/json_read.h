@@ -46,6 +46,23 @@ inline std::string text(const Json& json, std::string_view key, std::string fall
     return value.is_string() ? value.get<std::string>() : fallback;
 }
 
+// Walks a HUD layout file (textfields.json, buttons.json): a collection, object or array, of
+// entries. Entries without numeric `x` and `y`, or without a true `enabled`, are skipped; every
+// other entry goes to build(entry), which returns false when it cannot be built. Returns false
+// when the file or an entry is malformed; the walk stops there, keeping what came before.
+template <class Build>
+bool forEachPlacedEntry(const Json& file, Build&& build) {
+    if (!file.is_object() && !file.is_array()) return false;
+    for (const Json& item : file) {
+        if (!item.is_object()) return false;
+        if (!member(item, "x").is_number() || !member(item, "y").is_number()) continue;
+        const Json& enabled = member(item, "enabled");
+        if (!enabled.is_boolean() || !enabled.get<bool>()) continue;
+        if (!build(item)) return false;
+    }
+    return true;
+}
+
 // A whole number from a JSON number; fractions are cut towards zero and huge values clamped,
 // so a designer's 2.0 still reads as 2 and nothing overflows.
 inline int wholeNumber(const Json& value, int fallback) {

@@ -64,26 +64,12 @@ double channel(double listed) {
 
 Read readEntries(const Json& file, const std::string& appName) {
     Read read;
-    if (!file.is_object() && !file.is_array()) {
-        read.failed = true;
-        return read;
-    }
-    for (const Json& item : file) {
-        if (!item.is_object()) {
-            read.failed = true;
-            return read;
-        }
-        if (!json_read::member(item, "x").is_number() || !json_read::member(item, "y").is_number())
-            continue;
-        const Json& enabled = json_read::member(item, "enabled");
-        if (!enabled.is_boolean() || !enabled.get<bool>()) continue;
+    read.failed = !json_read::forEachPlacedEntry(file, [&](const Json& item) {
         auto entry = buildEntry(item, appName);
-        if (!entry) {
-            read.failed = true;
-            return read;
-        }
+        if (!entry) return false;
         read.entries.push_back(std::move(*entry));
-    }
+        return true;
+    });
     return read;
 }
 
