@@ -191,9 +191,11 @@ void App::step() {
         return false;
     });
     // 5. draw
-    SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
-    renderer_->drawFrame(display_->stage(), window_->contentToOutput());
-    SDL_RenderPresent(window_->sdlRenderer());
+    if (config_.drawEveryFrame) {
+        SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
+        renderer_->drawFrame(display_->stage(), window_->contentToOutput());
+        SDL_RenderPresent(window_->sdlRenderer());
+    }
     scenes_->collectGarbage();
     ++frame_;
 }

@@ -29,6 +29,9 @@ struct AppConfig {
     int windowWidth = 0, windowHeight = 0;
     // Forces the software renderer (for the benchmark's comparison figure).
     bool softwareRenderer = false;
+    // Draws every frame to the window. Tests turn it off: nobody sees their frames, and
+    // capture() and screenshot() still render the tree as it stands.
+    bool drawEveryFrame = true;
 };
 
 }  // namespace engine
