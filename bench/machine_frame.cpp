@@ -33,6 +33,7 @@ class SpinningMachine {
         game::resetGlobals();
         game::core::resetSceneState();
         engine::TestApp::Options options;
+        options.drawEveryFrame = true;  // a frame is update and draw together
         options.resourceDir = resources();
         app_ = std::make_unique<engine::TestApp>(options);
         game::Globals& g = game::globals();

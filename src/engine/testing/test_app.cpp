@@ -49,7 +49,7 @@ TestApp::TestApp(Options options)
     config.clock = clock_;
     config.wallClock = wallClock_;
     config.backKeyQuits = false;
-    config.drawEveryFrame = false;
+    config.drawEveryFrame = options.drawEveryFrame;
     app_ = std::make_unique<App>(std::move(config));
     startMs_ = clock_->nowMs();
 }

@@ -23,6 +23,8 @@ public:
         std::filesystem::path documentsDir{};  // empty: a temporary folder
         uint64_t seed = 1;
         int64_t wallClockSeconds = 1'700'000'000;
+        // Tests need no drawing between captures; a frame benchmark does.
+        bool drawEveryFrame = false;
     };
     TestApp();
     explicit TestApp(Options options);
