@@ -261,6 +261,40 @@ TEST_F(SceneTest, ThePeriodicMinigameOpensAndTheSpinStillEnds) {
     EXPECT_EQ(spins(), every + 1);
 }
 
+// A landed minigame icon and the every-N-th-spin trigger in the same spin: the icon's minigame
+// runs inside the payout flow, then the end of the spin opens a second one. Each is left with
+// the back key, any celebration of its prize is tapped away, and the machine comes back.
+TEST_F(SceneTest, AMinigameIconOnThePeriodicSpinOpensTwoMinigames) {
+    start();
+    const int every = definition().machineData.reels.miniGameAfterXSpins;
+    ASSERT_GT(every, 0);
+    store()["stats"]["spins"] = every - 1;
+    landGrid({{1, 2, 11, 4, 5}, {2, 3, 4, 5, 1}, {4, 5, 1, 2, 3}});
+    ASSERT_TRUE(tapSpin());
+    int opened = 0;
+    const engine::Scene* lastMinigame = nullptr;
+    const double end = app().now() + 120000;
+    while (app().now() < end) {
+        app().frames(6);
+        engine::SceneManager& scenes = app()->scenes();
+        const bool minigameUp = scenes.overlayShown() &&
+                                scenes.overlayName().rfind("minigames/", 0) == 0;
+        if (minigameUp && scenes.overlay() != lastMinigame) {
+            lastMinigame = scenes.overlay();
+            ++opened;
+            app().advance(500);
+            app().pressKey("back");
+        } else if (scenes.overlayShown() && !minigameUp && !scenes.transitioning()) {
+            app().tapAt(360, 640);  // a celebration of the prize
+        }
+        if (!state().boolean.areReelsSpinning && !scenes.overlayShown()) break;
+    }
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(state().boolean.areReelsSpinning);
+    EXPECT_FALSE(state().boolean.isInMinigame);
+    EXPECT_EQ(spins(), every + 1);
+}
+
 // At rest after a losing spin the message line asks for another spin.
 TEST_F(SceneTest, ALosingSpinLeavesTheInvitationToSpinAgain) {
     start();
