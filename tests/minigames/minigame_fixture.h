@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/game_globals.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +35,7 @@ class MinigameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         game::resetGlobals();
-        game::Globals& g = game::globals();
-        g.app = &app.app();
-        g.documentsDirectory = app->files().documentsDir();
-        g.resourceDirectory = app->files().resourceDir();
+        game::Globals& g = game::testing::bindGlobalsToTestApp(app);
         g.storeTable = Json{{"credits", 1000},
                             {"betAmount", 10},
                             {"level", 1},

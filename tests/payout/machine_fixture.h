@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/game_globals.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -41,12 +43,7 @@ class MachineFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         game::resetGlobals();
-        game::Globals& g = game::globals();
-        g.app = &app.app();
-        g.documentsDirectory = app->files().documentsDir();
-        g.resourceDirectory = app->files().resourceDir();
-        g.fonts = game::fontList();
-        game::installFontAliases(app->display().fonts());
+        game::Globals& g = game::testing::bindGlobalsToTestApp(app);
         g.storeTable =
             Json{{"credits", 1000}, {"betAmount", 10}, {"level", 3}, {"specialeffects", true}};
         g.deviceTable = Json{{"freeSpins", 0}};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/game_globals.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +34,7 @@ class MinigameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         game::resetGlobals();
-        game::Globals& g = game::globals();
-        g.app = &app.app();
-        g.documentsDirectory = app->files().documentsDir();
-        g.resourceDirectory = app->files().resourceDir();
-        g.fonts = game::fontList();
-        game::installFontAliases(app->display().fonts());
+        game::Globals& g = game::testing::bindGlobalsToTestApp(app);
         g.storeTable =
             Json{{"credits", 1000}, {"level", 1}, {"specialeffects", true}, {"soundeffects", true}};
         g.sounds = std::make_shared<game::SoundManager>(&app->audio(), &app->events(),
