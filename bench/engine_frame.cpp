@@ -48,7 +48,8 @@ void runFrame(benchmark::State& state, bool software) {
     engine::App app(config);
     auto& d = app.display();
     auto background = d.newRect(nullptr, 360, 640, 720, 1280);
-    background->fill = engine::LinearGradient{engine::Color::hex(0x1b1036), engine::Color::hex(0x5a1846)};
+    background->fill =
+        engine::LinearGradient{engine::Color::hex(0x1b1036), engine::Color::hex(0x5a1846)};
     std::vector<std::shared_ptr<engine::Image>> sprites;
     for (int i = 0; i < 200; ++i) {
         auto s = d.newImage(nullptr, "sprite.png", 40.0f + (i * 37) % 640, 40.0f + (i * 53) % 1200);
@@ -58,8 +59,10 @@ void runFrame(benchmark::State& state, bool software) {
         sprites.push_back(s);
     }
     for (int i = 0; i < 50; ++i)
-        d.newText(nullptr, {.text = "Win " + std::to_string(i * 1250), .fontSize = 28,
-                            .x = 80.0f + (i % 5) * 140, .y = 60.0f + (i / 5) * 120});
+        d.newText(nullptr, {.text = "Win " + std::to_string(i * 1250),
+                            .fontSize = 28,
+                            .x = 80.0f + (i % 5) * 140,
+                            .y = 60.0f + (i / 5) * 120});
     app.step();  // first frame: textures and text pictures made once
     engine::Pixels pixels;
     for (auto _ : state) {
@@ -70,10 +73,20 @@ void runFrame(benchmark::State& state, bool software) {
     state.SetLabel(app.rendererName());
 }
 
-void BM_HeadlessFrameGl(benchmark::State& state) { runFrame(state, false); }
-void BM_HeadlessFrameSoftware(benchmark::State& state) { runFrame(state, true); }
+void BM_HeadlessFrameGl(benchmark::State& state) {
+    runFrame(state, false);
+}
+void BM_HeadlessFrameSoftware(benchmark::State& state) {
+    runFrame(state, true);
+}
 
-BENCHMARK(BM_HeadlessFrameGl)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_HeadlessFrameSoftware)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeadlessFrameGl)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeadlessFrameSoftware)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -18,8 +18,9 @@ void BM_AdvanceTenThousandTweens(benchmark::State& state) {
     for (int i = 0; i < 10000; ++i) {
         auto r = std::make_shared<engine::Rectangle>();
         group->insert(r);
-        tweens.to(r, engine::TweenProps{.x = 700.0f, .y = 1200.0f, .rotation = 360.0f, .alpha = 0.2f},
-                  {.timeMs = 1000.0 + i % 500, .easing = engine::Easing::inOutSine, .iterations = 0});
+        tweens.to(
+            r, engine::TweenProps{.x = 700.0f, .y = 1200.0f, .rotation = 360.0f, .alpha = 0.2f},
+            {.timeMs = 1000.0 + i % 500, .easing = engine::Easing::inOutSine, .iterations = 0});
     }
     int64_t frame = 0;
     for (auto _ : state) {
@@ -30,6 +31,9 @@ void BM_AdvanceTenThousandTweens(benchmark::State& state) {
     if (tweens.runningCount() != 10000) state.SkipWithError("tweens ended");
 }
 
-BENCHMARK(BM_AdvanceTenThousandTweens)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AdvanceTenThousandTweens)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

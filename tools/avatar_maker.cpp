@@ -22,18 +22,16 @@ struct Palette {
 
 // Badge backgrounds: the machine's jewel accents on the night sky.
 const Palette kBackgrounds[] = {
-    {"#6FA0FF", "#1B2E9E"}, {"#FF7BC0", "#9E1460"}, {"#5CF0A8", "#0E7A45"},
-    {"#FF8A8A", "#9E1025"}, {"#9C7BFF", "#3B1A8F"}, {"#6FF4FA", "#0B7F9A"},
-    {"#FFD36B", "#B86E00"}, {"#C9B8FF", "#4B3AA8"},
+    {"#6FA0FF", "#1B2E9E"}, {"#FF7BC0", "#9E1460"}, {"#5CF0A8", "#0E7A45"}, {"#FF8A8A", "#9E1025"},
+    {"#9C7BFF", "#3B1A8F"}, {"#6FF4FA", "#0B7F9A"}, {"#FFD36B", "#B86E00"}, {"#C9B8FF", "#4B3AA8"},
 };
 const Palette kSkins[] = {
     {"#FFE3CC", "#F2B98F"}, {"#F8D0A8", "#D99A66"}, {"#E8B48A", "#B97845"},
     {"#C98F62", "#8E5A32"}, {"#9C6A45", "#5E3A20"}, {"#FFDDB8", "#E9A980"},
 };
 const Palette kHair[] = {
-    {"#4A3324", "#21150C"}, {"#F4D27A", "#B88A2A"}, {"#D4663A", "#7E2E12"},
-    {"#2A2A3A", "#0C0C16"}, {"#FF7BC0", "#B0206E"}, {"#7FD6FF", "#2A6BC0"},
-    {"#E8E8F0", "#9A9AB0"}, {"#9C6BFF", "#4B22A8"},
+    {"#4A3324", "#21150C"}, {"#F4D27A", "#B88A2A"}, {"#D4663A", "#7E2E12"}, {"#2A2A3A", "#0C0C16"},
+    {"#FF7BC0", "#B0206E"}, {"#7FD6FF", "#2A6BC0"}, {"#E8E8F0", "#9A9AB0"}, {"#9C6BFF", "#4B22A8"},
 };
 const Palette kShirts[] = {
     {"#FFD36B", "#C07A00"}, {"#FF6F9C", "#A8144A"}, {"#6FE0FF", "#1470A8"},
@@ -53,7 +51,7 @@ uint64_t mix(uint64_t x) {
 
 // Picks traits one after another from the avatar's number, each from its own range.
 class Traits {
-public:
+  public:
     explicit Traits(uint64_t code) : code_(code), noise_(mix(code)) {}
     int pick(int count) {
         const int v = static_cast<int>(code_ % count);
@@ -65,7 +63,7 @@ public:
         return static_cast<int>(noise_ % count);
     }
 
-private:
+  private:
     uint64_t code_;
     uint64_t noise_;
 };
@@ -77,8 +75,8 @@ std::string gradient(const std::string& id, const Palette& p, const char* kind =
     } else {
         s << "<linearGradient id='" << id << "' x1='0' y1='0' x2='0.3' y2='1'>";
     }
-    s << "<stop offset='0' stop-color='" << p.light << "'/><stop offset='1' stop-color='"
-      << p.dark << "'/>";
+    s << "<stop offset='0' stop-color='" << p.light << "'/><stop offset='1' stop-color='" << p.dark
+      << "'/>";
     s << (std::string(kind) == "radial" ? "</radialGradient>" : "</linearGradient>");
     return s.str();
 }
@@ -100,9 +98,9 @@ std::string eyes(int style, double y) {
                 break;
             case 2:  // big sparkly eyes
                 s << "<ellipse cx='" << x << "' cy='" << y << "' rx='3.4' ry='4' fill='#fff' "
-                  << "stroke='" << kOutline << "' stroke-width='0.8'/><circle cx='" << x
-                  << "' cy='" << y + 0.5 << "' r='2.4' fill='#3A2A6A'/><circle cx='" << x + 1
-                  << "' cy='" << y - 0.8 << "' r='1' fill='#fff'/>";
+                  << "stroke='" << kOutline << "' stroke-width='0.8'/><circle cx='" << x << "' cy='"
+                  << y + 0.5 << "' r='2.4' fill='#3A2A6A'/><circle cx='" << x + 1 << "' cy='"
+                  << y - 0.8 << "' r='1' fill='#fff'/>";
                 break;
             default:  // a wink on the right
                 if (x > 50) {
@@ -137,8 +135,7 @@ std::string mouth(int style, double y) {
         default:  // cheeky tongue
             s << "<path d='M44.5," << y << " q5.5,5 11,0' fill='none' stroke='" << kOutline
               << "' stroke-width='1.6' stroke-linecap='round'/><path d='M49," << y + 2.2
-              << " q2.5,4 5,0 z' fill='#FF6F93' stroke='" << kOutline
-              << "' stroke-width='0.8'/>";
+              << " q2.5,4 5,0 z' fill='#FF6F93' stroke='" << kOutline << "' stroke-width='0.8'/>";
     }
     return s.str();
 }
@@ -290,11 +287,10 @@ std::string animal(Traits& t, int species) {
         s << "<g stroke='#2A1240' stroke-width='0.8' stroke-linecap='round'><path "
              "d='M34,58 h-8 M34,61 l-7,2 M66,58 h8 M66,61 l7,2'/></g>";
     }
-    s << (mouthStyle == 0
-              ? "<path d='M46,61 q2,2.5 4,0 q2,2.5 4,0' fill='none' stroke='#2A1240' "
-                "stroke-width='1.3' stroke-linecap='round'/>"
-              : "<path d='M46,61 q4,6 8,0 z' fill='#8A1E3C' stroke='#2A1240' "
-                "stroke-width='1.1'/>")
+    s << (mouthStyle == 0 ? "<path d='M46,61 q2,2.5 4,0 q2,2.5 4,0' fill='none' stroke='#2A1240' "
+                            "stroke-width='1.3' stroke-linecap='round'/>"
+                          : "<path d='M46,61 q4,6 8,0 z' fill='#8A1E3C' stroke='#2A1240' "
+                            "stroke-width='1.1'/>")
       << cheeks(58) << accessory(extra == 4 ? 4 : extra);
     return s.str();
 }

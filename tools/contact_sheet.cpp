@@ -52,8 +52,8 @@ void drawTile(SDL_Surface* sheet, TTF_Font* font, const fs::path& file, const st
     Surface picture(IMG_Load(file.c_str()));
     std::string caption = label;
     if (picture) {
-        const double scale = std::min({1.0, double(area.w) / picture->w,
-                                       double(area.h) / picture->h});
+        const double scale =
+            std::min({1.0, double(area.w) / picture->w, double(area.h) / picture->h});
         SDL_Rect dest{0, 0, std::max(1, int(picture->w * scale)),
                       std::max(1, int(picture->h * scale))};
         dest.x = area.x + (area.w - dest.w) / 2;

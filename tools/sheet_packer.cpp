@@ -1,9 +1,9 @@
 // orvanti_sheet_packer: packs frame pictures into one sprite-sheet texture of a fixed size and
 // writes its frame table (TexturePacker's JSON array form).
 //
-//   orvanti_sheet_packer SPEC OUT_PNG OUT_JSON NAME=PICTURE...
+//   orvanti_sheet_packer LAYOUT OUT_PNG OUT_JSON NAME=PICTURE...
 //
-// SPEC is a JSON object: {"width": W, "height": H, "trim": bool, "padding": P}. Frames are
+// LAYOUT is a JSON object: {"width": W, "height": H, "trim": bool, "padding": P}. Frames are
 // trimmed of their transparent border when "trim" is true, packed bottom-left on a skyline
 // (tallest first, then by name) and listed in the table in natural name order ("2" before
 // "10"), so a frame's place in the table is stable. Fails when the frames do not fit.
@@ -93,7 +93,7 @@ bool naturalLess(const std::string& a, const std::string& b) {
 
 // Bottom-left skyline packing: each frame goes where its top is lowest, then leftmost.
 class Skyline {
-public:
+  public:
     Skyline(int width, int height, int padding) : width_(width), height_(height), pad_(padding) {
         heights_.assign(width, 0);
     }
@@ -117,15 +117,15 @@ public:
         return true;
     }
 
-private:
+  private:
     int width_, height_, pad_;
     std::vector<int> heights_;
 };
 
 void copyPixels(const SDL_Surface* from, const Rect& src, SDL_Surface* to, int dx, int dy) {
     for (int y = 0; y < src.h; ++y) {
-        const auto* in = static_cast<const uint8_t*>(from->pixels) + (src.y + y) * from->pitch +
-                         src.x * 4;
+        const auto* in =
+            static_cast<const uint8_t*>(from->pixels) + (src.y + y) * from->pitch + src.x * 4;
         auto* out = static_cast<uint8_t*>(to->pixels) + (dy + y) * to->pitch + dx * 4;
         std::copy(in, in + src.w * 4, out);
     }
@@ -150,7 +150,7 @@ std::string baseName(const std::string& path) {
 
 int run(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s SPEC OUT_PNG OUT_JSON NAME=PICTURE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LAYOUT OUT_PNG OUT_JSON NAME=PICTURE...\n", argv[0]);
         return 2;
     }
     std::ifstream specFile(argv[1]);

@@ -1,11 +1,12 @@
 // Channel accounting on the silent backend: the same pool rules as with a sound device.
+#include "engine/audio/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-#include "engine/audio/audio.h"
 #include "engine/audio/silent_backend.h"
 #include "engine/files/files.h"
 
@@ -15,11 +16,22 @@ namespace {
 std::filesystem::path writeWav(const std::string& name, int ms) {
     const uint32_t rate = 8000, bytes = rate * 2 * ms / 1000;
     std::string f = "RIFF";
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) f.push_back(static_cast<char>((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](uint16_t v) { f.push_back(static_cast<char>(v & 0xff)); f.push_back(static_cast<char>(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) f.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        f.push_back(static_cast<char>(v & 0xff));
+        f.push_back(static_cast<char>(v >> 8));
+    };
     u32(36 + bytes);
     f += "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
     f += "data";
     u32(bytes);
     f.append(bytes, '\0');
@@ -29,7 +41,7 @@ std::filesystem::path writeWav(const std::string& name, int ms) {
 }
 
 class SilentAudio : public ::testing::Test {
-protected:
+  protected:
     engine::Audio audio{std::make_unique<engine::SilentAudioBackend>(), 4};
     std::shared_ptr<engine::Sound> half = audio.loadSound(writeWav("half", 500));
     double now = 1000;
@@ -51,7 +63,9 @@ TEST_F(SilentAudio, PlaysTakeChannelsUntilTheyEnd) {
     at(1000);
     std::vector<std::pair<int, bool>> done;
     for (int i = 1; i <= 4; ++i) {
-        const int ch = audio.play(half, {.onComplete = [&done, i](bool completed) { done.push_back({i, completed}); }});
+        const int ch = audio.play(half, {.onComplete = [&done, i](bool completed) {
+                                      done.push_back({i, completed});
+                                  }});
         EXPECT_EQ(ch, i);
     }
     EXPECT_EQ(audio.play(half), 0);  // the pool is full: no sound
@@ -59,14 +73,15 @@ TEST_F(SilentAudio, PlaysTakeChannelsUntilTheyEnd) {
     at(1499);
     EXPECT_TRUE(done.empty());
     at(1500);
-    EXPECT_EQ(done, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {3, true}, {4, true}}));
+    EXPECT_EQ(done,
+              (std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {3, true}, {4, true}}));
     EXPECT_EQ(audio.freeChannels(), 4);
 }
 
 TEST_F(SilentAudio, LoopsOffsetsAndEndlessPlays) {
     at(0);
-    const int looped = audio.play(half, {.loops = 2});        // three passes
-    const int offset = audio.play(half, {.startMs = 200});    // 300 ms left
+    const int looped = audio.play(half, {.loops = 2});      // three passes
+    const int offset = audio.play(half, {.startMs = 200});  // 300 ms left
     const int endless = audio.play(half, {.loops = -1});
     at(299);
     EXPECT_TRUE(audio.isBusy(offset));
@@ -83,8 +98,12 @@ TEST_F(SilentAudio, LoopsOffsetsAndEndlessPlays) {
 TEST_F(SilentAudio, StopAndFadeOutFreeTheChannelAndReportNotCompleted) {
     at(0);
     std::vector<std::string> log;
-    const int a = audio.play(half, {.loops = -1, .onComplete = [&](bool c) { log.push_back(c ? "a done" : "a stopped"); }});
-    const int b = audio.play(half, {.loops = -1, .onComplete = [&](bool c) { log.push_back(c ? "b done" : "b faded"); }});
+    const int a = audio.play(half, {.loops = -1, .onComplete = [&](bool c) {
+                                        log.push_back(c ? "a done" : "a stopped");
+                                    }});
+    const int b = audio.play(half, {.loops = -1, .onComplete = [&](bool c) {
+                                        log.push_back(c ? "b done" : "b faded");
+                                    }});
     audio.stop(a);
     EXPECT_FALSE(audio.isBusy(a));  // free at once, so the next play can take it
     EXPECT_TRUE(log.empty());       // but the callback waits for the main loop's turn

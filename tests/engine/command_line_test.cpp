@@ -1,17 +1,20 @@
-#include <gtest/gtest.h>
-
 #include "game/app/command_line.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 using game::parseCommandLine;
 
 TEST(CommandLine, EveryOption) {
-    const auto r = parseCommandLine(std::vector<std::string>{
-        "--headless", "--documents", "/tmp/d", "--resources=/tmp/r", "--seed", "42", "--simulator",
-        "--frames", "10", "--autoplay", "20", "--screenshot", "out.png", "--odds", "1000",
-        "--device-id", "dev-1", "--threads", "4", "--settings", "s.json", "--set", "a=b",
-        "--set", "c=d=e"});
+    const auto r = parseCommandLine(
+        std::vector<std::string>{"--headless", "--documents", "/tmp/d",      "--resources=/tmp/r",
+                                 "--seed",     "42",          "--simulator", "--frames",
+                                 "10",         "--autoplay",  "20",          "--screenshot",
+                                 "out.png",    "--odds",      "1000",        "--device-id",
+                                 "dev-1",      "--threads",   "4",           "--settings",
+                                 "s.json",     "--set",       "a=b",         "--set",
+                                 "c=d=e"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
     EXPECT_TRUE(o.headless && o.simulator && o.odds);
@@ -38,9 +41,16 @@ TEST(CommandLine, OddsCountIsOptionalAndResourcesHaveADefault) {
 }
 
 TEST(CommandLine, BadInputIsRefused) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--seed"}, {"--seed", "x"}, {"--frames", "-1"}, {"--threads", "0"},
-             {"--documents"}, {"--set", "novalue"}, {"--headless=1"}, {"stray"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--bogus"},
+                                               {"--seed"},
+                                               {"--seed", "x"},
+                                               {"--frames", "-1"},
+                                               {"--threads", "0"},
+                                               {"--documents"},
+                                               {"--set", "novalue"},
+                                               {"--headless=1"},
+                                               {"stray"}}) {
         const auto r = parseCommandLine(args);
         EXPECT_FALSE(r.options) << args.front();
         EXPECT_FALSE(r.error.empty());

@@ -1,10 +1,11 @@
+#include "engine/files/files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "engine/files/base64.h"
-#include "engine/files/files.h"
 #include "engine/files/paths.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir = fs::temp_directory_path() / ("orvanti-files-" + std::to_string(::getpid()));
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
@@ -45,8 +46,13 @@ TEST_F(FilesTest, AWriteInterruptedBeforeItsRenameLeavesTheOriginalIntact) {
 
 TEST(Base64, Rfc4648TestVectors) {
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},         {"f", "Zg=="},        {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(engine::base64Encode(plain), encoded);
@@ -60,8 +66,8 @@ TEST(Base64, Rfc4648TestVectors) {
 
 TEST(Paths, NamesFromDataStayInsideTheirDirectory) {
     const std::pair<const char*, bool> cases[] = {
-        {"gamestore.json", true}, {"a/b/../c.png", true},  {"../etc/passwd", false},
-        {"/etc/passwd", false},   {"a/../../x", false},    {"", false},
+        {"gamestore.json", true}, {"a/b/../c.png", true}, {"../etc/passwd", false},
+        {"/etc/passwd", false},   {"a/../../x", false},   {"", false},
     };
     for (const auto& [name, inside] : cases)
         EXPECT_EQ(engine::pathInside("/base", name).has_value(), inside) << name;

@@ -1,11 +1,12 @@
 // Touch dispatch: topmost first, consumption, taps, focus, modal swallowing; keys.
+#include "engine/input/input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/display/display.h"
-#include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
 
@@ -16,7 +17,7 @@ using engine::TouchEvent;
 using engine::TouchPhase;
 
 class InputTest : public ::testing::Test {
-protected:
+  protected:
     TestApp t;
     std::vector<std::string> log;
 
@@ -78,7 +79,7 @@ TEST_F(InputTest, InvisibleAndTransparentObjectsAreNotHitUnlessHitTestable) {
 TEST_F(InputTest, RotatedAndScaledObjectsAreHitByTheirShape) {
     auto r = square("diamond", 300, 300, true);
     r->rotation = 45;
-    t.tapAt(300 + 60, 300);  // inside the turned square's corner, outside the upright one
+    t.tapAt(300 + 60, 300);       // inside the turned square's corner, outside the upright one
     t.tapAt(300 + 45, 300 + 45);  // inside the upright square, outside the turned one
     EXPECT_EQ(log, (std::vector<std::string>{"diamond"}));
     auto c = t->display().newCircle(nullptr, 600, 600, 50);
@@ -123,8 +124,8 @@ TEST_F(InputTest, FocusSendsTheRestOfTheTouchToOneObject) {
     t.touch(TouchPhase::began, 100, 100);
     t.touch(TouchPhase::moved, 400, 400);
     t.touch(TouchPhase::ended, 400, 400);
-    EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::began, TouchPhase::moved,
-                                               TouchPhase::ended}));
+    EXPECT_EQ(phases,
+              (std::vector<TouchPhase>{TouchPhase::began, TouchPhase::moved, TouchPhase::ended}));
     EXPECT_TRUE(log.empty());
     t.tapAt(400, 400);  // focus ended with the touch
     EXPECT_EQ(log, (std::vector<std::string>{"other"}));
@@ -139,7 +140,7 @@ TEST_F(InputTest, FocusSendsTheRestOfTheTouchToOneObject) {
 }
 
 class Overlay : public engine::Scene {
-public:
+  public:
     void create(const engine::SceneParams&) override {
         auto r = app().display().newRect(&view(), 360, 640, 100, 100);
         r->onTap([this](const engine::TapEvent&) { return ++taps, true; });
@@ -148,7 +149,7 @@ public:
 };
 
 class Machine : public engine::Scene {
-public:
+  public:
     void create(const engine::SceneParams&) override {
         auto r = app().display().newRect(&view(), 360, 640, 720, 1280);
         r->onTap([this](const engine::TapEvent&) { return ++taps, true; });
@@ -162,11 +163,13 @@ TEST_F(InputTest, ModalOverlaySwallowsWhatItsObjectsDoNotTake) {
     scenes.registerScene("popup", [] { return std::make_unique<Overlay>(); });
     scenes.gotoScene("machine");
     int runtime = 0;
-    auto listener = t->input().addTouchListener([&](const TouchEvent&) { return ++runtime, false; });
+    auto listener =
+        t->input().addTouchListener([&](const TouchEvent&) { return ++runtime, false; });
     auto* machine = static_cast<Machine*>(scenes.currentScene());
 
     // Still fully faded out, it already swallows.
-    scenes.showOverlay("popup", {.effect = engine::SceneEffect::fade, .timeMs = 300, .isModal = true});
+    scenes.showOverlay("popup",
+                       {.effect = engine::SceneEffect::fade, .timeMs = 300, .isModal = true});
     auto* popup = static_cast<Overlay*>(scenes.overlay());
     t.tapAt(360, 640);  // on the popup's button
     t.tapAt(50, 50);    // beside it: swallowed

@@ -13,17 +13,18 @@
 
 namespace {
 
-using engine::ScenePhase;
 using engine::SceneEffect;
+using engine::ScenePhase;
 using engine::TestApp;
 
 std::vector<std::string> journal;
 
 // Writes every lifecycle call to the journal as "<name>:<step>".
 class Logged : public engine::Scene {
-public:
+  public:
     void create(const engine::SceneParams& params) override {
-        journal.push_back(name() + ":create" + (params.has("n") ? std::to_string(params.value("n", 0)) : ""));
+        journal.push_back(name() + ":create" +
+                          (params.has("n") ? std::to_string(params.value("n", 0)) : ""));
         after(1000, [this] { journal.push_back(name() + ":timer"); });
         auto box = app().display().newRect(&view(), 360, 640, 100, 100);
         box->onTap([this](const engine::TapEvent&) {
@@ -31,15 +32,19 @@ public:
             return true;
         });
     }
-    void show(ScenePhase p) override { journal.push_back(name() + (p == ScenePhase::will ? ":show-will" : ":show-did")); }
-    void hide(ScenePhase p) override { journal.push_back(name() + (p == ScenePhase::will ? ":hide-will" : ":hide-did")); }
+    void show(ScenePhase p) override {
+        journal.push_back(name() + (p == ScenePhase::will ? ":show-will" : ":show-did"));
+    }
+    void hide(ScenePhase p) override {
+        journal.push_back(name() + (p == ScenePhase::will ? ":hide-will" : ":hide-did"));
+    }
     void destroy() override { journal.push_back(name() + ":destroy"); }
 
     std::function<void(Logged&)> onTap;
 };
 
 class ScenesTest : public ::testing::Test {
-protected:
+  protected:
     ScenesTest() {
         journal.clear();
         for (const char* n : {"core", "other", "popup", "menu"})
@@ -55,10 +60,9 @@ TEST_F(ScenesTest, LifecycleOrderOfScenesAndOverlays) {
     scenes().hideOverlay();
     scenes().gotoScene("other");
     EXPECT_EQ(journal, (std::vector<std::string>{
-                           "core:create", "core:show-will", "core:show-did",
-                           "popup:create7", "popup:show-will", "popup:show-did",
-                           "popup:hide-will", "popup:hide-did", "popup:destroy",
-                           "other:create", "core:hide-will", "other:show-will",
+                           "core:create", "core:show-will", "core:show-did", "popup:create7",
+                           "popup:show-will", "popup:show-did", "popup:hide-will", "popup:hide-did",
+                           "popup:destroy", "other:create", "core:hide-will", "other:show-will",
                            "core:hide-did", "core:destroy", "other:show-did"}));
     EXPECT_EQ(scenes().currentSceneName(), "other");
 }
@@ -69,9 +73,9 @@ TEST_F(ScenesTest, ANewOverlayReplacesTheOneUpAndEveryShowingIsFresh) {
     auto* first = scenes().overlay();
     journal.clear();
     scenes().showOverlay("menu");
-    EXPECT_EQ(journal, (std::vector<std::string>{"popup:hide-will", "popup:hide-did",
-                                                 "popup:destroy", "menu:create",
-                                                 "menu:show-will", "menu:show-did"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"popup:hide-will", "popup:hide-did", "popup:destroy",
+                                        "menu:create", "menu:show-will", "menu:show-did"}));
     EXPECT_EQ(scenes().overlayName(), "menu");
     t.advance(100);  // the replaced scene is deleted at the end of the frame
     scenes().showOverlay("popup");
@@ -140,7 +144,7 @@ TEST_F(ScenesTest, SceneVariablesKeepTypedValues) {
 TEST_F(ScenesTest, ParametersCarryJsonAndCallbacks) {
     bool completed = false;
     class Splash : public engine::Scene {
-    public:
+      public:
         void create(const engine::SceneParams& p) override { time = p.value("splashTimer", 0); }
         void hide(ScenePhase phase) override {
             if (phase == ScenePhase::did)
@@ -150,7 +154,9 @@ TEST_F(ScenesTest, ParametersCarryJsonAndCallbacks) {
     };
     scenes().registerScene("splash", [] { return std::make_unique<Splash>(); });
     engine::SceneParams params;
-    params.set("splashTimer", 4000).setObject("onComplete", std::function<void()>([&] { completed = true; }));
+    params.set("splashTimer", 4000).setObject("onComplete", std::function<void()>([&] {
+                                                  completed = true;
+                                              }));
     scenes().showOverlay("splash", {.params = params});
     EXPECT_EQ(static_cast<Splash*>(scenes().overlay())->time, 4000);
     scenes().hideOverlay();

@@ -1,8 +1,7 @@
 // Draws known shapes headless and checks the pixels of the captured frame.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -37,7 +36,7 @@ void writePng(const fs::path& path, int w, int h, const std::function<Color(int,
 }
 
 class ScreenshotTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir = fs::temp_directory_path() / ("orvanti-shots-" + std::to_string(::getpid()));
     engine::TestApp t{engine::TestApp::Options{.resourceDir = dir}};
     std::vector<std::string> logged;
@@ -58,9 +57,9 @@ protected:
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b
-                                         << ") want (" << want.r << ", " << want.g << ", "
-                                         << want.b << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << got.r << ", " << got.g << ", " << got.b << ") want (" << want.r << ", "
+           << want.g << ", " << want.b << ")";
 }
 
 const Color kBlack{0, 0, 0, 1}, kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1},
@@ -109,7 +108,7 @@ TEST_F(ScreenshotTest, ShapesLandWhereAndHowTheyShould) {
     EXPECT_TRUE(near(p.at(120, 700), {1, 1, 1, 1}, 0.1f));
     EXPECT_TRUE(near(p.at(120, 700 + 79), kBlack, 0.1f));
     EXPECT_TRUE(near(p.at(100, 950), kGreen));
-    EXPECT_TRUE(near(p.at(100, 1050), kBlack));  // clipped away
+    EXPECT_TRUE(near(p.at(100, 1050), kBlack));   // clipped away
     EXPECT_TRUE(near(p.at(525, 1100), kYellow));  // the overlap, after toFront
     EXPECT_TRUE(near(p.at(150, 1100), kBlue));    // the turned bar stands upright
     EXPECT_TRUE(near(p.at(230, 1180), kBlack));
@@ -146,7 +145,8 @@ TEST_F(ScreenshotTest, SpriteSheetFramesHonourTrimmingAndRotation) {
            {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", 16}, {"h", 32}}},
            {"sourceSize", {{"w", 16}, {"h", 32}}}}}},
         {"meta", {{"image", "sheet.png"}}}};
-    ASSERT_TRUE(engine::writeJsonFile(dir / "sheet.json", nlohmann::ordered_json::parse(table.dump())));
+    ASSERT_TRUE(
+        engine::writeJsonFile(dir / "sheet.json", nlohmann::ordered_json::parse(table.dump())));
     auto sheet = d().loadSpriteSheet("sheet.json");
     ASSERT_EQ(sheet->frameCount(), 2u);
     EXPECT_EQ(sheet->frameIndex("red"), 1);
@@ -174,11 +174,12 @@ TEST_F(ScreenshotTest, SpriteSheetFramesHonourTrimmingAndRotation) {
     EXPECT_TRUE(near(p.at(150, 145), kBlack));
     EXPECT_TRUE(near(p.at(308, 104), kGreen));  // turned upright: green on top
     EXPECT_TRUE(near(p.at(308, 126), kBlue));
-    EXPECT_TRUE(near(p.at(450, 330), kRed));    // (16..48, 8..40) x 2
+    EXPECT_TRUE(near(p.at(450, 330), kRed));  // (16..48, 8..40) x 2
     EXPECT_TRUE(near(p.at(425, 310), kBlack));
     EXPECT_TRUE(near(p.at(110, 610), {1, 0, 1, 1}));  // the placeholder
-    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
-                            [](const std::string& l) { return l.find("nosuchframe") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  logged.begin(), logged.end(),
+                  [](const std::string& l) { return l.find("nosuchframe") != std::string::npos; }),
               1);
 }
 
@@ -225,7 +226,8 @@ TEST_F(ScreenshotTest, TextIsDrawnInsideItsBox) {
         for (int x = 0; x < 720; x += 2) {
             const Color c = p.at(x, y);
             const bool lit = c.r > 0.5f && c.g > 0.5f && c.b < 0.3f;
-            const bool inBox = std::abs(x - 360) <= text->width / 2 && std::abs(y - 640) <= text->height / 2;
+            const bool inBox =
+                std::abs(x - 360) <= text->width / 2 && std::abs(y - 640) <= text->height / 2;
             (inBox ? yellow : outside) += lit ? 1 : 0;
         }
     EXPECT_GT(yellow, 200);
@@ -237,8 +239,10 @@ TEST_F(ScreenshotTest, TextsBeyondOneAtlasFillStillDrawTheirOwnPictures) {
     // text must still show its own letters ("IIII" lights far fewer pixels than "MMMM").
     std::vector<std::shared_ptr<engine::Text>> texts;
     for (int i = 0; i < 80; ++i) {
-        auto text = d().newText(nullptr, {.text = i < 40 && i % 2 == 0 ? "MMMM" : "IIII", .fontSize = 200,
-                                          .x = 45.0f + (i % 8) * 90, .y = 64.0f + (i / 8) * 128});
+        auto text = d().newText(nullptr, {.text = i < 40 && i % 2 == 0 ? "MMMM" : "IIII",
+                                          .fontSize = 200,
+                                          .x = 45.0f + (i % 8) * 90,
+                                          .y = 64.0f + (i / 8) * 128});
         text->setScale(0.1f);
         texts.push_back(text);
     }

@@ -18,11 +18,13 @@ using engine::TweenOptions;
 using engine::TweenProps;
 
 class TimeTest : public ::testing::Test {
-protected:
+  protected:
     TestApp t;
     engine::Timers& timers() { return t->timers(); }
     engine::Tweens& tweens() { return t->tweens(); }
-    std::shared_ptr<engine::Rectangle> rect() { return t->display().newRect(nullptr, 0, 0, 10, 10); }
+    std::shared_ptr<engine::Rectangle> rect() {
+        return t->display().newRect(nullptr, 0, 0, 10, 10);
+    }
 };
 
 TEST_F(TimeTest, TweenOf250msAt60fpsLandsOnItsFifteenthFrame) {
@@ -133,7 +135,8 @@ TEST_F(TimeTest, RemovingTheTargetMidTweenEndsTheTweenSafely) {
     int ownedFirings = 0;
     engine::TimerOptions owned;
     owned.withOwner(group);
-    timers().after(300, [&] { ++ownedFirings; }, owned);
+    timers().after(
+        300, [&] { ++ownedFirings; }, owned);
 
     t.advance(200);
     group->removeSelf();  // destroys the child: only the tween's weak reference is left
@@ -154,7 +157,8 @@ TEST_F(TimeTest, DelayTakesStartValuesWhenItEndsAndDeltaMovesBy) {
     // A second tween queued behind the first, as a bounce does: it must start from where the
     // first one left the object, not from where it stood when queued.
     tweens().to(r, TweenProps{.y = 30.0f}, {.timeMs = 100, .easing = Easing::outSine});
-    tweens().to(r, TweenProps{.y = 10.0f}, {.timeMs = 100, .delayMs = 100, .easing = Easing::inSine});
+    tweens().to(r, TweenProps{.y = 10.0f},
+                {.timeMs = 100, .delayMs = 100, .easing = Easing::inSine});
     t.advance(100);
     EXPECT_FLOAT_EQ(r->y, 30.0f);
     t.advance(100);
@@ -183,7 +187,8 @@ TEST_F(TimeTest, EndlessThereAndBackReturnsToStartEachPass) {
 
 TEST_F(TimeTest, FrameListenersGetTheFrameTimeRatio) {
     std::vector<double> ratios;
-    auto listener = t->addFrameListener([&](const engine::FrameEvent& e) { ratios.push_back(e.ratio); });
+    auto listener =
+        t->addFrameListener([&](const engine::FrameEvent& e) { ratios.push_back(e.ratio); });
     t.frames(2);
     t.clock().advance(3 * engine::kFrameMs);  // a long frame: three frames' worth of time
     t->step();
@@ -203,12 +208,18 @@ struct EaseCase {
 
 TEST(Easing, KnownPoints) {
     const EaseCase cases[] = {
-        {Easing::linear, 0.3, 0.3},          {Easing::inSine, 0.5, 1 - std::cos(M_PI / 4)},
-        {Easing::outSine, 0.5, std::sin(M_PI / 4)}, {Easing::inOutSine, 0.5, 0.5},
-        {Easing::outBounce, 1.0, 1.0},       {Easing::outBounce, 1 / 2.75, 1.0},
-        {Easing::continuousLoop, 0.5, 1.0},  {Easing::continuousLoop, 1.0, 0.0},
-        {Easing::continuousLoop, 0.25, 0.5}, {Easing::inOutBack, 0.5, 0.5},
-        {Easing::inOutBack, 1.0, 1.0},       {Easing::inOutBack, 0.0, 0.0},
+        {Easing::linear, 0.3, 0.3},
+        {Easing::inSine, 0.5, 1 - std::cos(M_PI / 4)},
+        {Easing::outSine, 0.5, std::sin(M_PI / 4)},
+        {Easing::inOutSine, 0.5, 0.5},
+        {Easing::outBounce, 1.0, 1.0},
+        {Easing::outBounce, 1 / 2.75, 1.0},
+        {Easing::continuousLoop, 0.5, 1.0},
+        {Easing::continuousLoop, 1.0, 0.0},
+        {Easing::continuousLoop, 0.25, 0.5},
+        {Easing::inOutBack, 0.5, 0.5},
+        {Easing::inOutBack, 1.0, 1.0},
+        {Easing::inOutBack, 0.0, 0.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(engine::ease(c.easing, c.t), c.expected, 1e-9)

@@ -277,8 +277,8 @@ TEST_F(SceneTest, AMinigameIconOnThePeriodicSpinOpensTwoMinigames) {
     while (app().now() < end) {
         app().frames(6);
         engine::SceneManager& scenes = app()->scenes();
-        const bool minigameUp = scenes.overlayShown() &&
-                                scenes.overlayName().rfind("minigames/", 0) == 0;
+        const bool minigameUp =
+            scenes.overlayShown() && scenes.overlayName().rfind("minigames/", 0) == 0;
         if (minigameUp && scenes.overlay() != lastMinigame) {
             lastMinigame = scenes.overlay();
             ++opened;

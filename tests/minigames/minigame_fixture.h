@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/game_globals.h"
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "game/minigames/launch.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
+#include "support/game_globals.h"
 
 namespace minigames_test {
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/game_globals.h"
-
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,12 +17,13 @@
 #include "game/core/payout.h"
 #include "game/core/state.h"
 #include "game/utilities/records.h"
+#include "support/game_globals.h"
 
 namespace payout_test {
 
 using Json = nlohmann::ordered_json;
 
-// An overlay of a later part of the game, standing in for it: it records its showing and, when
+// An overlay the machine opens but this build does not register, standing in for it: it records its showing and, when
 // told to, closes and calls the payout flow with an amount.
 class StandInOverlay : public engine::Scene {
   public:

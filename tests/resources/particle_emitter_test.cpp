@@ -1,11 +1,12 @@
 // The particle emitter in the display tree: it follows the app's frames and draws its
 // particles where it stands.
+#include "engine/particles/particle_emitter.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/display/group.h"
-#include "engine/particles/particle_emitter.h"
 #include "engine/testing/test_app.h"
 #include "resource_dir.h"
 
@@ -34,7 +35,7 @@ TEST(ParticleEmitter, DrawsOnItsOwnAroundItsPlaceAndStopsWhenRemoved) {
 
     const auto shot = test.capture();
     ASSERT_FALSE(shot.empty());
-    EXPECT_GT(brightness(shot, 200, 300), 0.3f);  // the burst's bright centre
+    EXPECT_GT(brightness(shot, 200, 300), 0.3f);    // the burst's bright centre
     EXPECT_LT(brightness(shot, 620, 1100), 0.05f);  // far from it the screen stays dark
 
     emitter->removeSelf();

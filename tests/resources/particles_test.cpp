@@ -23,8 +23,7 @@ TEST_P(ShippedDefinition, LoadsFindsItsTextureAndEmits) {
     std::string error;
     const auto definition = engine::loadParticleDefinition(path, &error);
     ASSERT_TRUE(definition) << error;
-    EXPECT_TRUE(std::filesystem::is_regular_file(path.parent_path() /
-                                                 definition->textureFileName))
+    EXPECT_TRUE(std::filesystem::is_regular_file(path.parent_path() / definition->textureFileName))
         << definition->textureFileName;
 
     engine::Random random(7);

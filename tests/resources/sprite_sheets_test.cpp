@@ -91,8 +91,8 @@ TEST_P(SpriteSheetTest, TableMatchesItsTexture) {
         EXPECT_EQ(f.trimmed, f.trimW != f.sourceW || f.trimH != f.sourceH) << f.name;
         for (size_t k = i + 1; k < sheet.frames.size(); ++k) {
             const auto& g = sheet.frames[k];
-            const bool apart = f.x + f.w <= g.x || g.x + g.w <= f.x || f.y + f.h <= g.y ||
-                               g.y + g.h <= f.y;
+            const bool apart =
+                f.x + f.w <= g.x || g.x + g.w <= f.x || f.y + f.h <= g.y || g.y + g.h <= f.y;
             EXPECT_TRUE(apart) << f.name << " overlaps " << g.name;
         }
     }
@@ -103,8 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SheetCase{"reels", "machines/ostrel/images/reels/reels.json",
                   "machines/ostrel/images/reels/reels.png", 398, 776, numberNames(1, 13)},
-        SheetCase{"buttons", "machines/ostrel/images/buttons/buttons.json",
-                  "machines/ostrel/images/buttons/buttons.png", 511, 666,
+        SheetCase{"buttons",
+                  "machines/ostrel/images/buttons/buttons.json",
+                  "machines/ostrel/images/buttons/buttons.png",
+                  511,
+                  666,
                   {"leaderboards", "leaderboards-pushed", "lowerbet", "lowerbet_pushed", "paylines",
                    "paylines-pressed", "powerups", "powerups-pushed", "raisebet", "raisebet_pushed",
                    "sound", "sound-off", "spin", "spin_pushed"}},
@@ -140,7 +143,7 @@ TEST(AvatarSheet, DefaultIsEightyPixelsAndTheRestAreTrimmedWithinOneHundred) {
 
 // Pixels of a frame as stored, for comparing two frames.
 class SheetPixels {
-public:
+  public:
     explicit SheetPixels(const std::string& picture) {
         SDL_Surface* raw = IMG_Load((resourceDir() / picture).c_str());
         if (raw) {
@@ -158,7 +161,7 @@ public:
         return out;
     }
 
-private:
+  private:
     struct Free {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
@@ -171,11 +174,13 @@ TEST(ButtonSheet, PressedFramesDifferFromTheirButtonsAndSomeFramesAreTrimmed) {
     for (const auto& f : sheet.frames) byName.emplace(f.name, f);
     const SheetPixels pixels("machines/ostrel/images/buttons/buttons.png");
     ASSERT_TRUE(pixels.loaded());
-    const std::pair<const char*, const char*> pairs[] = {
-        {"leaderboards", "leaderboards-pushed"}, {"lowerbet", "lowerbet_pushed"},
-        {"paylines", "paylines-pressed"},        {"powerups", "powerups-pushed"},
-        {"raisebet", "raisebet_pushed"},         {"spin", "spin_pushed"},
-        {"sound", "sound-off"}};
+    const std::pair<const char*, const char*> pairs[] = {{"leaderboards", "leaderboards-pushed"},
+                                                         {"lowerbet", "lowerbet_pushed"},
+                                                         {"paylines", "paylines-pressed"},
+                                                         {"powerups", "powerups-pushed"},
+                                                         {"raisebet", "raisebet_pushed"},
+                                                         {"spin", "spin_pushed"},
+                                                         {"sound", "sound-off"}};
     for (const auto& [normal, pressed] : pairs) {
         const auto& a = byName.at(normal);
         const auto& b = byName.at(pressed);

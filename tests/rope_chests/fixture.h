@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/game_globals.h"
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "game/minigames/pharaoh_chest/pharaoh_chest.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
+#include "support/game_globals.h"
 
 namespace rope_chests_test {
 

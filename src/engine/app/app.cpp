@@ -86,13 +86,17 @@ App::~App() {
     window_.reset();
 }
 
-const char* App::rendererName() const { return window_->rendererName().c_str(); }
+const char* App::rendererName() const {
+    return window_->rendererName().c_str();
+}
 
 Connection App::addFrameListener(std::function<void(const FrameEvent&)> listener) {
     return frameListeners_.add(std::move(listener));
 }
 
-void App::quit() { quitting_ = true; }
+void App::quit() {
+    quitting_ = true;
+}
 
 void App::toggleFullscreen() {
     if (!config_.headless) window_->toggleFullscreen();
@@ -126,9 +130,9 @@ void App::pollEvents() {
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     const Vec2 p = window_->windowToContent(static_cast<float>(e.button.x),
                                                             static_cast<float>(e.button.y));
-                    input_->touch(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::began
-                                                                : TouchPhase::ended,
-                                  p.x, p.y, 0, frameTime_);
+                    input_->touch(
+                        e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::began : TouchPhase::ended, p.x,
+                        p.y, 0, frameTime_);
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -162,7 +166,8 @@ void App::pollEvents() {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }

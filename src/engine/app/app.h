@@ -47,7 +47,7 @@ struct FrameEvent {
 // Windowed, turns are paced to 60 per second on the real clock. Headless, the clock advances
 // exactly 1000/60 ms per turn and turns run back to back.
 class App {
-public:
+  public:
     explicit App(AppConfig config);
     ~App();
     App(const App&) = delete;
@@ -94,7 +94,7 @@ public:
     int64_t frameCount() const { return frame_; }
     double frameTimeMs() const { return frameTime_; }
 
-private:
+  private:
     void pollEvents();
     void pace();
 

@@ -84,19 +84,21 @@ Window::Window(const Options& options) {
             window_ = SDL_CreateWindow(options.title.c_str(), 0, 0, kContentW, kContentH,
                                        SDL_WINDOW_HIDDEN);
             if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-            if (!renderer_) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
+            if (!renderer_)
+                throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
         }
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
         int w = options.width, h = options.height;
         if (w <= 0 || h <= 0) fitToScreen(w, h);
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, 180, 320);
-        const Uint32 flags = options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+        const Uint32 flags =
+            options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
         renderer_ = SDL_CreateRenderer(window_, -1, flags | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer_) {
             logLine(std::string("no accelerated renderer (") + SDL_GetError() +
@@ -119,7 +121,8 @@ Window::~Window() {
 Affine Window::contentToOutput() const {
     int ow = kContentW, oh = kContentH;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const float s = std::min(static_cast<float>(ow) / kContentW, static_cast<float>(oh) / kContentH);
+    const float s =
+        std::min(static_cast<float>(ow) / kContentW, static_cast<float>(oh) / kContentH);
     return {s, 0, 0, s, (ow - kContentW * s) / 2, (oh - kContentH * s) / 2};
 }
 

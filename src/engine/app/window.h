@@ -11,7 +11,7 @@ namespace engine {
 
 // The SDL window and renderer, and the letterbox that maps the 720 x 1280 content into it.
 class Window {
-public:
+  public:
     struct Options {
         std::string title;
         bool headless = false;
@@ -36,7 +36,7 @@ public:
     void toggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::string rendererName_;

@@ -27,8 +27,12 @@ std::unique_ptr<Audio> Audio::open(bool silent, int channels) {
     return std::make_unique<Audio>(std::make_unique<SilentAudioBackend>(), channels);
 }
 
-bool Audio::silent() const { return backend_->silent(); }
-const char* Audio::backendName() const { return backend_->name(); }
+bool Audio::silent() const {
+    return backend_->silent();
+}
+const char* Audio::backendName() const {
+    return backend_->name();
+}
 
 std::shared_ptr<Sound> Audio::loadSound(const std::filesystem::path& path) {
     auto sound = backend_->load(path, false);

@@ -12,22 +12,22 @@ class AudioBackend;
 
 // A loaded sound. Whole sounds and streamed sounds both play on the channel pool.
 class Sound {
-public:
+  public:
     virtual ~Sound() = default;
     virtual double durationMs() const = 0;  // < 0 when unknown
     const std::string& path() const { return path_; }
     bool streamed() const { return streamed_; }
 
-protected:
+  protected:
     std::string path_;
     bool streamed_ = false;
 };
 
 struct PlayOptions {
-    int loops = 0;          // extra repetitions; -1 repeats without end
-    float volume = 1;       // this channel's volume, 0..1
-    double startMs = 0;     // start offset into the sound
-    int channel = 0;        // a particular channel (1..count), 0: any free one
+    int loops = 0;       // extra repetitions; -1 repeats without end
+    float volume = 1;    // this channel's volume, 0..1
+    double startMs = 0;  // start offset into the sound
+    int channel = 0;     // a particular channel (1..count), 0: any free one
     // Called on the main thread when the play ends: completed is true when it ran to its end,
     // false when it was stopped or faded out.
     std::function<void(bool completed)> onComplete{};
@@ -38,7 +38,7 @@ struct PlayOptions {
 // update(), which the loop calls in step 2 of every frame. Volumes are per channel, times the
 // master volume.
 class Audio {
-public:
+  public:
     Audio(std::unique_ptr<AudioBackend> backend, int channels = 32);
     ~Audio();
     Audio(const Audio&) = delete;
@@ -68,7 +68,7 @@ public:
 
     bool isPlaying(int channel) const;  // busy and not paused
     bool isPaused(int channel) const;
-    bool isBusy(int channel) const;     // taken by a play (playing, paused or fading)
+    bool isBusy(int channel) const;  // taken by a play (playing, paused or fading)
     int freeChannels() const;
     int findFreeChannel() const;  // 0 if none
     int channelCount() const { return static_cast<int>(channels_.size()); }
@@ -76,7 +76,7 @@ public:
     // Step 2 of the loop: frees finished channels and runs their completion callbacks.
     void update(double nowMs);
 
-private:
+  private:
     struct Channel {
         bool busy = false;
         bool paused = false;
@@ -100,7 +100,7 @@ private:
 
 // What Audio needs from a sound device. Channels are 1-based.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
     virtual bool silent() const = 0;

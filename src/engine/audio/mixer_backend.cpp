@@ -10,9 +10,8 @@ namespace engine {
 namespace {
 
 class MixerSound final : public Sound {
-public:
-    MixerSound(const std::filesystem::path& path, bool streamed, Mix_Chunk* chunk)
-        : chunk_(chunk) {
+  public:
+    MixerSound(const std::filesystem::path& path, bool streamed, Mix_Chunk* chunk) : chunk_(chunk) {
         path_ = path.string();
         streamed_ = streamed;
     }
@@ -26,7 +25,7 @@ public:
     }
     Mix_Chunk* chunk() const { return chunk_; }
 
-private:
+  private:
     Mix_Chunk* chunk_;
 };
 
@@ -67,8 +66,7 @@ void MixerAudioBackend::allocate(int channels) {
     offsets_.resize(static_cast<size_t>(channels) + 1);
 }
 
-bool MixerAudioBackend::start(int channel, const Sound& sound, int loops, double startMs,
-                              double) {
+bool MixerAudioBackend::start(int channel, const Sound& sound, int loops, double startMs, double) {
     const auto& s = static_cast<const MixerSound&>(sound);
     Mix_Chunk* chunk = s.chunk();
     if (startMs > 0) {
@@ -89,11 +87,17 @@ bool MixerAudioBackend::start(int channel, const Sound& sound, int loops, double
     return Mix_PlayChannel(channel - 1, chunk, loops) >= 0;
 }
 
-void MixerAudioBackend::halt(int channel) { Mix_HaltChannel(channel - 1); }
+void MixerAudioBackend::halt(int channel) {
+    Mix_HaltChannel(channel - 1);
+}
 
-void MixerAudioBackend::pause(int channel, double) { Mix_Pause(channel - 1); }
+void MixerAudioBackend::pause(int channel, double) {
+    Mix_Pause(channel - 1);
+}
 
-void MixerAudioBackend::resume(int channel, double) { Mix_Resume(channel - 1); }
+void MixerAudioBackend::resume(int channel, double) {
+    Mix_Resume(channel - 1);
+}
 
 void MixerAudioBackend::fadeOut(int channel, double ms, double) {
     Mix_FadeOutChannel(channel - 1, static_cast<int>(std::lround(ms)));

@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 class SilentSound final : public Sound {
-public:
+  public:
     SilentSound(const std::filesystem::path& path, bool streamed, double duration)
         : duration_(duration) {
         path_ = path.string();
@@ -16,7 +16,7 @@ public:
     }
     double durationMs() const override { return duration_; }
 
-private:
+  private:
     double duration_;
 };
 

@@ -11,13 +11,12 @@ namespace engine {
 // loops without end), times its loops, from its start
 // offset, on the loop's clock. Used headless and when no audio device opens.
 class SilentAudioBackend final : public AudioBackend {
-public:
+  public:
     const char* name() const override { return "silent"; }
     bool silent() const override { return true; }
     std::shared_ptr<Sound> load(const std::filesystem::path& path, bool streamed) override;
     void allocate(int channels) override { plays_.assign(channels + 1, {}); }
-    bool start(int channel, const Sound& sound, int loops, double startMs,
-               double nowMs) override;
+    bool start(int channel, const Sound& sound, int loops, double startMs, double nowMs) override;
     void halt(int channel) override;
     void pause(int channel, double nowMs) override;
     void resume(int channel, double nowMs) override;
@@ -25,7 +24,7 @@ public:
     void setVolume(int, float) override {}
     bool finished(int channel, double nowMs) override;
 
-private:
+  private:
     struct Play {
         bool active = false;
         bool endless = false;

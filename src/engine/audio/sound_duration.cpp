@@ -32,7 +32,8 @@ double oggDurationMs(const std::string& b) {
         rate = le32(b, packet + 12);
     } else if (b.compare(packet, 8, "OpusHead") == 0) {
         rate = 48000;
-        preSkip = static_cast<uint8_t>(b[packet + 10]) | (static_cast<uint8_t>(b[packet + 11]) << 8);
+        preSkip =
+            static_cast<uint8_t>(b[packet + 10]) | (static_cast<uint8_t>(b[packet + 11]) << 8);
     }
     if (rate <= 0) return -1;
     for (size_t at = b.size() - 4;; --at) {

@@ -7,30 +7,30 @@ namespace engine {
 // Monotonic milliseconds for the loop, timers and tweens. Injected, so tests and headless runs
 // step time exactly instead of reading the system.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double nowMs() const = 0;
 };
 
 // Follows the steady system clock, counted from construction.
 class RealClock final : public Clock {
-public:
+  public:
     RealClock() : start_(std::chrono::steady_clock::now()) {}
     double nowMs() const override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_;
 };
 
 // Stands where it is put. The loop advances it by whole frames in headless runs and tests.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double startMs = 0) : now_(startMs) {}
     double nowMs() const override { return now_; }
     void set(double ms) { now_ = ms; }
     void advance(double ms) { now_ += ms; }
 
-private:
+  private:
     double now_;
 };
 

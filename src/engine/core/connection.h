@@ -11,7 +11,7 @@ namespace engine {
 // keep theirs as members, so every listener they added goes away with them. Safe to outlive
 // the thing it is connected to.
 class Connection {
-public:
+  public:
     Connection() = default;
     explicit Connection(std::function<void()> disconnect) : disconnect_(std::move(disconnect)) {}
     Connection(Connection&& other) noexcept : disconnect_(std::exchange(other.disconnect_, {})) {}
@@ -33,7 +33,7 @@ public:
     // Leaves the registration in place for the lifetime of its list.
     void release() { disconnect_ = {}; }
 
-private:
+  private:
     std::function<void()> disconnect_;
 };
 
@@ -41,7 +41,7 @@ private:
 // walked: a walk sees the listeners present when it began, minus those removed since.
 template <typename Fn>
 class ListenerList {
-public:
+  public:
     struct Entry {
         Fn fn;
         bool removed = false;
@@ -111,7 +111,7 @@ public:
         if (state_->walking == 0) state_->compact();
     }
 
-private:
+  private:
     struct State {
         std::vector<std::shared_ptr<Entry>> entries;
         int walking = 0;

@@ -20,6 +20,8 @@ void logLine(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-LogSink setLogSink(LogSink next) { return std::exchange(sink(), std::move(next)); }
+LogSink setLogSink(LogSink next) {
+    return std::exchange(sink(), std::move(next));
+}
 
 }  // namespace engine

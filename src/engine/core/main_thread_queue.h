@@ -10,13 +10,13 @@ namespace engine {
 // thread at the start of the next frame, in the order posted. post() may be called from any
 // thread; drain() only from the main thread.
 class MainThreadQueue {
-public:
+  public:
     void post(std::function<void()> work);
     // Runs everything posted before the call; work posted while draining waits for the next.
     void drain();
     bool empty() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
 };

@@ -8,7 +8,7 @@ namespace engine {
 // The game's one random generator. Seeded once at start-up (tests seed it themselves), so a
 // run is repeatable for a seed.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : engine_(seed) {}
 
     void seed(uint64_t seed) { engine_.seed(seed); }
@@ -21,7 +21,7 @@ public:
 
     std::mt19937_64& generator() { return engine_; }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-int64_t SystemWallClock::nowSeconds() const { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t SystemWallClock::nowSeconds() const {
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 int SystemWallClock::zoneOffsetSeconds() const {
     const std::time_t now = std::time(nullptr);

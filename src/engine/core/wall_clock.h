@@ -7,22 +7,22 @@ namespace engine {
 // The calendar clock: epoch seconds and the local zone. Game code asks this service, never the
 // system, so tests can put "now" anywhere.
 class WallClock {
-public:
+  public:
     virtual ~WallClock() = default;
-    virtual int64_t nowSeconds() const = 0;       // whole seconds since the epoch
-    virtual int zoneOffsetSeconds() const = 0;    // local time minus UTC, in seconds
+    virtual int64_t nowSeconds() const = 0;     // whole seconds since the epoch
+    virtual int zoneOffsetSeconds() const = 0;  // local time minus UTC, in seconds
 };
 
 // Follows the system clock and the system's zone.
 class SystemWallClock final : public WallClock {
-public:
+  public:
     int64_t nowSeconds() const override;
     int zoneOffsetSeconds() const override;
 };
 
 // A clock that stands where a test puts it.
 class ManualWallClock final : public WallClock {
-public:
+  public:
     explicit ManualWallClock(int64_t now = 1'700'000'000, int zoneOffset = 0)
         : now_(now), zoneOffset_(zoneOffset) {}
     int64_t nowSeconds() const override { return now_; }
@@ -31,7 +31,7 @@ public:
     void advance(int64_t seconds) { now_ += seconds; }
     void setZoneOffset(int seconds) { zoneOffset_ = seconds; }
 
-private:
+  private:
     int64_t now_;
     int zoneOffset_;
 };

@@ -68,8 +68,8 @@ std::shared_ptr<Image> Display::newImage(Group* parent, const std::shared_ptr<Sp
                                     sheet->imagePath().string());
         }
     }
-    auto image = index > 0 ? std::make_shared<Image>(sheet, index)
-                           : std::make_shared<Image>(ImageFrame{});
+    auto image =
+        index > 0 ? std::make_shared<Image>(sheet, index) : std::make_shared<Image>(ImageFrame{});
     return place(parent ? *parent : *stage_, image);
 }
 

@@ -22,7 +22,7 @@ class FontLibrary;
 // caches. Every new* call inserts the object into parent, or into the stage when parent is
 // null, on top of its siblings. Paths are relative to the resource directory.
 class Display {
-public:
+  public:
     Display(TextureCache& textures, std::shared_ptr<FontLibrary> fonts);
     ~Display();
 
@@ -74,7 +74,7 @@ public:
         return object;
     }
 
-private:
+  private:
     TextureCache& textures_;
     std::shared_ptr<FontLibrary> fonts_;
     std::shared_ptr<Group> stage_;

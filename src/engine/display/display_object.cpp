@@ -35,7 +35,9 @@ RectF DisplayObject::localBounds() const {
     return {-anchorX * width, -anchorY * height, width, height};
 }
 
-bool DisplayObject::hitTestLocal(Vec2 local) const { return localBounds().contains(local); }
+bool DisplayObject::hitTestLocal(Vec2 local) const {
+    return localBounds().contains(local);
+}
 
 Affine DisplayObject::contentTransform() const {
     Affine m = localTransform();

@@ -2,9 +2,8 @@
 
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/display/geometry.h"
 #include "engine/input/events.h"
@@ -41,7 +40,7 @@ struct Filter {
 // its position, is scaled, then rotated (degrees, clockwise) about its position, then placed at
 // (x, y) in its parent. Anchors default to the centre.
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     DisplayObject() = default;
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
@@ -112,14 +111,14 @@ public:
     virtual void draw(RenderContext& context) const = 0;
     virtual bool isGroup() const { return false; }
 
-protected:
+  protected:
     friend class Group;
     virtual void setRemoved(bool value);
 
     Group* parent_ = nullptr;
     bool removed_ = false;
 
-private:
+  private:
     TouchHandler touchHandler_;
     TapHandler tapHandler_;
 };

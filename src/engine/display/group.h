@@ -10,7 +10,7 @@ namespace engine {
 // An ordered set of children drawn back to front (the last child is on top). A group has no
 // area of its own: its anchors are ignored and its children sit around its origin.
 class Group : public DisplayObject {
-public:
+  public:
     ~Group() override;
 
     // Appends child on top (or at index; 0 is the bottom), taking it from any earlier parent.
@@ -39,10 +39,10 @@ public:
     // Clipping rectangle for children, in own coordinates (containers); empty: no clipping.
     virtual RectF clipRect() const { return {}; }
 
-protected:
+  protected:
     void setRemoved(bool value) override;
 
-private:
+  private:
     std::vector<std::shared_ptr<DisplayObject>> children_;
 };
 
@@ -50,7 +50,7 @@ private:
 // object, so with anchors 0/0 the children are positioned from its top-left corner). Under
 // rotation the clip is the box's axis-aligned bounds on screen.
 class Container : public Group {
-public:
+  public:
     RectF localBounds() const override { return DisplayObject::localBounds(); }
     bool hitTestLocal(Vec2) const override { return false; }
     RectF clipRect() const override { return DisplayObject::localBounds(); }

@@ -12,7 +12,7 @@ class SpriteSheet;
 // A picture from a file or a sprite-sheet frame, drawn over width x height (its untrimmed size
 // unless set otherwise). A missing picture or frame draws a visible placeholder.
 class Image : public DisplayObject {
-public:
+  public:
     explicit Image(ImageFrame frame);
     Image(std::shared_ptr<SpriteSheet> sheet, int frameIndex);
 
@@ -28,7 +28,7 @@ public:
 
     void draw(RenderContext& context) const override;
 
-private:
+  private:
     ImageFrame frame_;
     std::shared_ptr<SpriteSheet> sheet_;
     int frameIndex_ = 0;

@@ -7,8 +7,10 @@ namespace engine {
 
 Color Paint::colorAt(float u, float v, float w, float h) const {
     switch (kind_) {
-        case Kind::none: return {0, 0, 0, 0};
-        case Kind::solid: return color_;
+        case Kind::none:
+            return {0, 0, 0, 0};
+        case Kind::solid:
+            return color_;
         case Kind::linear: {
             // Project the point (in box units, centred) on the direction, over the box's extent
             // along it, so the end colours sit exactly on the box's edges.

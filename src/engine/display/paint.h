@@ -24,7 +24,7 @@ struct RadialGradient {
 
 // What a shape is filled with: nothing, one colour or a gradient.
 class Paint {
-public:
+  public:
     enum class Kind { none, solid, linear, radial };
 
     Paint() : kind_(Kind::solid) {}
@@ -46,7 +46,7 @@ public:
     // The colour at a point given as fractions (u, v) of the filled box of size w x h.
     Color colorAt(float u, float v, float w, float h) const;
 
-private:
+  private:
     Kind kind_;
     Color color_;
     LinearGradient linear_;

@@ -46,7 +46,8 @@ std::vector<Vec2> RoundedRectangle::outline() const {
         const float a0 = -kPi / 2 + corner * kPi / 2;
         for (int i = 0; i <= n; ++i) {
             const float a = a0 + (kPi / 2) * i / n;
-            pts.push_back({centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
+            pts.push_back(
+                {centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
         }
     }
     return pts;

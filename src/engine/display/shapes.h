@@ -9,7 +9,7 @@ namespace engine {
 
 // Shapes with a fill and an optional stroke (drawn centred on the outline).
 class Shape : public DisplayObject {
-public:
+  public:
     Paint fill = Color{1, 1, 1, 1};
     Color strokeColor{1, 1, 1, 1};
     float strokeWidth = 0;
@@ -24,19 +24,19 @@ public:
 };
 
 class Rectangle : public Shape {
-public:
+  public:
     std::vector<Vec2> outline() const override;
 };
 
 class RoundedRectangle : public Shape {
-public:
+  public:
     float cornerRadius = 0;
     std::vector<Vec2> outline() const override;
 };
 
 // A circle of diameter width (an ellipse when width and height differ).
 class Circle : public Shape {
-public:
+  public:
     void setRadius(float r) { width = height = 2 * r; }
     float radius() const { return width / 2; }
     std::vector<Vec2> outline() const override;
@@ -46,7 +46,7 @@ public:
 // A line through points given relative to the object's position (the first point is usually
 // 0/0). Anchors and width/height do not apply; drawn with strokeWidth and strokeColor.
 class Polyline : public DisplayObject {
-public:
+  public:
     std::vector<Vec2> points;
     Color strokeColor{1, 1, 1, 1};
     float strokeWidth = 1;

@@ -38,8 +38,8 @@ std::shared_ptr<SpriteSheet> SpriteSheet::load(TextureCache& textures,
         if (table->contains("meta") && (*table)["meta"].is_object() &&
             (*table)["meta"].value("image", nlohmann::ordered_json()).is_string())
             metaImage = (*table)["meta"]["image"].get<std::string>();
-        image = jsonPath.parent_path() / (metaImage.empty() ? jsonPath.stem().string() + ".png"
-                                                            : metaImage);
+        image = jsonPath.parent_path() /
+                (metaImage.empty() ? jsonPath.stem().string() + ".png" : metaImage);
     }
     return fromJson(textures, nlohmann::json::parse(table->dump()), image);
 }
@@ -71,8 +71,10 @@ std::shared_ptr<SpriteSheet> SpriteSheet::fromJson(TextureCache& textures,
         frame.trimY = trimmed ? static_cast<float>(num(sss, "y")) : 0;
         frame.trimW = static_cast<float>(uprightW);
         frame.trimH = static_cast<float>(uprightH);
-        frame.sourceW = static_cast<float>(ss.is_object() && num(ss, "w") > 0 ? num(ss, "w") : uprightW);
-        frame.sourceH = static_cast<float>(ss.is_object() && num(ss, "h") > 0 ? num(ss, "h") : uprightH);
+        frame.sourceW =
+            static_cast<float>(ss.is_object() && num(ss, "w") > 0 ? num(ss, "w") : uprightW);
+        frame.sourceH =
+            static_cast<float>(ss.is_object() && num(ss, "h") > 0 ? num(ss, "h") : uprightH);
         const int index = static_cast<int>(sheet->frames_.size()) + 1;
         sheet->frames_.push_back(std::move(frame));
         sheet->index_.emplace(name, index);
@@ -81,7 +83,8 @@ std::shared_ptr<SpriteSheet> SpriteSheet::fromJson(TextureCache& textures,
     const auto frames = table.contains("frames") ? table["frames"] : nlohmann::json();
     if (frames.is_array()) {
         for (const auto& f : frames)
-            if (f.is_object()) add(f.value("filename", std::to_string(sheet->frames_.size() + 1)), f);
+            if (f.is_object())
+                add(f.value("filename", std::to_string(sheet->frames_.size() + 1)), f);
     } else if (frames.is_object()) {
         for (auto it = frames.begin(); it != frames.end(); ++it) add(it.key(), it.value());
     } else {

@@ -2,13 +2,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/render/texture.h"
 
@@ -21,7 +20,7 @@ class TextureCache;
 // file name; "meta.image" names the picture beside the JSON). Frames are numbered from 1 in
 // table order and can be looked up by name (with or without the file extension).
 class SpriteSheet {
-public:
+  public:
     // Loads the table and its picture. A missing or malformed table gives an empty sheet (one
     // log line); a missing picture gives frames that draw placeholders.
     static std::shared_ptr<SpriteSheet> load(TextureCache& textures,
@@ -39,7 +38,7 @@ public:
     const std::string& frameName(int index) const;
     const std::filesystem::path& imagePath() const { return imagePath_; }
 
-private:
+  private:
     std::shared_ptr<Texture> texture_;
     std::filesystem::path imagePath_;
     std::vector<ImageFrame> frames_;

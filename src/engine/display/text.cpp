@@ -52,15 +52,19 @@ void Text::layout() {
     slot_ = {};
     surface_.reset();
     textW_ = textH_ = 0;
-    TTF_Font* font = fonts_ ? fonts_->font(options_.font, static_cast<int>(std::lround(options_.fontSize))) : nullptr;
+    TTF_Font* font =
+        fonts_ ? fonts_->font(options_.font, static_cast<int>(std::lround(options_.fontSize)))
+               : nullptr;
     if (font) {
-        TTF_SetFontWrappedAlign(font, options_.align == TextAlign::center  ? TTF_WRAPPED_ALIGN_CENTER
-                                      : options_.align == TextAlign::right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                           : TTF_WRAPPED_ALIGN_LEFT);
+        TTF_SetFontWrappedAlign(font, options_.align == TextAlign::center ? TTF_WRAPPED_ALIGN_CENTER
+                                      : options_.align == TextAlign::right
+                                          ? TTF_WRAPPED_ALIGN_RIGHT
+                                          : TTF_WRAPPED_ALIGN_LEFT);
         const SDL_Color white{255, 255, 255, 255};
         const int wrap = options_.wrapWidth > 0 ? static_cast<int>(options_.wrapWidth) : 0;
         if (!options_.text.empty())
-            surface_.reset(TTF_RenderUTF8_Blended_Wrapped(font, options_.text.c_str(), white, wrap));
+            surface_.reset(
+                TTF_RenderUTF8_Blended_Wrapped(font, options_.text.c_str(), white, wrap));
         if (surface_) {
             textW_ = static_cast<float>(surface_->w);
             textH_ = static_cast<float>(surface_->h);
@@ -99,7 +103,8 @@ void Text::draw(RenderContext& context) const {
     const RectF dst{left, box.y, textW_ * kx, textH_ * ky};
     if (embossed) {
         const float d = std::max(1.0f, options_.fontSize / 40.0f);
-        context.drawImage(frame, {dst.x + d, dst.y + d, dst.w, dst.h}, embossHighlight, blendMode, {});
+        context.drawImage(frame, {dst.x + d, dst.y + d, dst.w, dst.h}, embossHighlight, blendMode,
+                          {});
         context.drawImage(frame, {dst.x - d, dst.y - d, dst.w, dst.h}, embossShadow, blendMode, {});
     }
     context.drawImage(frame, dst, fillColor, blendMode, {});

@@ -26,7 +26,7 @@ struct TextOptions {
 // width or alignment and reused every frame; colour and opacity change without re-rendering.
 // width and height follow the rendered text (setting them stretches it).
 class Text : public DisplayObject {
-public:
+  public:
     Text(std::shared_ptr<FontLibrary> fonts, const TextOptions& options);
 
     Color fillColor{1, 1, 1, 1};
@@ -52,12 +52,12 @@ public:
 
     void draw(RenderContext& context) const override;
 
-private:
+  private:
     void layout();
 
     std::shared_ptr<FontLibrary> fonts_;
     TextOptions options_;
-    SurfacePtr surface_;                      // white text on transparent
+    SurfacePtr surface_;                        // white text on transparent
     mutable std::shared_ptr<Texture> texture_;  // own texture, for a picture too big for the atlas
     mutable TextAtlas::Slot slot_;              // its place in the shared text atlas
     float textW_ = 0, textH_ = 0;

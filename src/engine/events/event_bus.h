@@ -3,10 +3,9 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/connection.h"
 
@@ -27,7 +26,7 @@ using AppEventAnswer = std::optional<nlohmann::json>;
 // the main thread; every listener of the name is called in the order they were added, and the
 // first answer given is returned.
 class EventBus {
-public:
+  public:
     using Listener = std::function<AppEventAnswer(const AppEvent&)>;
 
     Connection addListener(const std::string& name, Listener listener);
@@ -36,7 +35,7 @@ public:
                             nlohmann::json params = nlohmann::json::object());
     size_t listenerCount(const std::string& name) const;
 
-private:
+  private:
     std::map<std::string, ListenerList<Listener>> listeners_;
 };
 

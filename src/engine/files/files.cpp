@@ -78,8 +78,8 @@ std::optional<nlohmann::ordered_json> readJsonFile(const std::filesystem::path& 
 
 bool writeJsonFile(const std::filesystem::path& path, const nlohmann::ordered_json& value,
                    int indent) {
-    return writeFileAtomic(path, value.dump(indent, ' ', false,
-                                            nlohmann::ordered_json::error_handler_t::replace));
+    return writeFileAtomic(
+        path, value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 }  // namespace engine

@@ -2,11 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -22,8 +21,9 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 // The same, with a step between the flushed temporary file and the rename: returning false
 // there abandons the write as a crash would (the temporary file stays; the target is
 // untouched). For tests that prove a torn save cannot happen.
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
-                     const std::function<bool(const std::filesystem::path& temporary)>& beforeRename);
+bool writeFileAtomic(
+    const std::filesystem::path& path, std::string_view bytes,
+    const std::function<bool(const std::filesystem::path& temporary)>& beforeRename);
 
 // JSON read with member order kept; nullopt when the file is missing or is not valid JSON.
 std::optional<nlohmann::ordered_json> readJsonFile(const std::filesystem::path& path);

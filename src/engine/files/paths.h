@@ -9,7 +9,7 @@ namespace engine {
 // The two places the game reads and writes: the resource directory (read-only pictures, sounds,
 // machine data) and the documents directory (records).
 class Files {
-public:
+  public:
     Files(std::filesystem::path resourceDir, std::filesystem::path documentsDir);
 
     const std::filesystem::path& resourceDir() const { return resourceDir_; }
@@ -20,7 +20,7 @@ public:
     std::optional<std::filesystem::path> resourcePath(std::string_view relative) const;
     std::optional<std::filesystem::path> documentsPath(std::string_view relative) const;
 
-private:
+  private:
     std::filesystem::path resourceDir_;
     std::filesystem::path documentsDir_;
 };

@@ -28,7 +28,8 @@ bool collect(const std::shared_ptr<DisplayObject>& object, const Affine& parentT
     }
     const auto& group = static_cast<const Group&>(o);
     const RectF clip = group.clipRect();
-    if (!clip.empty() && !clip.contains(local)) return group.modal ? (out.push_back(object), true) : false;
+    if (!clip.empty() && !clip.contains(local))
+        return group.modal ? (out.push_back(object), true) : false;
     bool any = false;
     // Copy: a handler may change the tree later, but the list is built before any handler runs.
     const auto children = group.children();
@@ -130,7 +131,8 @@ bool Input::dispatchTouch(const TouchEvent& event, bool withTap) {
 
 void Input::cancelTouches(double timeMs) {
     std::vector<std::pair<int, ActiveTouch>> active(touches_.begin(), touches_.end());
-    for (const auto& [id, state] : active) touch(TouchPhase::cancelled, state.x, state.y, id, timeMs);
+    for (const auto& [id, state] : active)
+        touch(TouchPhase::cancelled, state.x, state.y, id, timeMs);
 }
 
 bool Input::key(const KeyEvent& event) {

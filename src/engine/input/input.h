@@ -22,7 +22,7 @@ class DisplayObject;
 // listeners. Taps follow the same path on release. A touch with focus goes only to the focus
 // object (and gives no taps).
 class Input {
-public:
+  public:
     explicit Input(Group& stage) : stage_(stage) {}
 
     using TouchListener = std::function<bool(const TouchEvent&)>;
@@ -50,7 +50,7 @@ public:
     // Ends every touch in progress with the cancelled phase (the window lost the pointer).
     void cancelTouches(double timeMs = 0);
 
-private:
+  private:
     struct ActiveTouch {
         float xStart = 0, yStart = 0;
         float x = 0, y = 0;

@@ -79,7 +79,9 @@ ParticleDefinition parse(const nlohmann::json& j) {
 
 }  // namespace
 
-double ParticleDefinition::emissionRate() const { return maxParticles / particleLifespan; }
+double ParticleDefinition::emissionRate() const {
+    return maxParticles / particleLifespan;
+}
 
 std::optional<ParticleDefinition> parseParticleDefinition(const nlohmann::json& json,
                                                           std::string* error) {

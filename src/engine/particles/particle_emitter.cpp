@@ -71,7 +71,9 @@ void ParticleEmitter::setTexture(const std::string& path) {
     texture_ = app_->display().textures().frame(path);
 }
 
-void ParticleEmitter::update(double seconds) { system_.update(seconds); }
+void ParticleEmitter::update(double seconds) {
+    system_.update(seconds);
+}
 
 RectF ParticleEmitter::localBounds() const {
     const auto& particles = system_.particles();

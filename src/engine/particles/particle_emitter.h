@@ -24,7 +24,7 @@ BlendMode blendModeFor(int blendFuncSource, int blendFuncDestination);
 // as one textured, coloured, rotated square per particle around the object's position. Scale,
 // rotation and opacity of the object (and its parents) apply to the whole effect.
 class ParticleEmitter : public DisplayObject {
-public:
+  public:
     // Loads the definition (a path under the resource directory, or absolute) and its texture:
     // texturePath when given, else the definition's textureFileName beside the definition file.
     // Null when the definition cannot be read (one log line). A null parent is the stage. The
@@ -54,7 +54,7 @@ public:
     bool hitTestLocal(Vec2) const override { return false; }
     void draw(RenderContext& context) const override;
 
-private:
+  private:
     void followFrames();
 
     App* app_;

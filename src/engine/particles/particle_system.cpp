@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // Large steps (a stalled frame) are cut into pieces, so orbiting and accelerated particles
 // keep their paths.
@@ -29,7 +31,9 @@ void ParticleSystem::start() {
     emitAccumulator_ = 1;
 }
 
-void ParticleSystem::stop() { emitting_ = false; }
+void ParticleSystem::stop() {
+    emitting_ = false;
+}
 
 void ParticleSystem::restart() {
     particles_.clear();

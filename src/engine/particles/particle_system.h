@@ -12,19 +12,19 @@ struct Particle {
     float x = 0, y = 0;
     float vx = 0, vy = 0;  // gravity emitters
     float radialAccel = 0, tangentialAccel = 0;
-    float angle = 0, radius = 0;             // radius emitters: polar place, degrees
+    float angle = 0, radius = 0;                  // radius emitters: polar place, degrees
     float degreesPerSecond = 0, radiusDelta = 0;  // radius emitters: change per second
-    ParticleColour colour, colourDelta;      // delta per second
-    float size = 0, sizeDelta = 0;           // diameter
-    float rotation = 0, rotationDelta = 0;   // degrees
-    float timeToLive = 0;                    // seconds left
+    ParticleColour colour, colourDelta;           // delta per second
+    float size = 0, sizeDelta = 0;                // diameter
+    float rotation = 0, rotationDelta = 0;        // degrees
+    float timeToLive = 0;                         // seconds left
 };
 
 // The simulation of one emitter: births, motion and deaths of its particles. It draws nothing;
 // ParticleEmitter shows it. All chance goes through the given generator, so a seeded run
 // repeats exactly.
 class ParticleSystem {
-public:
+  public:
     ParticleSystem(ParticleDefinition definition, Random& random);
 
     // Starts emitting for the definition's duration; particles still alive carry on.
@@ -43,7 +43,7 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
     const ParticleDefinition& definition() const { return definition_; }
 
-private:
+  private:
     float vary(float value, float variance);
     void emit(double step);
     void emitOne();

@@ -14,18 +14,23 @@ namespace {
 
 SDL_BlendMode sdlBlend(BlendMode mode) {
     switch (mode) {
-        case BlendMode::normal: return SDL_BLENDMODE_BLEND;
-        case BlendMode::add: return SDL_BLENDMODE_ADD;
-        case BlendMode::multiply: return SDL_BLENDMODE_MUL;
+        case BlendMode::normal:
+            return SDL_BLENDMODE_BLEND;
+        case BlendMode::add:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::multiply:
+            return SDL_BLENDMODE_MUL;
         case BlendMode::screen:
-            return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
-                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
-                                              SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+            return SDL_ComposeCustomBlendMode(
+                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
+                SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     }
     return SDL_BLENDMODE_BLEND;
 }
 
-Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 toByte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
 
@@ -60,7 +65,8 @@ void RenderContext::flush() {
     SDL_Texture* tex = batchTexture_ ? batchTexture_->sdl() : nullptr;
     const SDL_BlendMode blend = sdlBlend(batchBlend_);
     if (tex) {
-        if (SDL_SetTextureBlendMode(tex, blend) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (SDL_SetTextureBlendMode(tex, blend) != 0)
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     } else if (SDL_SetRenderDrawBlendMode(renderer_, blend) != 0) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
@@ -156,8 +162,8 @@ void RenderContext::strokePolyline(const std::vector<Vec2>& points, bool closed,
     drawTriangles(nullptr, verts, indices, mode);
 }
 
-void RenderContext::drawImage(const ImageFrame& frame, const RectF& box, Color tint,
-                              BlendMode mode, const Filter& filter) {
+void RenderContext::drawImage(const ImageFrame& frame, const RectF& box, Color tint, BlendMode mode,
+                              const Filter& filter) {
     if (frame.missing()) {
         drawPlaceholder(box);
         return;

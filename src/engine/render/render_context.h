@@ -25,7 +25,7 @@ struct Vertex {
 // applies the object's transform, the letterbox and the inherited opacity. Custom display
 // objects (particles, say) draw through drawTriangles().
 class RenderContext {
-public:
+  public:
     RenderContext(SDL_Renderer* renderer, TextureCache& textures);
 
     const Affine& transform() const { return transform_; }
@@ -45,8 +45,8 @@ public:
     void fillPolygon(const std::vector<Vec2>& polygon, const Paint& paint, const RectF& paintBox,
                      BlendMode mode);
     // A line of width through points, optionally closed, with mitred joins.
-    void strokePolyline(const std::vector<Vec2>& points, bool closed, float lineWidth,
-                        Color color, BlendMode mode);
+    void strokePolyline(const std::vector<Vec2>& points, bool closed, float lineWidth, Color color,
+                        BlendMode mode);
     // A picture (or sheet frame) over the untrimmed box, with tint and filter.
     void drawImage(const ImageFrame& frame, const RectF& box, Color tint, BlendMode mode,
                    const Filter& filter);
@@ -64,7 +64,7 @@ public:
         alpha_ = alpha;
     }
 
-private:
+  private:
     SDL_Renderer* renderer_;
     TextureCache* textures_;
     Affine transform_;

@@ -17,7 +17,7 @@ class TextureCache;
 
 // Walks the display tree and draws it with SDL's renderer.
 class Renderer {
-public:
+  public:
     Renderer(SDL_Renderer* renderer, TextureCache& textures);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -33,7 +33,7 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     RenderContext& context() { return context_; }
 
-private:
+  private:
     void drawObject(const DisplayObject& object, const Affine& parentTransform, float parentAlpha);
 
     SDL_Renderer* renderer_;

@@ -22,8 +22,8 @@ constexpr int kPadding = 1;  // keeps linear filtering from bleeding between nei
 
 TextAtlas::TextAtlas(SDL_Renderer* renderer, std::weak_ptr<void> rendererAlive, int size)
     : renderer_(renderer), size_(size), epoch_(nextEpoch()) {
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, size, size);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         texture_ = std::make_shared<Texture>(t, size, size, std::move(rendererAlive));
@@ -63,8 +63,8 @@ bool TextAtlas::place(RenderContext& context, SDL_Surface* surface, Slot& slot) 
         if (!allocate(surface->w, surface->h, slot)) return false;
     }
     // Upload with a transparent border, so the padding around the picture is clean.
-    SurfacePtr padded(SDL_CreateRGBSurfaceWithFormat(0, slot.w + 2 * kPadding, slot.h + 2 * kPadding,
-                                                     32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr padded(SDL_CreateRGBSurfaceWithFormat(
+        0, slot.w + 2 * kPadding, slot.h + 2 * kPadding, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!padded) return false;
     SDL_FillRect(padded.get(), nullptr, 0);
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);

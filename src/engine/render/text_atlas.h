@@ -17,7 +17,7 @@ class RenderContext;
 // one: when the atlas is full it starts over empty, and every text puts its picture in again
 // the next time it is drawn.
 class TextAtlas {
-public:
+  public:
     struct Slot {
         uint64_t epoch = 0;  // 0: not placed
         int x = 0, y = 0, w = 0, h = 0;
@@ -30,7 +30,7 @@ public:
     bool place(RenderContext& context, SDL_Surface* surface, Slot& slot);
     const std::shared_ptr<Texture>& texture() const { return texture_; }
 
-private:
+  private:
     bool allocate(int w, int h, Slot& slot);
     void reset();
 

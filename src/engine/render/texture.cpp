@@ -11,7 +11,9 @@ Texture::~Texture() {
     if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
 }
 
-void SurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+void SurfaceDeleter::operator()(SDL_Surface* surface) const {
+    SDL_FreeSurface(surface);
+}
 
 std::string ImageFrame::key() const {
     return path + "#" + name + "@" + std::to_string(srcX) + "," + std::to_string(srcY);

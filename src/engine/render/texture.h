@@ -10,7 +10,7 @@ namespace engine {
 
 // A GPU texture owned by the renderer that made it.
 class Texture {
-public:
+  public:
     // rendererAlive expires when the renderer goes; SDL frees its textures then, so a texture
     // still held by game code afterwards is not freed twice.
     Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive);
@@ -22,7 +22,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     SDL_Texture* texture_;
     int width_;
     int height_;
@@ -44,7 +44,7 @@ struct ImageFrame {
     std::string name;                  // frame name, empty for a whole picture
     int srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // region in the texture as stored
     bool rotated = false;
-    float sourceW = 0, sourceH = 0;                  // untrimmed size
+    float sourceW = 0, sourceH = 0;                    // untrimmed size
     float trimX = 0, trimY = 0, trimW = 0, trimH = 0;  // stored pixels within the untrimmed box
 
     bool missing() const { return !texture; }

@@ -76,9 +76,8 @@ SurfacePtr TextureCache::framePixels(const ImageFrame& frame) {
             int sy = frame.rotated ? x : y;
             sx += frame.srcX;
             sy += frame.srcY;
-            *px(out.get(), x, y) = (sx >= 0 && sy >= 0 && sx < rgba->w && sy < rgba->h)
-                                       ? *px(rgba.get(), sx, sy)
-                                       : 0;
+            *px(out.get(), x, y) =
+                (sx >= 0 && sy >= 0 && sx < rgba->w && sy < rgba->h) ? *px(rgba.get(), sx, sy) : 0;
         }
     return out;
 }
@@ -96,7 +95,8 @@ std::shared_ptr<Texture> TextureCache::blurredVertical(const ImageFrame& frame, 
         const double s = std::max(0.5, static_cast<double>(std::min(sigma, blurSize)));
         std::vector<double> weights(2 * reach + 1);
         double sum = 0;
-        for (int k = -reach; k <= reach; ++k) sum += weights[k + reach] = std::exp(-(k * k) / (2 * s * s));
+        for (int k = -reach; k <= reach; ++k)
+            sum += weights[k + reach] = std::exp(-(k * k) / (2 * s * s));
         for (double& wgt : weights) wgt /= sum;
         SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, outH, 32, SDL_PIXELFORMAT_RGBA32));
         if (out) {
@@ -134,8 +134,8 @@ std::shared_ptr<Texture> TextureCache::silhouette(const ImageFrame& frame) {
     std::shared_ptr<Texture> result;
     if (SurfacePtr src = framePixels(frame)) {
         // Keep the stored orientation so the same texture coordinates apply: rotate back.
-        SurfacePtr stored(SDL_CreateRGBSurfaceWithFormat(0, frame.srcW, frame.srcH, 32,
-                                                         SDL_PIXELFORMAT_RGBA32));
+        SurfacePtr stored(
+            SDL_CreateRGBSurfaceWithFormat(0, frame.srcW, frame.srcH, 32, SDL_PIXELFORMAT_RGBA32));
         if (stored) {
             for (int y = 0; y < frame.srcH; ++y)
                 for (int x = 0; x < frame.srcW; ++x) {

@@ -16,7 +16,7 @@ namespace engine {
 // Pictures loaded once per path, and the filtered copies made from them. Paths are absolute or
 // under the resource directory. A missing picture is reported with one log line and gives null.
 class TextureCache {
-public:
+  public:
     TextureCache(SDL_Renderer* renderer, std::filesystem::path resourceDir);
     ~TextureCache();
 
@@ -38,7 +38,7 @@ public:
     void reportMissing(const std::string& what, const std::string& path);
     void clear();
 
-private:
+  private:
     SurfacePtr framePixels(const ImageFrame& frame);
 
     SDL_Renderer* renderer_;

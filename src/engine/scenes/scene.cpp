@@ -7,7 +7,9 @@ namespace engine {
 
 Scene::~Scene() = default;
 
-SceneManager& Scene::scenes() const { return app_->scenes(); }
+SceneManager& Scene::scenes() const {
+    return app_->scenes();
+}
 
 TimerHandle Scene::after(double delayMs, std::function<void()> fn) {
     TimerOptions options;

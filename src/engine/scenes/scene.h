@@ -4,10 +4,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/connection.h"
 #include "engine/time/timers.h"
@@ -23,7 +22,7 @@ enum class SceneEffect { none, fade, crossFade };
 
 // Parameters a scene receives at creation: loose JSON values and typed objects (callbacks).
 class SceneParams {
-public:
+  public:
     nlohmann::json values = nlohmann::json::object();
 
     SceneParams& set(const std::string& key, nlohmann::json value) {
@@ -55,7 +54,7 @@ public:
         return values.contains(key) || objects_.count(key) > 0;
     }
 
-private:
+  private:
     std::map<std::string, std::any> objects_;
 };
 
@@ -70,7 +69,7 @@ struct SceneOptions {
 // (will, did), later hide (will, did) and destroy. Build the view in create(); everything a
 // scene registers through keep(), after() and every() is released when it is destroyed.
 class Scene {
-public:
+  public:
     virtual ~Scene();
 
     virtual void create(const SceneParams& params) { (void)params; }
@@ -94,7 +93,7 @@ public:
     // Keeps a registration (key listener, event listener, ...) until the scene is destroyed.
     void keep(Connection connection) { connections_.push_back(std::move(connection)); }
 
-private:
+  private:
     friend class SceneManager;
     void releaseAll();
 

@@ -10,7 +10,9 @@ namespace engine {
 
 SceneManager::SceneManager(App& app, Group& layer) : app_(app), layer_(layer) {}
 
-SceneManager::~SceneManager() { shutdown(); }
+SceneManager::~SceneManager() {
+    shutdown();
+}
 
 void SceneManager::registerScene(const std::string& name, Factory factory) {
     factories_[name] = std::move(factory);
@@ -127,10 +129,11 @@ bool SceneManager::gotoScene(const std::string& name, SceneOptions options) {
     } else {
         // Fade: the old scene goes out in the first half, the new one comes in in the second.
         view->alpha = 0;
-        startFade(leavingScene_->viewPtr(), 1, 0, time / 2, [this, view, time, finishHide, finishShow] {
-            finishHide();
-            startFade(view, 0, 1, time / 2, finishShow);
-        });
+        startFade(leavingScene_->viewPtr(), 1, 0, time / 2,
+                  [this, view, time, finishHide, finishShow] {
+                      finishHide();
+                      startFade(view, 0, 1, time / 2, finishShow);
+                  });
     }
     return true;
 }
@@ -202,7 +205,9 @@ void SceneManager::update(double nowMs) {
     for (auto& done : finished) done();
 }
 
-void SceneManager::collectGarbage() { graveyard_.clear(); }
+void SceneManager::collectGarbage() {
+    graveyard_.clear();
+}
 
 void SceneManager::shutdown() {
     fades_.clear();

@@ -25,7 +25,7 @@ class Group;
 // change. Scene objects are deleted at the end of the frame, so a scene may hide itself from
 // one of its own handlers.
 class SceneManager {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
     SceneManager(App& app, Group& layer);
@@ -55,7 +55,7 @@ public:
     // Hides and destroys everything (app shutdown).
     void shutdown();
 
-private:
+  private:
     struct Fade {
         std::weak_ptr<Group> view;
         double startMs = 0, timeMs = 0;

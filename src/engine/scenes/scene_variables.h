@@ -9,7 +9,7 @@ namespace engine {
 // The scene manager's small key/value store shared across scenes. Values are of any type
 // (flags, texts, callbacks); get() with the wrong type gives the fallback.
 class SceneVariables {
-public:
+  public:
     template <typename T>
     void set(const std::string& key, T value) {
         values_[key] = std::move(value);
@@ -32,7 +32,7 @@ public:
     void remove(const std::string& key) { values_.erase(key); }
     void clear() { values_.clear(); }
 
-private:
+  private:
     std::map<std::string, std::any> values_;
 };
 

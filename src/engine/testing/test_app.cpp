@@ -38,8 +38,7 @@ TestApp::TestApp(Options options)
     config.headless = true;
     config.silentAudio = true;
     config.seed = options.seed;
-    config.resourceDir =
-        options.resourceDir.empty() ? defaultResources() : options.resourceDir;
+    config.resourceDir = options.resourceDir.empty() ? defaultResources() : options.resourceDir;
     if (options.documentsDir.empty()) {
         tempDocuments_ = makeTempDir();
         config.documentsDir = tempDocuments_;

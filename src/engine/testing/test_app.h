@@ -17,7 +17,7 @@ class DisplayObject;
 // straight into the dispatch, sound goes to the silent backend. The documents directory is a
 // fresh temporary folder (removed with the TestApp) unless one is given.
 class TestApp {
-public:
+  public:
     struct Options {
         std::filesystem::path resourceDir{};   // empty: $ORVANTI_RESOURCES, else "."
         std::filesystem::path documentsDir{};  // empty: a temporary folder
@@ -54,7 +54,7 @@ public:
     bool screenshot(const std::filesystem::path& path) { return app_->screenshot(path); }
     Pixels capture() { return app_->capture(); }
 
-private:
+  private:
     std::shared_ptr<ManualClock> clock_;
     std::shared_ptr<ManualWallClock> wallClock_;
     std::unique_ptr<App> app_;

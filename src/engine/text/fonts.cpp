@@ -61,8 +61,7 @@ bool isFontFileName(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> findFontFile(std::string_view family,
-                                                  std::string_view style) {
+std::optional<std::filesystem::path> findFontFile(std::string_view family, std::string_view style) {
     if (family.empty()) return std::nullopt;
     return match(family, style, true);
 }
@@ -76,7 +75,8 @@ std::filesystem::path defaultFontFile() {
     return file;
 }
 
-FontLibrary::FontLibrary(std::filesystem::path resourceDir) : resourceDir_(std::move(resourceDir)) {}
+FontLibrary::FontLibrary(std::filesystem::path resourceDir)
+    : resourceDir_(std::move(resourceDir)) {}
 
 FontLibrary::~FontLibrary() {
     for (auto& [key, font] : open_)

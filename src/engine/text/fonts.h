@@ -26,7 +26,7 @@ std::filesystem::path defaultFontFile();
 // joined by a hyphen or space ("Unispace-Regular"). A name that resolves to nothing falls back
 // to the default font with one log line.
 class FontLibrary {
-public:
+  public:
     explicit FontLibrary(std::filesystem::path resourceDir = {});
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
@@ -39,7 +39,7 @@ public:
     // Null only when not even the default font opens.
     TTF_Font* font(const std::string& name, int pixelSize);
 
-private:
+  private:
     std::filesystem::path resourceDir_;
     std::map<std::string, std::string> aliases_;
     std::map<std::string, std::filesystem::path> resolved_;

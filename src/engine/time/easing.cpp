@@ -32,15 +32,24 @@ double ease(Easing easing, double t) {
     if (t <= 0) t = 0;
     if (t >= 1) t = 1;
     switch (easing) {
-        case Easing::linear: return t;
-        case Easing::inSine: return 1 - std::cos(t * pi / 2);
-        case Easing::outSine: return std::sin(t * pi / 2);
-        case Easing::inOutSine: return -(std::cos(pi * t) - 1) / 2;
-        case Easing::inQuad: return t * t;
-        case Easing::outQuad: return 1 - (1 - t) * (1 - t);
-        case Easing::inOutQuad: return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-        case Easing::outBounce: return outBounce(t);
-        case Easing::inBack: return (kBack + 1) * t * t * t - kBack * t * t;
+        case Easing::linear:
+            return t;
+        case Easing::inSine:
+            return 1 - std::cos(t * pi / 2);
+        case Easing::outSine:
+            return std::sin(t * pi / 2);
+        case Easing::inOutSine:
+            return -(std::cos(pi * t) - 1) / 2;
+        case Easing::inQuad:
+            return t * t;
+        case Easing::outQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Easing::inOutQuad:
+            return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+        case Easing::outBounce:
+            return outBounce(t);
+        case Easing::inBack:
+            return (kBack + 1) * t * t * t - kBack * t * t;
         case Easing::outBack: {
             const double u = t - 1;
             return 1 + (kBack + 1) * u * u * u + kBack * u * u;
@@ -50,19 +59,20 @@ double ease(Easing easing, double t) {
             return t < 0.5 ? (std::pow(2 * t, 2) * ((c + 1) * 2 * t - c)) / 2
                            : (std::pow(2 * t - 2, 2) * ((c + 1) * (t * 2 - 2) + c) + 2) / 2;
         }
-        case Easing::continuousLoop: return t < 0.5 ? 2 * t : 2 - 2 * t;
+        case Easing::continuousLoop:
+            return t < 0.5 ? 2 * t : 2 - 2 * t;
     }
     return t;
 }
 
 std::optional<Easing> easingFromName(std::string_view name) {
     static constexpr std::pair<std::string_view, Easing> kNames[] = {
-        {"linear", Easing::linear},         {"inSine", Easing::inSine},
-        {"outSine", Easing::outSine},       {"inOutSine", Easing::inOutSine},
-        {"inQuad", Easing::inQuad},         {"outQuad", Easing::outQuad},
-        {"inOutQuad", Easing::inOutQuad},   {"outBounce", Easing::outBounce},
-        {"inBack", Easing::inBack},         {"outBack", Easing::outBack},
-        {"inOutBack", Easing::inOutBack},   {"continuousLoop", Easing::continuousLoop},
+        {"linear", Easing::linear},       {"inSine", Easing::inSine},
+        {"outSine", Easing::outSine},     {"inOutSine", Easing::inOutSine},
+        {"inQuad", Easing::inQuad},       {"outQuad", Easing::outQuad},
+        {"inOutQuad", Easing::inOutQuad}, {"outBounce", Easing::outBounce},
+        {"inBack", Easing::inBack},       {"outBack", Easing::outBack},
+        {"inOutBack", Easing::inOutBack}, {"continuousLoop", Easing::continuousLoop},
     };
     for (const auto& [n, e] : kNames)
         if (n == name) return e;

@@ -117,8 +117,7 @@ void Timers::update(double nowMs) {
     // Only timers that exist now may fire in this pass; those started by callbacks wait.
     std::vector<std::shared_ptr<TimerHandle::State>> due;
     for (const auto& t : timers_)
-        if (t->live() && t->pausedRemaining < 0 && t->due <= nowMs + kTimeEpsilon)
-            due.push_back(t);
+        if (t->live() && t->pausedRemaining < 0 && t->due <= nowMs + kTimeEpsilon) due.push_back(t);
     std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
         return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
     });

@@ -30,17 +30,17 @@ struct TimerOptions {
 // A started timer. Copyable; cancelling through any copy cancels the timer. Outliving the
 // Timers service is harmless.
 class TimerHandle {
-public:
+  public:
     TimerHandle() = default;
     void cancel() const;
     void pause(double nowMs) const;
     void resume(double nowMs) const;
-    bool pending() const;        // not yet finished or cancelled
-    int firings() const;         // how often it has fired so far
-    double dueMs() const;        // when it fires next (meaningless once finished)
+    bool pending() const;  // not yet finished or cancelled
+    int firings() const;   // how often it has fired so far
+    double dueMs() const;  // when it fires next (meaningless once finished)
     explicit operator bool() const { return !state_.expired(); }
 
-private:
+  private:
     friend class Timers;
     struct State;
     explicit TimerHandle(std::weak_ptr<State> state) : state_(std::move(state)) {}
@@ -53,7 +53,7 @@ private:
 // frame's firing fires no earlier than the next frame. A repeating timer fires at most once per
 // frame and keeps its rhythm (the next due time is the last due time plus the delay).
 class Timers {
-public:
+  public:
     explicit Timers(const Clock& clock) : clock_(&clock) {}
 
     // Fires fn once after delayMs.
@@ -76,9 +76,8 @@ public:
     size_t pendingCount() const;
     double nowMs() const { return clock_->nowMs(); }
 
-private:
-    TimerHandle start(double delayMs, int count, std::function<void(int)> fn,
-                      TimerOptions options);
+  private:
+    TimerHandle start(double delayMs, int count, std::function<void(int)> fn, TimerOptions options);
 
     const Clock* clock_;
     std::vector<std::shared_ptr<TimerHandle::State>> timers_;

@@ -15,15 +15,24 @@ enum class Prop : uint8_t { x, y, xScale, yScale, rotation, alpha, width, height
 
 float& field(DisplayObject& o, Prop p) {
     switch (p) {
-        case Prop::x: return o.x;
-        case Prop::y: return o.y;
-        case Prop::xScale: return o.xScale;
-        case Prop::yScale: return o.yScale;
-        case Prop::rotation: return o.rotation;
-        case Prop::alpha: return o.alpha;
-        case Prop::width: return o.width;
-        case Prop::height: return o.height;
-        case Prop::filter: return o.filter.intensity;
+        case Prop::x:
+            return o.x;
+        case Prop::y:
+            return o.y;
+        case Prop::xScale:
+            return o.xScale;
+        case Prop::yScale:
+            return o.yScale;
+        case Prop::rotation:
+            return o.rotation;
+        case Prop::alpha:
+            return o.alpha;
+        case Prop::width:
+            return o.width;
+        case Prop::height:
+            return o.height;
+        case Prop::filter:
+            return o.filter.intensity;
     }
     return o.x;
 }

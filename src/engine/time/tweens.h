@@ -40,18 +40,18 @@ struct TweenOptions {
     // How many times the tween runs (a new pass starts from the same start values); <= 0 runs
     // without end.
     int iterations = 1;
-    std::function<void()> onStart{};   // after the delay, when the start values are taken
+    std::function<void()> onStart{};     // after the delay, when the start values are taken
     std::function<void()> onComplete{};  // after the last pass; not called when cancelled
 };
 
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     void cancel() const;
     bool running() const;  // not yet complete, cancelled or ended with its target
     explicit operator bool() const { return !state_.expired(); }
 
-private:
+  private:
     friend class Tweens;
     struct State;
     explicit TweenHandle(std::weak_ptr<State> state) : state_(std::move(state)) {}
@@ -64,7 +64,7 @@ private:
 // taken when the delay has passed. A tween of duration d whose delay ended at time t reaches its
 // end values on the first frame at or after t + d, and its onComplete runs on that frame.
 class Tweens {
-public:
+  public:
     explicit Tweens(const Clock& clock) : clock_(&clock) {}
 
     TweenHandle to(const std::shared_ptr<DisplayObject>& target, TweenProps props,
@@ -85,7 +85,7 @@ public:
 
     size_t runningCount() const;
 
-private:
+  private:
     const Clock* clock_;
     std::vector<std::shared_ptr<TweenHandle::State>> tweens_;
     std::vector<std::shared_ptr<TweenHandle::State>> added_;  // started during update()

@@ -28,7 +28,8 @@ std::optional<T> parseNumber(const std::string& text) {
 }  // namespace
 
 std::string usage(const std::string& program) {
-    return "usage: " + program + " [options]\n"
+    return "usage: " + program +
+           " [options]\n"
            "  --headless            run without a display server or audio device; the clock\n"
            "                        advances 1000/60 ms per frame, frames run back to back\n"
            "  --documents DIR       where the records live (default ~/.local/share/orvanti)\n"
@@ -56,7 +57,9 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
 CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
     cl.resourcesDir = defaultResourcesDir();
-    auto fail = [](std::string message) { return CommandLineResult{std::nullopt, std::move(message)}; };
+    auto fail = [](std::string message) {
+        return CommandLineResult{std::nullopt, std::move(message)};
+    };
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];

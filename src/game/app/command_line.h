@@ -10,21 +10,21 @@ namespace game {
 
 // Everything the command line of `orvanti` can say.
 struct CommandLine {
-    bool headless = false;                   // --headless
-    std::filesystem::path documentsDir;      // --documents DIR (empty: the XDG default)
-    std::filesystem::path resourcesDir;      // --resources DIR (always filled in by parsing)
-    std::optional<uint64_t> seed;            // --seed N
-    bool simulator = false;                  // --simulator
-    std::optional<int64_t> frames;           // --frames N
-    std::optional<int64_t> autoplay;         // --autoplay N
-    std::filesystem::path screenshot;        // --screenshot FILE
-    bool odds = false;                       // --odds [N]
-    std::optional<int64_t> oddsSpins;        //   its N, when given
-    std::optional<std::string> deviceId;     // --device-id ID
-    std::optional<int> threads;              // --threads T
-    std::filesystem::path settingsFile;      // --settings FILE
-    std::vector<std::string> settings;       // --set NAME=VALUE (repeatable)
-    bool help = false;                       // --help / -h
+    bool headless = false;                // --headless
+    std::filesystem::path documentsDir;   // --documents DIR (empty: the XDG default)
+    std::filesystem::path resourcesDir;   // --resources DIR (always filled in by parsing)
+    std::optional<uint64_t> seed;         // --seed N
+    bool simulator = false;               // --simulator
+    std::optional<int64_t> frames;        // --frames N
+    std::optional<int64_t> autoplay;      // --autoplay N
+    std::filesystem::path screenshot;     // --screenshot FILE
+    bool odds = false;                    // --odds [N]
+    std::optional<int64_t> oddsSpins;     //   its N, when given
+    std::optional<std::string> deviceId;  // --device-id ID
+    std::optional<int> threads;           // --threads T
+    std::filesystem::path settingsFile;   // --settings FILE
+    std::vector<std::string> settings;    // --set NAME=VALUE (repeatable)
+    bool help = false;                    // --help / -h
 };
 
 struct CommandLineResult {

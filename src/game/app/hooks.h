@@ -9,7 +9,7 @@ class App;
 
 namespace game {
 
-// Where start-up meets modules that arrive with their own issues: the machine scene, the
+// Where start-up meets modules that are optional in a build: the machine scene, the
 // game-server client, the ad wrapper, analytics, the on-screen log. Each is set by its module
 // when it is linked in; an unset hook is reported in the developer log and skipped, so the
 // game starts and plays offline without them.

@@ -60,8 +60,7 @@ void Autoplay::playOverlay(double nowMs) {
     }
     // Give the overlay time to play by itself first (celebrations, the wheel), then act like a
     // player who taps around and swipes across, so minigames that wait for a finger end too.
-    if (nowMs - overlaySinceMs_ < kOverlayPatienceMs || nowMs - lastPokeMs_ < kPokeEveryMs)
-        return;
+    if (nowMs - overlaySinceMs_ < kOverlayPatienceMs || nowMs - lastPokeMs_ < kPokeEveryMs) return;
     lastPokeMs_ = nowMs;
     lastProgressMs_ = nowMs;
     engine::Random& random = app_.random();

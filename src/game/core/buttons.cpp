@@ -9,9 +9,9 @@
 #include "game/app/globals.h"
 #include "game/core/bet.h"
 #include "game/core/hud.h"
-#include "game/core/spin.h"
 #include "game/core/json_read.h"
 #include "game/core/push_button.h"
+#include "game/core/spin.h"
 #include "game/utilities/records.h"
 #include "game/utilities/scores.h"
 

@@ -107,7 +107,7 @@ void endSpin(const LinkPtr& link) {
     }
 }
 
-// Opens an overlay of the flow; one that is not there (a later part of the game) is skipped
+// Opens an overlay of the flow; one that is not registered (a build without it) is skipped
 // with a log line and the flow goes on, so the spin never hangs on it.
 void openOverlay(const LinkPtr& link, const std::string& name, engine::SceneParams params = {}) {
     engine::SceneManager& scenes = link->app->scenes();

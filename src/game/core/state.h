@@ -26,7 +26,7 @@ namespace game::core {
 using PaylineWinnings = std::variant<double, std::vector<PaylineReport>>;
 
 struct Functions {
-    // Payout flow (winning issue)
+    // Payout flow
     std::function<void(const Json& specialWinAmount)> runPayout;
     std::function<void(const std::vector<ResultIcon>& tmpReelIcons)> drawBoxes;
     std::function<void(bool isDebugger)> checkWinningPaylines;
