@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hud/hud_fixture.h"
+#include "game/core/hud/hud_fixture.h"
 
 namespace game::core::testing {
 namespace {

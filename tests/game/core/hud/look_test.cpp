@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "hud/hud_fixture.h"
+#include "game/core/hud/hud_fixture.h"
 
 namespace game::core::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hud/hud_fixture.h"
+#include "game/core/hud/hud_fixture.h"
 
 namespace game::core::testing {
 namespace {
