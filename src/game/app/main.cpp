@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/app/command_line.h"
+#include "game/app/features.h"
 #include "game/app/globals.h"
 #include "game/app/run_app.h"
 #include "game/core/autoplay.h"
@@ -21,7 +22,7 @@ int runOdds(const game::CommandLine& cl) {
 }
 
 int runGame(const game::CommandLine& cl) {
-    game::core::installStartupHooks(game::globals().hooks);
+    game::core::installStartupHooks(game::globals().hooks, game::gameFeatures());
     game::AppOptions options = game::appOptions(cl);
     if (cl.autoplay) {
         const int64_t spins = *cl.autoplay;

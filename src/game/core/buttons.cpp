@@ -8,6 +8,7 @@
 #include "engine/files/paths.h"
 #include "game/app/globals.h"
 #include "game/core/bet.h"
+#include "game/core/events.h"
 #include "game/core/hud.h"
 #include "game/core/json_read.h"
 #include "game/core/push_button.h"
@@ -146,6 +147,8 @@ void Hud::startPaidSpin(float tapX, float tapY) {
         updateTextFields();
     }
     updateScores(-bet);
+    if (link_.events)
+        link_.events->emit(CreditsChanged{records::number(store, "credits", 0), -bet, "bet"});
     saveRecords();
 
     state().functions.startReelsSpinning();

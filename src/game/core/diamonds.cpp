@@ -8,6 +8,7 @@
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/bet.h"
+#include "game/core/events.h"
 #include "game/core/hud.h"
 #include "game/utilities/records.h"
 
@@ -83,6 +84,7 @@ void Hud::updateDiamondBar() {
         records::setNumber(store, "level", climb.level);
         records::setNumber(bag, "totalDiamonds", climb.collected);
         state().boolean.didUserlevelUp = true;
+        if (link_.events) link_.events->emit(LevelUp{static_cast<int>(climb.level)});
     }
     drawDiamondBar(climb.level, climb.collected, climb.threshold);
     if (!state().boolean.didUserlevelUp) return;

@@ -26,6 +26,7 @@ class Text;
 // spin button's start and stop, and the bet ladder the bet buttons walk.
 namespace game::core {
 
+class Events;
 class PushButton;
 
 // What the HUD reaches of the machine scene and the app. The scene fills it when it is created.
@@ -33,6 +34,7 @@ class PushButton;
 // manager, the record store); tests put their own in.
 struct HudLink {
     engine::App* app = nullptr;
+    Events* events = nullptr;  // the machine's typed events; none in a HUD-only test
     SceneState* state = nullptr;
     const MachineDefinition* definition = nullptr;
 

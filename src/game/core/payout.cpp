@@ -69,6 +69,7 @@ PotStep potStep(double freeSpinsLeft, double pot, double spinWin) {
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
+#include "game/core/events.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
 #include "game/utilities/scores.h"
@@ -161,8 +162,10 @@ void showTierPicture(const LinkPtr& link, const std::string& path) {
 }
 
 void creditWin(const LinkPtr& link, double win, bool skipSaving) {
-    (void)link;
     updateScores(win, skipSaving);
+    if (link->events && win != 0)
+        link->events->emit(
+            CreditsChanged{records::number(globals().storeTable, "credits", 0), win, "win"});
 }
 
 // The end shared by both payout modes. A prize handed in while the win was being presented

@@ -18,6 +18,10 @@ class Group;
 // The payout flow: after evaluation, and whenever an overlay that may pay has closed, it takes
 // one decision per call until the spin is over. The arithmetic it shows and credits with lives
 // here too, as plain functions, so the numbers can be checked without a screen.
+namespace game::core {
+class Events;
+}
+
 namespace game::core::payout {
 
 using Json = nlohmann::ordered_json;
@@ -61,6 +65,7 @@ inline bool potStepApplies(double freeSpinsLeft, double pot) {
 // to installWinning(); a hook left empty makes the step that needs it do nothing.
 struct MachineLink {
     engine::App* app = nullptr;
+    Events* events = nullptr;  // the machine's typed events; none in a flow-only test
     SceneState* state = nullptr;
     const MachineDefinition* definition = nullptr;
 

@@ -5,6 +5,7 @@
 #include "engine/events/event_bus.h"
 #include "engine/files/files.h"
 #include "engine/files/paths.h"
+#include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
 #include "game/app/hooks.h"
@@ -93,20 +94,24 @@ void updateEverything() {
     if (CoreScene* scene = machineGlobals().scene) scene->updateEverything();
 }
 
-void registerMachineScene(engine::App& app) {
-    app.scenes().registerScene(kMachineSceneName, [] { return std::make_unique<CoreScene>(); });
+void registerMachineScene(engine::App& app, std::vector<FeatureInstall> features) {
+    app.scenes().registerScene(kMachineSceneName, [features = std::move(features)] {
+        return std::make_unique<CoreScene>(features);
+    });
 }
 
-bool enterMachineScene(engine::App& app, const std::string& path) {
-    registerMachineScene(app);
+bool enterMachineScene(engine::App& app, const std::string& path,
+                       std::vector<FeatureInstall> features) {
+    registerMachineScene(app, std::move(features));
     engine::SceneOptions options;
     options.params.set("levelPath", path);
     return app.scenes().gotoScene(kMachineSceneName, std::move(options));
 }
 
-void installStartupHooks(StartupHooks& hooks) {
-    hooks.enterMachineScene = [](engine::App& app, const std::string& path) {
-        enterMachineScene(app, path);
+void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> features) {
+    hooks.enterMachineScene = [features = std::move(features)](engine::App& app,
+                                                               const std::string& path) {
+        enterMachineScene(app, path, features);
     };
     hooks.onSplashSceneHide = [] {
         if (auto& hide = sceneState().functions.onSplashSceneHide) hide();
@@ -114,16 +119,93 @@ void installStartupHooks(StartupHooks& hooks) {
     hooks.reelsSpinning = [] { return sceneState().boolean.areReelsSpinning; };
 }
 
-CoreScene::CoreScene() = default;
+// The machine's operations as the features reach them.
+class CoreScene::SceneMachine final : public Machine {
+  public:
+    explicit SceneMachine(CoreScene& scene) : scene_(scene) {}
+
+    void runPayout(const Json& specialWinAmount) override {
+        if (auto& run = f().runPayout) run(specialWinAmount);
+    }
+    bool startMinigame() override { return f().startMinigame && f().startMinigame(); }
+    void showFreeSpinPopup(double totalFreeSpins) override {
+        if (auto& show = f().showFreeSpinPopup) show(totalFreeSpins);
+    }
+    void coinExplode(int tier, double creditsWon) override {
+        if (auto& show = f().coinExplode) show(tier, creditsWon);
+    }
+    void updateTextFields() override {
+        if (auto& update = f().updateTextFields) update();
+    }
+    void updateDiamondBar() override {
+        if (auto& update = f().updateDiamondBar) update();
+    }
+    void updateEverything() override { scene_.updateEverything(); }
+    bool isDoubleDiamonds() const override {
+        return scene_.hud_ && scene_.hud_->isDoubleDiamonds();
+    }
+    bool isDoubleCredits() const override { return scene_.hud_ && scene_.hud_->isDoubleCredits(); }
+    void lock() override {
+        sceneState().boolean.areReelsSpinning = true;
+        scene_.app().scenes().variables().set("areReelsSpinning", true);
+    }
+    bool locked() const override { return sceneState().boolean.areReelsSpinning; }
+    void saveRecords() override { core::saveRecords(); }
+    SceneState& state() override { return sceneState(); }
+    const MachineDefinition& definition() const override { return scene_.load_.definition; }
+    std::shared_ptr<engine::Group> view() const override { return scene_.viewPtr(); }
+
+  private:
+    static Functions& f() { return sceneState().functions; }
+    CoreScene& scene_;
+};
+
+CoreScene::CoreScene(std::vector<FeatureInstall> features)
+    : featureInstalls_(std::move(features)) {}
 
 CoreScene::~CoreScene() {
     if (machineGlobals().scene == this) machineGlobals().scene = nullptr;
+}
+
+bool CoreScene::atRest() const {
+    const SceneState& state = sceneState();
+    const engine::SceneManager& scenes = const_cast<CoreScene*>(this)->app().scenes();
+    return !state.boolean.areReelsSpinning && !state.boolean.isInMinigame &&
+           !state.boolean.isPayoutRunning && !scenes.overlayShown() && !scenes.transitioning();
+}
+
+void CoreScene::installServices() {
+    overlays_ = std::make_unique<Overlays>(app(), events_);
+    rest_ = std::make_unique<RestQueue>(app(), events_, [this] { return atRest(); });
+    machine_ = std::make_unique<SceneMachine>(*this);
+    services_ = std::make_unique<Services>(
+        Services{app(), events_, *machine_, *overlays_, *rest_, features_});
+    keep(app().input().addSystemListener([this](const engine::SystemEvent& event) {
+        switch (event.type) {
+            case engine::SystemEventType::start:
+                events_.emit(AppStarted{});
+                break;
+            case engine::SystemEventType::suspend:
+                events_.emit(AppSuspended{});
+                break;
+            case engine::SystemEventType::resume:
+                events_.emit(AppResumed{});
+                break;
+            case engine::SystemEventType::exit:
+                events_.emit(AppExiting{});
+                break;
+            case engine::SystemEventType::open:
+                events_.emit(AppOpened{event.data});
+                break;
+        }
+    }));
 }
 
 void CoreScene::create(const engine::SceneParams& params) {
     MachineGlobals& machine = machineGlobals();
     Globals& g = globals();
     machine.scene = this;
+    installServices();
     createLayers();
     keep(app().events().addListener("coreListener", [this](const engine::AppEvent& event) {
         coreListener(event.intent);
@@ -184,6 +266,9 @@ void CoreScene::create(const engine::SceneParams& params) {
     // 10. Buttons and text fields.
     if (f.setupButtons) f.setupButtons();
     if (f.setupTextFields) f.setupTextFields();
+
+    // The features above the machine, now that there is one to plug into.
+    for (const FeatureInstall& install : featureInstalls_) install(app(), *services_);
 }
 
 void CoreScene::show(engine::ScenePhase phase) {
@@ -240,6 +325,7 @@ void CoreScene::showNotices() {
 void CoreScene::installHud() {
     HudLink link;
     link.app = &app();
+    link.events = &events_;
     link.state = &sceneState();
     link.definition = &load_.definition;
     hud_ = core::installHud(std::move(link));
@@ -267,6 +353,8 @@ bool CoreScene::setupReels() {
     context.selector = selector_.get();
     context.sheet = reelSheet_;
     context.lifetime = lifetime();
+    context.events = &events_;
+    context.features = &features_;
     reels_ = std::make_unique<Reels>(context);
     reels_->build(view());
     spin_ = std::make_unique<SpinCycle>(context, *reels_);
@@ -328,6 +416,7 @@ bool CoreScene::setupReels() {
 void CoreScene::installWinning() {
     payout::MachineLink link;
     link.app = &app();
+    link.events = &events_;
     link.state = &sceneState();
     link.definition = &load_.definition;
     link.pictureAt = [this](int column, int slot) -> std::shared_ptr<engine::DisplayObject> {
@@ -378,20 +467,21 @@ void CoreScene::stackLayers() {
 }
 
 void CoreScene::onSplashSceneHide() {
-    Functions& f = sceneState().functions;
-    const bool giftShown = f.checkGiftPopup && f.checkGiftPopup();
+    const bool giftShown = features_.gifts().checkGiftPopup();
     if (!giftShown) showRateUsPrompt();
     // Any ad type that names none of the real ones starts the ad wrapper.
     app().events().dispatch("adListener", "init", {{"adType", "startup"}});
+    events_.emit(SplashHidden{});
 }
 
-void CoreScene::showRateUsPrompt() {}
+void CoreScene::showRateUsPrompt() {
+    features_.gifts().showRateUsPrompt();
+}
 
 void CoreScene::handleLaunchNotification() {
     const Json& args = globals().launchArgs;
-    Functions& f = sceneState().functions;
-    if (!f.onNotification || !args.is_object() || !args.contains("notification")) return;
-    f.onNotification(args["notification"]);
+    if (!args.is_object() || !args.contains("notification")) return;
+    features_.gifts().onNotification(args["notification"]);
 }
 
 void CoreScene::coreListener(const std::string& intent) {

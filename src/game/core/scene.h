@@ -2,9 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scenes/scene.h"
 #include "game/core/definition.h"
+#include "game/core/events.h"
+#include "game/core/features.h"
+#include "game/core/services.h"
 #include "game/core/state.h"
 
 namespace game {
@@ -55,19 +59,22 @@ const MachineDefinition* machineDefinition();
 // server restore of the player record; the developer panel).
 void updateEverything();
 
-// Registers the scene `core` with the app's scene manager.
-void registerMachineScene(engine::App& app);
+// Registers the scene `core` with the app's scene manager. The features are installed, in
+// order, once the scene has built the machine.
+void registerMachineScene(engine::App& app, std::vector<FeatureInstall> features = {});
 // Registers the scene and goes to it with the scene parameter `levelPath`. The scene builds
 // itself at once; returns false when the scene manager refused.
-bool enterMachineScene(engine::App& app, const std::string& levelPath);
+bool enterMachineScene(engine::App& app, const std::string& levelPath,
+                       std::vector<FeatureInstall> features = {});
 
 // Connects start-up to the machine: entering the scene, the splash hand-over and the spin lock
 // (`enterMachineScene`, `onSplashSceneHide`, `reelsSpinning` of the hooks).
-void installStartupHooks(StartupHooks& hooks);
+// features are installed into the machine scene once it is built.
+void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> features = {});
 
 class CoreScene final : public engine::Scene {
   public:
-    CoreScene();
+    explicit CoreScene(std::vector<FeatureInstall> features = {});
     ~CoreScene() override;
 
     void create(const engine::SceneParams& params) override;
@@ -87,6 +94,11 @@ class CoreScene final : public engine::Scene {
     const DefinitionLoad& definitionLoad() const { return load_; }
     const std::shared_ptr<engine::Image>& background() const { return background_; }
 
+    // What the features are given; valid from creation on.
+    Services& services() { return *services_; }
+    Events& events() { return events_; }
+    Features& features() { return features_; }
+
   private:
     void createLayers();
     void loadSounds();
@@ -100,6 +112,10 @@ class CoreScene final : public engine::Scene {
     // The rate-us prompt of the gift and notification features; not part of this machine yet.
     void showRateUsPrompt();
     void evaluatePaylines(bool isDebugger);
+    void installServices();
+    bool atRest() const;
+
+    class SceneMachine;
 
     DefinitionLoad load_;
     bool noticesShown_ = false;
@@ -109,6 +125,14 @@ class CoreScene final : public engine::Scene {
     std::unique_ptr<Reels> reels_;
     std::unique_ptr<SpinCycle> spin_;
     std::shared_ptr<Hud> hud_;
+
+    std::vector<FeatureInstall> featureInstalls_;
+    Events events_;
+    Features features_;
+    std::unique_ptr<Overlays> overlays_;
+    std::unique_ptr<RestQueue> rest_;
+    std::unique_ptr<SceneMachine> machine_;
+    std::unique_ptr<Services> services_;
 };
 
 }  // namespace game::core

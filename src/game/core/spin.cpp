@@ -7,6 +7,8 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
+#include "game/core/events.h"
+#include "game/core/features.h"
 #include "game/core/reels.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/loadsave.h"
@@ -174,6 +176,10 @@ void SpinCycle::startReelsSpinning() {
     app.tweens().cancelTag("bonusTag");
     if (clearWinPresentation) clearWinPresentation();
 
+    if (context_.events)
+        context_.events->emit(SpinStarted{spinCount(), freeSpins() > 0,
+                                          records::number(globals().storeTable, "betAmount", 0)});
+
     if (specialEffectsOn()) reels_.blurAll();
     if (state.functions.moveReels) {
         state.functions.moveReels(context_.definition->reelData.data.speed);
@@ -270,6 +276,7 @@ void SpinCycle::reelsStopped() {
         }
     }
     state.tables.winningPaylines.clear();
+    if (context_.events) context_.events->emit(ReelsStopped{spinCount()});
     if (!state.boolean.isWildOrbMoving) evaluate();
 }
 
@@ -298,7 +305,9 @@ void SpinCycle::roundOver() {
     Functions& f = state.functions;
     engine::App& app = *context_.app;
 
-    if (state.boolean.isGiftPopupOwed && f.checkGiftPopup && f.checkGiftPopup()) return;
+    if (state.boolean.isGiftPopupOwed && context_.features &&
+        context_.features->gifts().checkGiftPopup())
+        return;
 
     const int64_t spins = spinCount();
     const int every = context_.definition->machineData.reels.miniGameAfterXSpins;
@@ -320,13 +329,15 @@ void SpinCycle::roundOver() {
             kVideoOfferReleaseMs, [this] { releaseMachine(); }, machineTimerOptions(context_));
     } else {
         releaseMachine();
-        if (spinCount() % kRankEverySpins == 0 && freeSpins() <= 0 && requestRank) requestRank();
+        if (spinCount() % kRankEverySpins == 0 && freeSpins() <= 0 && context_.features)
+            context_.features->online().requestRank();
         app.timers().after(
             kSpinOverLogMs, [] { utility::printDebug("spinOver"); }, machineTimerOptions(context_));
     }
 
     if (f.removeFreespinBG) f.removeFreespinBG();
     saveRecords();
+    if (context_.events) context_.events->emit(RoundOver{spinCount(), state.number.amountWon});
 }
 
 bool SpinCycle::videoOfferDue() const {

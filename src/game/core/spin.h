@@ -62,7 +62,6 @@ class SpinCycle {
     // Seams to the parts that follow a spin; an empty one is skipped.
     std::function<void()> clearWinPresentation;  // badges, payline cycle, win-tier pictures
     std::function<void()> drawBadges;            // the special-icon badges and their effects
-    std::function<void()> requestRank;           // the game server's rank request
 
   private:
     void startDrumroll();

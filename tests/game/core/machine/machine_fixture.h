@@ -44,6 +44,8 @@ struct MachineOptions {
     std::map<std::string, std::optional<std::string>> files;
     bool soundOff = false;
     uint64_t seed = 1;
+    // Features installed into the scene once it is built.
+    std::vector<FeatureInstall> features;
 };
 
 // The whole machine scene over the generated resources in a headless app on a manual clock,
@@ -84,7 +86,7 @@ class MachineTest : public ::testing::Test {
             json && json->is_object())
             g.machineData = *json;
 
-        ASSERT_TRUE(enterMachineScene(app_->app(), "ostrel"));
+        ASSERT_TRUE(enterMachineScene(app_->app(), "ostrel", options.features));
         app_->frames(1);
     }
 
