@@ -7,17 +7,23 @@ namespace {
 using game::parseCommandLine;
 
 TEST(CommandLine, EveryOption) {
-    const auto r = parseCommandLine(
-        std::vector<std::string>{"--headless", "--documents", "/tmp/d",      "--resources=/tmp/r",
-                                 "--seed",     "42",          "--simulator", "--frames",
-                                 "10",         "--autoplay",  "20",          "--screenshot",
-                                 "out.png",    "--odds",      "1000",        "--device-id",
-                                 "dev-1",      "--threads",   "4",           "--settings",
-                                 "s.json",     "--set",       "a=b",         "--set",
-                                 "c=d=e"});
+    const auto r =
+        parseCommandLine(std::vector<std::string>{"--headless",  "--documents",
+                                                  "/tmp/d",      "--resources=/tmp/r",
+                                                  "--seed",      "42",
+                                                  "--simulator", "--frames",
+                                                  "10",          "--autoplay",
+                                                  "20",          "--screenshot",
+                                                  "out.png",     "--odds",
+                                                  "1000",        "--device-id",
+                                                  "dev-1",       "--threads",
+                                                  "4",           "--settings",
+                                                  "s.json",      "--set",
+                                                  "a=b",         "--set",
+                                                  "c=d=e",       "--render-every-frame"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
-    EXPECT_TRUE(o.headless && o.simulator && o.odds);
+    EXPECT_TRUE(o.headless && o.simulator && o.odds && o.renderEveryFrame);
     EXPECT_EQ(o.documentsDir, "/tmp/d");
     EXPECT_EQ(o.resourcesDir, "/tmp/r");
     EXPECT_EQ(o.seed, 42u);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <thread>
 
 #include "engine/app/window.h"
@@ -14,6 +15,7 @@
 #include "engine/events/event_bus.h"
 #include "engine/files/paths.h"
 #include "engine/input/input.h"
+#include "engine/render/frame_fence.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scenes/scene_manager.h"
@@ -54,6 +56,7 @@ App::App(AppConfig config) : config_(std::move(config)), random_(config_.seed) {
                                                        config_.windowWidth, config_.windowHeight});
     textures_ = std::make_unique<TextureCache>(window_->sdlRenderer(), config_.resourceDir);
     renderer_ = std::make_unique<Renderer>(window_->sdlRenderer(), *textures_);
+    fence_ = std::make_unique<FrameFence>(window_->sdlRenderer());
     fonts_ = std::make_shared<FontLibrary>(config_.resourceDir);
     timers_ = std::make_unique<Timers>(*clock_);
     tweens_ = std::make_unique<Tweens>(*clock_);
@@ -80,6 +83,8 @@ App::~App() {
     display_->stage().removeAll();
     audio_.reset();
     display_.reset();
+    fence_->finish();
+    fence_.reset();
     renderer_.reset();
     textures_.reset();
     fonts_.reset();
@@ -196,13 +201,24 @@ void App::step() {
         return false;
     });
     // 5. draw
-    if (config_.drawEveryFrame) {
-        SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
-        renderer_->drawFrame(display_->stage(), window_->contentToOutput());
-        SDL_RenderPresent(window_->sdlRenderer());
-    }
+    lastFrame_ = {};
+    if (config_.drawEveryFrame) drawFrame();
     scenes_->collectGarbage();
     ++frame_;
+}
+
+void App::drawFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
+    lastFrame_.batches = renderer_->drawFrame(display_->stage(), window_->contentToOutput());
+    SDL_RenderPresent(window_->sdlRenderer());
+    lastFrame_.drawn = true;
+    lastFrame_.gpuWaitMs = fence_->afterPresent();
+    lastFrame_.drawMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() -
+        lastFrame_.gpuWaitMs;
+    ++framesDrawn_;
 }
 
 void App::pace() {

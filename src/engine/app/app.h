@@ -28,6 +28,7 @@ class Window;
 class Renderer;
 class TextureCache;
 class FontLibrary;
+class FrameFence;
 
 // The frame event: time of this frame, time since the last one, and their ratio to a 60 fps
 // frame (1 at a steady 60 frames per second).
@@ -36,6 +37,14 @@ struct FrameEvent {
     double deltaMs = 0;
     double ratio = 1;
     int64_t frame = 0;
+};
+
+// What the last turn drew. Times are wall milliseconds on the main thread.
+struct FrameStats {
+    bool drawn = false;    // a frame was drawn and presented
+    int batches = 0;       // draw calls sent to the GPU for it
+    double drawMs = 0;     // walking the tree, sending it and presenting (the game's own work)
+    double gpuWaitMs = 0;  // waiting for the GPU to finish the frame before
 };
 
 // The application: window, services and the one-thread loop. One turn (step()):
@@ -92,11 +101,15 @@ class App {
 
     // The frame counter and the time of the frame being run.
     int64_t frameCount() const { return frame_; }
+    // Frames drawn to the window so far, and what the last turn drew.
+    int64_t framesDrawn() const { return framesDrawn_; }
+    const FrameStats& lastFrame() const { return lastFrame_; }
     double frameTimeMs() const { return frameTime_; }
 
   private:
     void pollEvents();
     void pace();
+    void drawFrame();
 
     AppConfig config_;
     std::shared_ptr<Clock> clock_;
@@ -107,6 +120,7 @@ class App {
     std::unique_ptr<Window> window_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<FrameFence> fence_;
     std::shared_ptr<FontLibrary> fonts_;
     std::unique_ptr<Timers> timers_;
     std::unique_ptr<Tweens> tweens_;
@@ -118,6 +132,8 @@ class App {
     std::unique_ptr<SceneManager> scenes_;
     ListenerList<std::function<void(const FrameEvent&)>> frameListeners_;
     int64_t frame_ = 0;
+    int64_t framesDrawn_ = 0;
+    FrameStats lastFrame_;
     double frameTime_ = 0;
     double lastFrameTime_ = -1;
     double nextFrameDue_ = 0;

@@ -73,6 +73,7 @@ void RenderContext::flush() {
     SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(out_.data()),
                        static_cast<int>(out_.size()), batchIndices_.data(),
                        static_cast<int>(batchIndices_.size()));
+    ++batchesSent_;
     out_.clear();
     batchIndices_.clear();
     batchTexture_ = nullptr;

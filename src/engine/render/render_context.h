@@ -57,6 +57,8 @@ class RenderContext {
 
     // Sends the batched triangles to SDL (before clipping changes and at the end of a frame).
     void flush();
+    // Draw calls sent to SDL so far.
+    int64_t batchesSent() const { return batchesSent_; }
 
     // Used by the renderer while it walks the tree.
     void setState(const Affine& transform, float alpha) {
@@ -81,6 +83,7 @@ class RenderContext {
     BlendMode batchBlend_ = BlendMode::normal;
     std::vector<Vertex> scratch_;
     std::vector<Vertex> quad_;
+    int64_t batchesSent_ = 0;
 };
 
 }  // namespace engine

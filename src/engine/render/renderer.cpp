@@ -17,7 +17,8 @@ Renderer::~Renderer() {
     if (target_) SDL_DestroyTexture(target_);
 }
 
-void Renderer::drawFrame(const Group& root, const Affine& contentToTarget) {
+int Renderer::drawFrame(const Group& root, const Affine& contentToTarget) {
+    const int64_t batchesBefore = context_.batchesSent();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -26,6 +27,7 @@ void Renderer::drawFrame(const Group& root, const Affine& contentToTarget) {
     drawObject(root, contentToTarget, 1.0f);
     context_.flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    return static_cast<int>(context_.batchesSent() - batchesBefore);
 }
 
 void Renderer::drawObject(const DisplayObject& object, const Affine& parentTransform,

@@ -24,8 +24,8 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws root with content coordinates mapped by contentToTarget (the letterbox), onto the
-    // current target, after clearing it to black.
-    void drawFrame(const Group& root, const Affine& contentToTarget);
+    // current target, after clearing it to black. Returns the draw calls it sent.
+    int drawFrame(const Group& root, const Affine& contentToTarget);
     // Draws root at content resolution into an offscreen texture and reads it back.
     Pixels renderToPixels(const Group& root, int width = 720, int height = 1280);
     // The same into an existing picture, reusing its memory (false when reading back fails).

@@ -32,6 +32,7 @@ std::string usage(const std::string& program) {
            " [options]\n"
            "  --headless            run without a display server or audio device; the clock\n"
            "                        advances 1000/60 ms per frame, frames run back to back\n"
+           "  --render-every-frame  headless: draw every frame, not only the last one\n"
            "  --documents DIR       where the records live (default ~/.local/share/orvanti)\n"
            "  --resources DIR       the resource directory (default $ORVANTI_RESOURCES or the\n"
            "                        build's)\n"
@@ -84,6 +85,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (arg == "--headless" && flag()) {
             cl.headless = true;
+        } else if (arg == "--render-every-frame" && flag()) {
+            cl.renderEveryFrame = true;
         } else if (arg == "--simulator" && flag()) {
             cl.simulator = true;
         } else if ((arg == "--help" || arg == "-h") && flag()) {

@@ -11,6 +11,7 @@ namespace game {
 // Everything the command line of `orvanti` can say.
 struct CommandLine {
     bool headless = false;                // --headless
+    bool renderEveryFrame = false;        // --render-every-frame
     std::filesystem::path documentsDir;   // --documents DIR (empty: the XDG default)
     std::filesystem::path resourcesDir;   // --resources DIR (always filled in by parsing)
     std::optional<uint64_t> seed;         // --seed N

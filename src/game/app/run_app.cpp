@@ -27,6 +27,7 @@ std::filesystem::path defaultResources() {
 AppOptions appOptions(const CommandLine& commandLine) {
     AppOptions options;
     options.headless = commandLine.headless;
+    options.renderEveryFrame = commandLine.renderEveryFrame;
     options.documentsDir = commandLine.documentsDir;
     options.resourcesDir = commandLine.resourcesDir;
     options.seed = commandLine.seed;
@@ -49,10 +50,12 @@ int runApp(const AppOptions& options) {
 
     engine::AppConfig config;
     config.headless = options.headless;
+    config.drawEveryFrame = !options.headless || options.renderEveryFrame;
     config.resourceDir = options.resourcesDir.empty() ? defaultResources() : options.resourcesDir;
     config.documentsDir =
         options.documentsDir.empty() ? engine::defaultDocumentsDir() : options.documentsDir;
     if (options.seed) config.seed = *options.seed;
+    config.wallClock = options.wallClock;
 
     // Settings: defaults, then the file, then the command line.
     const auto settingsFile =

@@ -10,7 +10,8 @@
 
 namespace engine {
 class App;
-}
+class WallClock;
+}  // namespace engine
 
 namespace game {
 
@@ -19,6 +20,9 @@ struct CommandLine;
 // Everything the command line decides for a run of the game.
 struct AppOptions {
     bool headless = false;
+    // Headless runs draw no frame nobody sees: only the screenshot, when one is asked for. This
+    // draws and presents every frame as a window would (render tests, frame benchmarks).
+    bool renderEveryFrame = false;
     std::filesystem::path documentsDir;  // empty: the engine's default (XDG data home)
     std::filesystem::path resourcesDir;  // empty: the built resource directory
     std::optional<uint64_t> seed;        // empty: the current time
@@ -28,6 +32,7 @@ struct AppOptions {
     std::vector<std::string> settings;   // NAME=VALUE overrides
     int64_t maxFrames = -1;              // < 0: until the window closes
     std::filesystem::path screenshot;    // the last frame as PNG, when given
+    std::shared_ptr<engine::WallClock> wallClock;  // null: the system's
     // Runs once start-up has entered the machine scene, before the loop (autoplay starts here).
     // What it returns is kept until the loop has ended and is released while the app still
     // exists, so it may hold the app's timers and listeners.

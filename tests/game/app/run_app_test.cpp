@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/app/app.h"
+#include "engine/core/wall_clock.h"
 #include "engine/files/base64.h"
 #include "engine/files/files.h"
 #include "game/app/globals.h"
+#include "game/core/autoplay.h"
+#include "game/core/scene.h"
 
 namespace game {
 namespace {
@@ -48,6 +52,69 @@ TEST(RunApp, HeadlessRunWritesBothRecords) {
     EXPECT_TRUE(sawDeviceId);
     resetGlobals();
     std::filesystem::remove_all(dir);
+}
+
+// What an autoplayed run leaves behind: both records, decoded, and how many frames it drew.
+struct AutoplayRun {
+    nlohmann::json store, device;
+    int64_t framesRun = 0, framesDrawn = 0;
+};
+
+AutoplayRun autoplay(int64_t spins, bool renderEveryFrame) {
+    resetGlobals();
+    core::installStartupHooks(globals().hooks);
+    globals().logOutput = [](std::string_view) {};
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orvanti-autoplay-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    AppOptions options;
+    options.headless = true;
+    options.renderEveryFrame = renderEveryFrame;
+    options.documentsDir = dir;
+    if (const char* res = std::getenv("ORVANTI_RESOURCES")) options.resourcesDir = res;
+    options.seed = 11;
+    options.deviceId = "autoplay-device";
+    options.wallClock = std::make_shared<engine::ManualWallClock>(1'750'000'000);
+    AutoplayRun run;
+    // Kept by the app until its loop ends, so it reads the counts while the app still exists.
+    struct Session {
+        Session(engine::App& a, int64_t spins, AutoplayRun& r)
+            : app(a), autoplay(core::startAutoplay(a, spins)), run(r) {}
+        engine::App& app;
+        std::unique_ptr<core::Autoplay> autoplay;
+        AutoplayRun& run;
+        ~Session() {
+            run.framesRun = app.frameCount();
+            run.framesDrawn = app.framesDrawn();
+        }
+    };
+    options.afterStartup = [&](engine::App& app) -> std::shared_ptr<void> {
+        return std::make_shared<Session>(app, spins, run);
+    };
+    EXPECT_EQ(runApp(options), 0);
+    for (auto [name, into] :
+         {std::pair{"gamestore.json", &run.store}, std::pair{"devicestore.json", &run.device}}) {
+        const auto text = engine::readFile(dir / name);
+        const auto decoded = text ? engine::base64Decode(*text) : std::nullopt;
+        if (decoded) *into = nlohmann::json::parse(*decoded, nullptr, false);
+        EXPECT_TRUE(into->is_object()) << name;
+    }
+    resetGlobals();
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+// Headless runs draw only what is seen; drawing or not must not change what is played.
+TEST(RunApp, AutoplayEndsWithTheSameRecordsWhetherFramesAreDrawnOrNot) {
+    const AutoplayRun unseen = autoplay(3, false);
+    const AutoplayRun drawn = autoplay(3, true);
+    EXPECT_EQ(unseen.framesDrawn, 0);
+    EXPECT_GT(unseen.framesRun, 3 * 60);
+    EXPECT_EQ(drawn.framesDrawn, drawn.framesRun);
+    EXPECT_EQ(drawn.framesRun, unseen.framesRun);
+    EXPECT_GE(drawn.store.value("stats", nlohmann::json{}).value("spins", 0), 3);
+    EXPECT_EQ(drawn.store, unseen.store);
+    EXPECT_EQ(drawn.device, unseen.device);
 }
 
 }  // namespace
