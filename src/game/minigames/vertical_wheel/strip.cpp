@@ -1,7 +1,6 @@
 #include "game/minigames/vertical_wheel/strip.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/utilities/number_format.h"
 
@@ -26,22 +25,37 @@ WheelStrip::WheelStrip(int levelFactor, double windowHeight)
     }
 }
 
-void WheelStrip::setUp(int spinFrames, int wedgesWanted) {
-    framesLeft_ = spinFrames;
+void WheelStrip::setUp(int spinTicks, int wedgesWanted) {
+    framesLeft_ = spinTicks;
     speed_ = kStartSpeed;
     wanted_ = wedgesWanted;
     counted_ = 0;
     lastCounted_ = -1;
+    ticks_.reset();
 }
 
-bool WheelStrip::step(double f) {
+bool WheelStrip::step() {
     if (stopped()) return false;
     --framesLeft_;
-    // A whole turn of the loop changes nothing, so a long stall moves at most one turn.
-    shift(std::fmod(speed_ * std::max(0.0, f), kStripLength));
+    shift(speed_);
     if (framesLeft_ <= kSlowDownSpan) speed_ = std::max(kMinSpeed, speed_ - kSpeedStep);
     if (framesLeft_ <= 1) stopSearch();
     return stopped();
+}
+
+bool WheelStrip::advance(double elapsedMs) {
+    if (stopped()) return false;
+    for (int n = ticks_.take(elapsedMs); n > 0; --n) {
+        if (step()) return true;
+    }
+    return false;
+}
+
+std::vector<double> WheelStrip::drawnTops() const {
+    if (stopped()) return tops_;
+    WheelStrip ahead = *this;
+    ahead.shift(speed_ * ticks_.carriedMs() / kTickMs);
+    return ahead.tops_;
 }
 
 void WheelStrip::shift(double dy) {

@@ -4,9 +4,16 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/physics/fixed_step.h"
+
 // The wheel as a vertical strip, without drawing: thirteen wedges in one gapless loop that
-// scrolls down through the window, slows down frame by frame and stops with one wedge centred
+// scrolls down through the window, slows down tick by tick and stops with one wedge centred
 // on the pointer.
+//
+// The motion runs in ticks of 1000/60 ms whatever the display's frame rate: a 30 fps display
+// runs two ticks a frame, a 120 fps one a tick every other frame. Speeds, the spin length and
+// the slow-down are all counted in ticks, so the wedge the strip stops on depends only on the
+// spin's draws (start offset, spin length, wedges wanted), never on the frame rate.
 namespace game::minigames::vertical_wheel {
 
 struct WedgeSpec {
@@ -28,7 +35,8 @@ inline constexpr std::array<WedgeSpec, 13> kWedges{{{500, 50},
                                                     {600, 150},
                                                     {300, 200}}};
 inline constexpr double kStripLength = 1750;
-inline constexpr double kStartSpeed = 18;  // units a frame at 60 fps
+inline constexpr double kTickMs = 1000.0 / 60;
+inline constexpr double kStartSpeed = 18;  // units a tick
 inline constexpr double kMinSpeed = 2;
 inline constexpr int kSlowDownSpan = 500;
 inline constexpr double kSpeedStep = kStartSpeed / kSlowDownSpan;
@@ -37,13 +45,18 @@ inline constexpr double kWindowHeight = 657;
 
 class WheelStrip {
   public:
+    // Wedge 1 at the window's top, the others below it in table order.
     explicit WheelStrip(int levelFactor, double windowHeight = kWindowHeight);
 
-    // The spin's set-up: its length in frames and how many wedges pass the pointer before the
+    // The spin's set-up: its length in ticks and how many wedges pass the pointer before the
     // stop (1 to 3).
-    void setUp(int spinFrames, int wedgesWanted);
-    // One frame of motion with frame-time factor f; true on the frame the strip stops.
-    bool step(double f);
+    void setUp(int spinTicks, int wedgesWanted);
+    // One tick of motion; true on the tick the strip stops.
+    bool step();
+    // Runs the ticks that elapsedMs of display time owes, the rest carried to the next call;
+    // true when the strip stopped during this call. A stall of more than half a second is not
+    // caught up: the strip carries on where it was.
+    bool advance(double elapsedMs);
     // Moves the loop by dy (down when positive), keeping it gapless and in table order.
     void shift(double dy);
 
@@ -58,6 +71,9 @@ class WheelStrip {
     int levelFactor() const { return levelFactor_; }
     // Tops of the wedges in window coordinates, in table order.
     const std::vector<double>& tops() const { return tops_; }
+    // The tops to draw: ahead of tops() by the part of a tick that advance() has carried, so a
+    // display faster than the ticks still sees the strip move every frame.
+    std::vector<double> drawnTops() const;
     double height(int wedge) const { return kWedges[static_cast<std::size_t>(wedge)].height; }
     double bottom(int wedge) const {
         return tops_[static_cast<std::size_t>(wedge)] + height(wedge);
@@ -81,6 +97,7 @@ class WheelStrip {
     int lastCounted_ = -1;
     int stoppedWedge_ = -1;
     double prize_ = 0;
+    engine::physics::FixedStep ticks_{kTickMs, 30};
 };
 
 }  // namespace game::minigames::vertical_wheel

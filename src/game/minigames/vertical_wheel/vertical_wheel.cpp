@@ -37,6 +37,9 @@ VerticalWheelScene::VerticalWheelScene(core::SceneState& state)
 
 void VerticalWheelScene::build() {
     strip_ = std::make_unique<WheelStrip>(levelFactor(level()));
+    // The loop starts turned by a random part of its length: from one fixed start the spin's
+    // length would reach only a few neighbouring wedges.
+    strip_->shift(random().randomFraction() * kStripLength);
     engine::Display& d = app().display();
     const float w = engine::kContentWidth, h = engine::kContentHeight;
 
@@ -132,10 +135,11 @@ void VerticalWheelScene::maybeStart() {
 }
 
 void VerticalWheelScene::onFrame(const engine::FrameEvent& event) {
-    const double f = (event.timeMs - previousFrameMs_) / engine::kFrameMs;
+    // Measured from load on, so the first moving frame already brings a normal frame's time.
+    const double elapsedMs = event.timeMs - previousFrameMs_;
     previousFrameMs_ = event.timeMs;
     if (!spinning_ || isHiding()) return;
-    const bool stoppedNow = strip_->step(f);
+    const bool stoppedNow = strip_->advance(elapsedMs);
     placeWedges();
     if (!stoppedNow) return;
     spinning_ = false;
@@ -146,7 +150,7 @@ void VerticalWheelScene::onFrame(const engine::FrameEvent& event) {
 }
 
 void VerticalWheelScene::placeWedges() {
-    const auto& tops = strip_->tops();
+    const std::vector<double> tops = strip_->drawnTops();
     for (size_t i = 0; i < wedges_.size(); ++i) {
         wedges_[i]->setPosition(static_cast<float>(kWindowWidth) / 2,
                                 static_cast<float>(tops[i] + kWedges[i].height / 2));
