@@ -48,6 +48,7 @@ class CutRopeScene final : public MinigameScene {
     engine::physics::World* world() const { return world_.get(); }
     const Rig& rig() const { return rig_; }
     const BallKind& ballKind() const { return *kind_; }
+    const engine::Image& ballPicture() const { return *ball_; }
     const std::array<double, 3>& barrelValues() const { return values_; }
     bool ballOnRope() const { return onRope_; }
     bool ropeCut() const { return ropeCut_; }

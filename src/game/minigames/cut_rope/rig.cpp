@@ -60,15 +60,16 @@ Rig buildRig(engine::physics::World& world, const BallKind& kind,
         above = segment;
     }
 
-    // The ball hangs with its top on the rope's end.
-    rig.ball = world.createBody({.kind = BodyKind::dynamicBody,
-                                 .position = {kRopeX, kBallJointY + kind.radius},
-                                 .shapes = {{.geometry = engine::physics::Circle{kind.radius},
-                                             .density = kind.density,
-                                             .friction = 0.2f,
-                                             .bounce = kind.bounce}},
-                                 .isBullet = true,
-                                 .tag = kBall});
+    // The ball's box starts at kBallTopLeft, joined to the rope's end at the joint's point.
+    rig.ball =
+        world.createBody({.kind = BodyKind::dynamicBody,
+                          .position = {kBallTopLeft.x + kind.radius, kBallTopLeft.y + kind.radius},
+                          .shapes = {{.geometry = engine::physics::Circle{kind.radius},
+                                      .density = kind.density,
+                                      .friction = 0.2f,
+                                      .bounce = kind.bounce}},
+                          .isBullet = true,
+                          .tag = kBall});
     rig.joints.push_back(world.createPivot(*above, *rig.ball, {kRopeX, kBallJointY}));
 
     const ShapeDef barrelMaterial{.density = 15, .friction = 0.5f, .bounce = 0};

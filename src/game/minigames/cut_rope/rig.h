@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/display/geometry.h"
 #include "engine/physics/world.h"
 #include "game/minigames/cut_rope/ball_kinds.h"
 
@@ -15,6 +16,9 @@ inline constexpr int kSegments = 35;
 inline constexpr float kSegmentSize = 10;  // the rope picture is 10 x 10
 inline constexpr float kRopeX = 360;
 inline constexpr float kBallJointY = 340;
+// The ball's picture starts with its top-left corner here: the ball hangs from the rope's end
+// by its left side and swings down from there.
+inline constexpr engine::Vec2 kBallTopLeft{360, 310};
 inline constexpr std::array<float, 3> kBarrelX{114, 360, 606};
 inline constexpr float kBarrelY = 1130;
 inline constexpr float kBarrelWidth = 200;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "fixture.h"
@@ -43,6 +44,47 @@ class CutRope : public MinigameFixture {
     }
     CutRopeScene* game = nullptr;
 };
+
+// The ball starts with its box's top-left corner at (360, 310), joined by the rope's end at
+// (360, 340), the centre of the last link: it hangs by its left side, not below the joint.
+TEST(CutRopeRig, EveryBallStartsAtItsTopLeftCornerAndHangsByItsSide) {
+    for (const rope::BallKind& kind : rope::kBallKinds) {
+        engine::physics::World world({0, 20}, rope::kWorldSettings);
+        const rope::Rig rig = rope::buildRig(world, kind, {750, 1500, 2250});
+        const engine::Vec2 centre = rig.ball->position();
+        EXPECT_FLOAT_EQ(centre.x - kind.radius, 360) << kind.name;
+        EXPECT_FLOAT_EQ(centre.y - kind.radius, 310) << kind.name;
+        const engine::Vec2 end = rig.segments.back()->position();
+        ASSERT_FLOAT_EQ(end.x, rope::kRopeX);
+        ASSERT_FLOAT_EQ(end.y, rope::kBallJointY);
+        // Held by the rope, it swings down: its centre keeps its distance from the joint.
+        const float held = std::hypot(centre.x - end.x, centre.y - end.y);
+        float lowest = centre.y;
+        for (int i = 0; i < 120; ++i) {
+            world.advance(1000.0 / 60);
+            const engine::Vec2 p = rig.ball->position();
+            const engine::Vec2 e = rig.segments.back()->position();
+            EXPECT_NEAR(std::hypot(p.x - e.x, p.y - e.y), held, 3) << kind.name << " " << i;
+            lowest = std::max(lowest, p.y);
+        }
+        EXPECT_GT(lowest, centre.y + 0.5f * kind.radius) << kind.name << " swings down";
+    }
+}
+
+TEST_F(CutRope, TheBallsPictureStartsAtTheTopLeftCorner) {
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        app->random().seed(seed);
+        ASSERT_NE(start(), nullptr);
+        const engine::RectF box = game->ballPicture().contentBounds();
+        const float d = game->ballKind().radius * 2;
+        EXPECT_NEAR(box.x, 360, 0.5) << game->ballKind().name;
+        EXPECT_NEAR(box.y, 310, 0.5) << game->ballKind().name;
+        EXPECT_NEAR(box.w, d, 0.5) << game->ballKind().name;
+        EXPECT_NEAR(box.h, d, 0.5) << game->ballKind().name;
+        app.pressKey("back");
+        app.advance(100);
+    }
+}
 
 TEST_F(CutRope, ASwipeAcrossTheRopeCutsItAndTheBallFalls) {
     ASSERT_NE(start(), nullptr);
