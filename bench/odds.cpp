@@ -1,7 +1,7 @@
 // The odds simulation's speed: 100,000 spins on one thread (goal: at most 100 ms), and the
 // block runner on 1, 2 and 8 threads (goal: throughput grows by at least 0.8 x the threads,
 // as far as there are cores).
-#include "game/core/odds.h"
+#include "game/core/rules/odds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,12 +25,13 @@ const game::core::MachineDefinition& ostrel() {
 
 void BM_OddsOneThread(benchmark::State& state) {
     const auto& def = ostrel();
+    const game::core::MachineRules rules(def);
     game::core::SymbolSelector selector(def);
     engine::Random random(1);
     const long long spins = state.range(0);
     for (auto _ : state) {
         game::core::OddsTally tally(def.iconCount());
-        game::core::simulateSpins(def, selector, random, spins, false, tally);
+        game::core::simulateSpins(rules, selector, random, spins, false, tally);
         benchmark::DoNotOptimize(tally.winnings);
     }
     state.SetItemsProcessed(state.iterations() * spins);

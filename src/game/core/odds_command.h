@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "game/core/odds.h"
+#include "game/core/rules/odds.h"
 
 // `orvanti --odds [N] [--seed S] [--threads T]`: the odds simulation for a machine designer,
 // without a window. Prints the developer report for N spins, then the designer's figures.

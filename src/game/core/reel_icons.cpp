@@ -5,7 +5,7 @@
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
-#include "game/core/selection.h"
+#include "game/core/rules/selection.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
 

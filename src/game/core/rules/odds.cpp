@@ -1,4 +1,4 @@
-#include "game/core/odds.h"
+#include "game/core/rules/odds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,6 @@
 #include <limits>
 #include <thread>
 
-#include "game/core/evaluation.h"
 #include "game/utilities/number_format.h"
 
 namespace game::core {
@@ -27,12 +26,6 @@ int reportKind(const Special& s) {
     if (s.scatter) return kScatter;
     if (s.bonus) return kBonus;
     return -1;
-}
-
-// Whether the badges of play would count this cell as a bonus icon (first matching kind).
-bool countsAsBonusBadge(const Special& s) {
-    if (s.wildSpread || (s.wild && s.showIcon)) return false;
-    return s.bonus && s.showIcon;
 }
 
 // Counts n in 1..5 into x[n - 1]; longer runs have no counter.
@@ -89,64 +82,66 @@ void OddsTally::add(const OddsTally& other) {
     bonusSpins += other.bonusSpins;
 }
 
-void simulateSpins(const MachineDefinition& def, SymbolSelector& selector, engine::Random& random,
-                   long long spins, bool minigameOddsRunning, OddsTally& tally) {
+void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally& tally) {
+    const MachineDefinition& def = rules.definition();
     if (tally.icons.size() < static_cast<std::size_t>(def.iconCount()))
         tally.icons.resize(static_cast<std::size_t>(def.iconCount()));
+
+    std::array<int, kKinds> kindCount{};
+    std::array<int, kKinds> kindIcon{};
+    int minigames = 0, bonusCells = 0;
+    for (const CellView& cell : outcome.landed.cells()) {
+        if (!cell.special) continue;
+        const Special& s = *cell.special;
+        const int kind = reportKind(s);
+        if (kind >= 0) {
+            ++kindCount[kind];
+            kindIcon[kind] = cell.value;
+        }
+        minigames += s.minigame;
+        bonusCells += s.bonus;
+    }
+    for (int kind = 0; kind < kKinds; ++kind)
+        if (kindCount[kind] > 0) countRun(tally.icons[kindIcon[kind] - 1], kindCount[kind]);
+
+    double payout = 0;
+    if (!outcome.winningPaylines.empty()) {
+        ++tally.winningSpins;
+        for (const WinningPayline& record : outcome.winningPaylines) {
+            const double pay = rules.paylines().pay(record);
+            ++tally.winningPaylines;
+            tally.winnings += pay;
+            payout += pay;
+            IconCounters& icon = tally.icons[record.firstIconValue - 1];
+            countRun(icon, record.reelsInARow);
+            icon.winnings += pay;
+        }
+    }
+    const int scattersNeeded = std::max(1, def.machineData.reels.scatterIconsNeeded);
+    ++tally.spins;
+    tally.sumOfSquares += payout * payout;
+    tally.largestSpin = std::max(tally.largestSpin, payout);
+    tally.bonusFactorWinnings += payout * outcome.bonusFactor;
+    tally.scatterSpins += outcome.scatterIcons >= scattersNeeded;
+    tally.minigameSpins += minigames > 0;
+    tally.bonusSpins += bonusCells > 0;
+}
+
+void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::Random& random,
+                   long long spins, bool minigameOddsRunning, OddsTally& tally) {
     // The simulation measures the machine, so a developer switch waiting for the next real
     // spin is neither used nor cleared here.
-    Boolean flags;
+    DeveloperSwitches flags;
     ResultGrid grid;
-    std::vector<CellView> cells;
-    Evaluation evaluation;
-    const int scattersNeeded = std::max(1, def.machineData.reels.scatterIconsNeeded);
-    const std::vector<CellView> byIcon = iconViews(def);
-
+    VisibleGrid visible;
+    SpinOutcome outcome;
+    // The bet only scales the credits and diamonds, which the report does not use.
+    const SpinStake stake{1, false};
     for (long long spin = 0; spin < spins; ++spin) {
         selector.drawGrid(random, flags, minigameOddsRunning, grid);
-        simulationCells(byIcon, grid, cells);
-
-        std::array<int, kKinds> kindCount{};
-        std::array<int, kKinds> kindIcon{};
-        int scatters = 0, minigames = 0, bonusCells = 0, bonusBadges = 0;
-        for (const CellView& cell : cells) {
-            if (!cell.special) continue;
-            const Special& s = *cell.special;
-            const int kind = reportKind(s);
-            if (kind >= 0) {
-                ++kindCount[kind];
-                kindIcon[kind] = cell.value;
-            }
-            scatters += s.scatter;
-            minigames += s.minigame;
-            bonusCells += s.bonus;
-            bonusBadges += countsAsBonusBadge(s);
-        }
-        for (int kind = 0; kind < kKinds; ++kind)
-            if (kindCount[kind] > 0) countRun(tally.icons[kindIcon[kind] - 1], kindCount[kind]);
-
-        evaluation.winningPaylines.clear();
-        evaluatePaylines(def, cells, true, evaluation);
-        double payout = 0;
-        if (!evaluation.winningPaylines.empty()) {
-            ++tally.winningSpins;
-            for (const WinningPayline& record : evaluation.winningPaylines) {
-                const double pay = paylinePay(def, record);
-                ++tally.winningPaylines;
-                tally.winnings += pay;
-                payout += pay;
-                IconCounters& icon = tally.icons[record.firstIconValue - 1];
-                countRun(icon, record.reelsInARow);
-                icon.winnings += pay;
-            }
-        }
-        ++tally.spins;
-        tally.sumOfSquares += payout * payout;
-        tally.largestSpin = std::max(tally.largestSpin, payout);
-        tally.bonusFactorWinnings += payout * (bonusBadges > 0 ? 2.0 * bonusBadges : 1.0);
-        tally.scatterSpins += scatters >= scattersNeeded;
-        tally.minigameSpins += minigames > 0;
-        tally.bonusSpins += bonusCells > 0;
+        rules.restingGrid(grid, visible);
+        rules.resolveSpin(visible, random, stake, outcome);
+        countSpin(rules, outcome, tally);
     }
 }
 
@@ -178,9 +173,10 @@ std::string oddsReport(const OddsTally& tally) {
 
 std::string runOddsSimulation(const MachineDefinition& def, engine::Random& random,
                               bool minigameOddsRunning, long long spins) {
+    const MachineRules rules(def);
     SymbolSelector selector(def);
     OddsTally tally(def.iconCount());
-    simulateSpins(def, selector, random, spins, minigameOddsRunning, tally);
+    simulateSpins(rules, selector, random, spins, minigameOddsRunning, tally);
     return oddsReport(tally);
 }
 
@@ -195,6 +191,7 @@ OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64
     const long long blocks = (spins + size - 1) / size;
     std::vector<OddsTally> results(static_cast<std::size_t>(blocks), OddsTally(def.iconCount()));
     std::atomic<long long> next{0};
+    const MachineRules rules(def);
     auto worker = [&] {
         SymbolSelector selector(def);
         for (long long b = next++; b < blocks; b = next++) {
@@ -202,7 +199,7 @@ OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64
             const long long count = std::min(size, spins - b * size);
             // Counted on the worker's own tally: neighbouring blocks share cache lines.
             OddsTally block(def.iconCount());
-            simulateSpins(def, selector, random, count, minigameOddsRunning, block);
+            simulateSpins(rules, selector, random, count, minigameOddsRunning, block);
             results[static_cast<std::size_t>(b)] = std::move(block);
         }
     };

@@ -1,4 +1,4 @@
-#include "game/core/selection.h"
+#include "game/core/rules/selection.h"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,6 @@ namespace game::core {
 namespace {
 
 constexpr long long kMaxUnitTable = 1 << 16;
-
-bool anySwitchOn(const Boolean& flags) {
-    return flags.isDebugMinigame || flags.isDebugFiveRow || flags.isDebugFreeSpins ||
-           flags.isDebugMegaWin;
-}
 
 }  // namespace
 
@@ -52,19 +47,19 @@ SymbolSelector::SymbolSelector(const MachineDefinition& def)
     }
 }
 
-ResultGrid SymbolSelector::getReelColumns(engine::Random& random, Boolean& flags,
+ResultGrid SymbolSelector::getReelColumns(engine::Random& random, DeveloperSwitches& flags,
                                           bool minigameOddsRunning) {
     ResultGrid grid;
     drawGrid(random, flags, minigameOddsRunning, grid);
     return grid;
 }
 
-void SymbolSelector::drawGrid(engine::Random& random, Boolean& flags, bool minigameOddsRunning,
-                              ResultGrid& grid) {
+void SymbolSelector::drawGrid(engine::Random& random, DeveloperSwitches& flags,
+                              bool minigameOddsRunning, ResultGrid& grid) {
     if (grid.rows() != rows_ || grid.columns() != columns()) grid.reset(rows_, columns());
     bool gridHasWildSpread = false;
     for (int row = 1; row <= rows_; ++row) {
-        if (!anySwitchOn(flags) && random.randomFraction() < forcedResultPercentage_ &&
+        if (!flags.anyOn() && random.randomFraction() < forcedResultPercentage_ &&
             drawForcedRow(random, minigameOddsRunning, grid, row))
             continue;
         for (int column = 1; column <= columns(); ++column)
@@ -90,7 +85,7 @@ bool SymbolSelector::drawForcedRow(engine::Random& random, bool minigameOddsRunn
     return true;
 }
 
-int SymbolSelector::drawCell(engine::Random& random, Boolean& flags, int row, int column,
+int SymbolSelector::drawCell(engine::Random& random, DeveloperSwitches& flags, int row, int column,
                              bool& gridHasWildSpread) {
     if (flags.isDebugMinigame) {
         flags.isDebugMinigame = false;

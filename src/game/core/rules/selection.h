@@ -1,16 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/random.h"
 #include "game/core/definition.h"
-#include "game/core/state.h"
 #include "game/core/types.h"
 
 // Which icons land: the whole result grid is drawn when a spin starts, one row at a time, each
 // row either a forced combination or cells drawn by the icons' weights.
 namespace game::core {
+
+// The developer switches that replace parts of the next grid; each is cleared by the row that
+// uses it.
+struct DeveloperSwitches {
+    bool isDebugMinigame = false;
+    bool isDebugFiveRow = false;
+    bool isDebugFreeSpins = false;
+    bool isDebugMegaWin = false;
+
+    bool anyOn() const {
+        return isDebugMinigame || isDebugFiveRow || isDebugFreeSpins || isDebugMegaWin;
+    }
+};
 
 // The draw data of one machine, prepared once after loading. It keeps its own copies, so it
 // does not depend on the definition staying alive.
@@ -20,9 +33,23 @@ class SymbolSelector {
 
     // `getReelColumns`: a new result grid. Developer switches that a row uses are cleared in
     // `flags`; minigameOddsRunning is whether the minigame-odds boost runs now.
-    ResultGrid getReelColumns(engine::Random& random, Boolean& flags, bool minigameOddsRunning);
+    ResultGrid getReelColumns(engine::Random& random, DeveloperSwitches& flags,
+                              bool minigameOddsRunning);
+    // The same for a flag table that holds the four switches among others (the scene's).
+    template <class Flags>
+    requires(!std::is_same_v<Flags, DeveloperSwitches>) ResultGrid
+        getReelColumns(engine::Random& random, Flags& flags, bool minigameOddsRunning) {
+        DeveloperSwitches switches{flags.isDebugMinigame, flags.isDebugFiveRow,
+                                   flags.isDebugFreeSpins, flags.isDebugMegaWin};
+        ResultGrid grid = getReelColumns(random, switches, minigameOddsRunning);
+        flags.isDebugMinigame = switches.isDebugMinigame;
+        flags.isDebugFiveRow = switches.isDebugFiveRow;
+        flags.isDebugFreeSpins = switches.isDebugFreeSpins;
+        flags.isDebugMegaWin = switches.isDebugMegaWin;
+        return grid;
+    }
     // The same into an existing grid, which is resized as needed (the simulation reuses one).
-    void drawGrid(engine::Random& random, Boolean& flags, bool minigameOddsRunning,
+    void drawGrid(engine::Random& random, DeveloperSwitches& flags, bool minigameOddsRunning,
                   ResultGrid& grid);
 
     // One cell of column (from 1) by weight: the icons 1 .. maxReelNumber in shuffled order,
@@ -45,7 +72,7 @@ class SymbolSelector {
     };
 
     bool drawForcedRow(engine::Random& random, bool minigameOddsRunning, ResultGrid& grid, int row);
-    int drawCell(engine::Random& random, Boolean& flags, int row, int column,
+    int drawCell(engine::Random& random, DeveloperSwitches& flags, int row, int column,
                  bool& gridHasWildSpread);
 
     int rows_ = 0;

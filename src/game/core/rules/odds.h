@@ -7,12 +7,14 @@
 
 #include "engine/core/random.h"
 #include "game/core/definition.h"
-#include "game/core/selection.h"
+#include "game/core/rules/outcome.h"
+#include "game/core/rules/selection.h"
 
 // The odds simulation: plays many spins without drawing anything and counts how often each
-// icon landed as a special icon or won a payline, and what the machine paid. It works on a
-// scratch grid of its own and reads the definition only, so the reels, the bet, the spin count,
-// the records and the developer switches stay as they were.
+// icon landed as a special icon or won a payline, and what the machine paid. Each spin is drawn
+// and resolved by the same rules as play (the grid at rest, the wild spread's orbs), on scratch
+// values of its own: the reels, the bet, the spin count, the records and the developer
+// switches stay as they were.
 namespace game::core {
 
 inline constexpr long long kOddsSpins = 100000;
@@ -44,9 +46,10 @@ struct OddsTally {
 };
 
 // Plays `spins` spins on random with the developer switches off; adds them to tally.
-void simulateSpins(const MachineDefinition& definition, SymbolSelector& selector,
-                   engine::Random& random, long long spins, bool minigameOddsRunning,
-                   OddsTally& tally);
+void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::Random& random,
+                   long long spins, bool minigameOddsRunning, OddsTally& tally);
+// Adds one resolved spin to tally.
+void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally& tally);
 
 // The developer report: the per-icon table and the four total lines.
 std::string oddsReport(const OddsTally& tally);

@@ -1,13 +1,13 @@
-#include "game/core/odds.h"
+#include "game/core/rules/odds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "game/core/machine_fixture.h"
 #include "game/core/odds_command.h"
 #include "game/utilities/number_format.h"
-#include "machine_fixture.h"
 
 namespace {
 
@@ -65,10 +65,11 @@ TEST(Odds, PercentagesAreCountsOverTheSpins) {
     const auto report = game::core::runOddsSimulation(def, random, false, 1000);
     EXPECT_THAT(report, HasSubstr("Total Spins: 1000\n"));
     // A run of 3 Bs on 1000 spins: the count and count / 10 %.
+    const game::core::MachineRules rules(def);
     game::core::SymbolSelector selector(def);
     game::core::OddsTally tally(def.iconCount());
     engine::Random again(3);
-    game::core::simulateSpins(def, selector, again, 1000, false, tally);
+    game::core::simulateSpins(rules, selector, again, 1000, false, tally);
     const long long b3 = tally.icons[1].x[2];
     EXPECT_THAT(report, HasSubstr("x3: " + std::to_string(b3) + " (" +
                                   game::utility::numberText(b3 / 10.0) + "%)"));

@@ -1,4 +1,4 @@
-#include "game/core/selection.h"
+#include "game/core/rules/selection.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,11 +7,11 @@
 #include <map>
 #include <set>
 
-#include "machine_fixture.h"
+#include "game/core/machine_fixture.h"
 
 namespace {
 
-using game::core::Boolean;
+using game::core::DeveloperSwitches;
 using game::core::Json;
 using game::core::ResultGrid;
 using game::core::SymbolSelector;
@@ -65,7 +65,7 @@ TEST(Selection, ForcedFractionZeroNeverAndOneAlwaysForces) {
     for (double fraction : {0.0, 1.0}) {
         const auto def = machine(fraction);
         SymbolSelector selector(def);
-        Boolean flags;
+        DeveloperSwitches flags;
         int forcedRows = 0;
         std::map<int, int> comboSeen;
         for (int spin = 0; spin < 2000; ++spin) {
@@ -90,7 +90,7 @@ TEST(Selection, ColumnsNeverDrawAboveTheirMaxReelNumber) {
     const auto def = machine(0.3);
     SymbolSelector selector(def);
     engine::Random random(3);
-    Boolean flags;
+    DeveloperSwitches flags;
     std::set<int> drawn;
     for (int spin = 0; spin < 3000; ++spin) {
         const ResultGrid grid = selector.getReelColumns(random, flags, false);
@@ -114,7 +114,7 @@ TEST(Selection, AtMostOneWildSpreadPerGridUnlessForced) {
     auto load = core_test::loadTiny(reels, core_test::tinyWinningCombos(), odds);
     SymbolSelector selector(load.definition);
     engine::Random random(5);
-    Boolean flags;
+    DeveloperSwitches flags;
     for (int spin = 0; spin < 500; ++spin) {
         const ResultGrid grid = selector.getReelColumns(random, flags, false);
         int spreads = 0, ones = 0;
@@ -135,7 +135,7 @@ TEST(Selection, AtMostOneWildSpreadPerGridUnlessForced) {
 
 struct SwitchCase {
     const char* name;
-    bool Boolean::*flag;
+    bool DeveloperSwitches::*flag;
     int row;
     std::vector<int> expected;  // 0: drawn by weight (1 .. 3 here)
 };
@@ -147,7 +147,7 @@ TEST_P(DeveloperSwitch, FillsItsRowOnceAndKeepsForcedRowsAway) {
     const auto def = machine(1.0);  // every row would be forced without the switch
     SymbolSelector selector(def);
     engine::Random random(21);
-    Boolean flags;
+    DeveloperSwitches flags;
     flags.*c.flag = true;
     const ResultGrid grid = selector.getReelColumns(random, flags, false);
     EXPECT_FALSE(flags.*c.flag) << c.name;
@@ -171,17 +171,18 @@ TEST_P(DeveloperSwitch, FillsItsRowOnceAndKeepsForcedRowsAway) {
 
 INSTANTIATE_TEST_SUITE_P(
     Selection, DeveloperSwitch,
-    ::testing::Values(SwitchCase{"minigame", &Boolean::isDebugMinigame, 1, {9, 0, 0, 0, 0}},
-                      SwitchCase{"fiveRow", &Boolean::isDebugFiveRow, 2, {1, 1, 1, 1, 1}},
-                      SwitchCase{"megaWin", &Boolean::isDebugMegaWin, 2, {4, 4, 4, 4, 4}},
-                      SwitchCase{"freeSpins", &Boolean::isDebugFreeSpins, 3, {7, 7, 7, 7, 0}}),
+    ::testing::Values(
+        SwitchCase{"minigame", &DeveloperSwitches::isDebugMinigame, 1, {9, 0, 0, 0, 0}},
+        SwitchCase{"fiveRow", &DeveloperSwitches::isDebugFiveRow, 2, {1, 1, 1, 1, 1}},
+        SwitchCase{"megaWin", &DeveloperSwitches::isDebugMegaWin, 2, {4, 4, 4, 4, 4}},
+        SwitchCase{"freeSpins", &DeveloperSwitches::isDebugFreeSpins, 3, {7, 7, 7, 7, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Selection, MinigameOddsRowComesOneForcedRowInFifteenWhileTheBoostRuns) {
     const auto def = machine(1.0, 3, {{3, 3, 3, 3, 3}});
     SymbolSelector selector(def);
     engine::Random random(99);
-    Boolean flags;
+    DeveloperSwitches flags;
     for (bool boost : {false, true}) {
         int boostRows = 0;
         const int spins = 10000;

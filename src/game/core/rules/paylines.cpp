@@ -1,0 +1,162 @@
+#include "game/core/rules/paylines.h"
+
+#include <algorithm>
+
+namespace game::core {
+
+PaylineRules::PaylineRules(const MachineDefinition& def)
+    : columns_(def.derived.reelColumns),
+      gridCells_(def.derived.reelColumns * def.derived.reelRows),
+      icons_(def.iconCount()),
+      fiveWildsIcon_(def.derived.fiveWildsIcon),
+      minRun_(def.derived.minComboForPayout) {
+    minRun_.resize(static_cast<std::size_t>(icons_), 0);
+    if (columns_ < 1) return;
+    const auto& rows = def.winningCombos.winAmounts;
+    payRows_ = static_cast<int>(rows.size());
+    amounts_.assign(static_cast<std::size_t>(payRows_) * columns_, 0);
+    paysNumber_.assign(amounts_.size(), 0);
+    for (int i = 0; i < payRows_; ++i) {
+        for (int n = 0; n < columns_ && n < static_cast<int>(rows[i].size()); ++n) {
+            const PayEntry& e = rows[i][n];
+            const std::size_t k = static_cast<std::size_t>(i) * columns_ + n;
+            amounts_[k] = e.amount;
+            paysNumber_[k] = e.isNumber;
+        }
+    }
+    const auto& paylines = def.winningCombos.paylines;
+    for (std::size_t k = 0; k < paylines.size(); ++k) {
+        const Payline& line = paylines[k];
+        if (!line.valid || static_cast<int>(line.positions.size()) != columns_) continue;
+        Line l;
+        l.number = static_cast<int>(k) + 1;
+        l.offset = static_cast<int>(positions_.size());
+        for (int p : line.positions) {
+            positions_.push_back(p - 1);
+            l.highest = std::max(l.highest, p);
+        }
+        lines_.push_back(l);
+    }
+}
+
+void PaylineRules::checkIfWinner(int payline, int reelsInARow, int firstIconValue,
+                                 double paylineMultiplier, bool isFiveWildsInRow, bool isDebugger,
+                                 Evaluation& result) const {
+    if (!isDebugger && reelsInARow == 5) result.isFiveInARow = true;
+    if (paylineMultiplier == 0) paylineMultiplier = 1;
+    int paysAs = firstIconValue;
+    if (isFiveWildsInRow && fiveWildsIcon_ > 0) paysAs = fiveWildsIcon_;
+    if (paysAs < 1 || paysAs > icons_) return;
+    const int minRun = minRun_[static_cast<std::size_t>(paysAs - 1)];
+    if (minRun == 0 || reelsInARow < minRun) return;
+    // A text or object entry counts towards the minimum run but has no amount to pay; such a
+    // run is not a win at all, so nothing is shown or credited for it.
+    if (!entry(paysAs, reelsInARow)) return;
+    result.winningPaylines.push_back({payline, reelsInARow, paylineMultiplier, paysAs});
+}
+
+void PaylineRules::walk(const Line& line, std::span<const CellView> cells, bool isDebugger,
+                        Evaluation& result) const {
+    const int* positions = positions_.data() + line.offset;
+    const CellView& first = cells[static_cast<std::size_t>(positions[0])];
+    int value = first.value;
+    bool valueFixed = true;
+    double multiplier = 0;
+    int wilds = 0;
+    if (first.isWild()) {
+        multiplier = first.multiplier;
+        wilds = 1;
+        valueFixed = false;
+    }
+    int run = 1;
+    for (int c = 1; c < columns_; ++c) {
+        const CellView& cell = cells[static_cast<std::size_t>(positions[c])];
+        const bool wild = cell.isWild();
+        if (wild) {
+            multiplier += cell.multiplier;
+            ++wilds;
+        } else if (!valueFixed) {
+            value = cell.value;
+            valueFixed = true;
+        }
+        if (!valueFixed || wild || cell.value == value) {
+            ++run;
+            if (run == columns_)
+                checkIfWinner(line.number, run, value, multiplier, wilds == 5, isDebugger, result);
+        } else {
+            checkIfWinner(line.number, run, value, multiplier, false, isDebugger, result);
+            return;
+        }
+    }
+}
+
+void PaylineRules::evaluate(std::span<const CellView> cells, bool isDebugger,
+                            Evaluation& result) const {
+    if (columns_ < 1) return;
+    const auto cellCount = static_cast<int>(cells.size());
+    // Valid paylines lie inside the machine's grid; a smaller list of cells is checked per line.
+    const bool fullGrid = cellCount >= gridCells_;
+    for (const Line& line : lines_) {
+        if (!fullGrid && line.highest > cellCount) continue;
+        walk(line, cells, isDebugger, result);
+    }
+}
+
+double PaylineRules::pay(const WinningPayline& record) const {
+    const double* amount = entry(record.firstIconValue, record.reelsInARow);
+    return amount ? *amount * record.paylineMultiplier : 0;
+}
+
+void checkIfWinner(const MachineDefinition& def, int payline, int reelsInARow, int firstIconValue,
+                   double paylineMultiplier, bool isFiveWildsInRow, bool isDebugger,
+                   Evaluation& result) {
+    PaylineRules(def).checkIfWinner(payline, reelsInARow, firstIconValue, paylineMultiplier,
+                                    isFiveWildsInRow, isDebugger, result);
+}
+
+void evaluatePaylines(const MachineDefinition& def, std::span<const CellView> cells,
+                      bool isDebugger, Evaluation& result) {
+    PaylineRules(def).evaluate(cells, isDebugger, result);
+}
+
+Evaluation evaluatePaylines(const MachineDefinition& def, std::span<const CellView> cells,
+                            bool isDebugger) {
+    Evaluation result;
+    evaluatePaylines(def, cells, isDebugger, result);
+    return result;
+}
+
+double paylinePay(const MachineDefinition& def, const WinningPayline& record) {
+    return PaylineRules(def).pay(record);
+}
+
+double getPaylineWinnings(double paylinePay, bool anyRecord, double betAmount, int bonusIcons) {
+    if (!anyRecord) return 0;
+    double total = paylinePay * betAmount;
+    if (bonusIcons > 0) total *= 2.0 * bonusIcons;
+    return total;
+}
+
+double getPaylineWinnings(const MachineDefinition& def, std::span<const WinningPayline> records,
+                          double betAmount, int bonusIcons) {
+    const PaylineRules rules(def);
+    double total = 0;
+    for (const WinningPayline& record : records) total += rules.pay(record);
+    return getPaylineWinnings(total, !records.empty(), betAmount, bonusIcons);
+}
+
+std::vector<PaylineReport> paylineReport(const MachineDefinition& def,
+                                         std::span<const WinningPayline> records) {
+    const PaylineRules rules(def);
+    std::vector<PaylineReport> report;
+    report.reserve(records.size());
+    for (const WinningPayline& record : records) {
+        std::string run = "x";
+        run += std::to_string(record.reelsInARow);
+        report.push_back({record.firstIconValue, std::move(run), record.payline,
+                          record.paylineMultiplier, rules.pay(record)});
+    }
+    return report;
+}
+
+}  // namespace game::core
