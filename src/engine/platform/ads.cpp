@@ -62,18 +62,28 @@ Group& DesktopAdProvider::layer() {
     return *layer_;
 }
 
+void DesktopAdProvider::setBehaviour(Behaviour behaviour) {
+    const bool wasNotReady = options_.behaviour == Behaviour::notReady;
+    options_.behaviour = behaviour;
+    if (wasNotReady && behaviour != Behaviour::notReady && initialised_) loadAll();
+}
+
+void DesktopAdProvider::loadAll() {
+    later(options_.loadMs, [this] {
+        if (options_.behaviour == Behaviour::notReady) return;
+        bannerLoaded_ = interstitialLoaded_ = videoLoaded_ = true;
+        for (const char* type : {"banner", "interstitial", "rewardedVideo"})
+            emit({"loaded", type, false, {}, {}, nlohmann::json::object()});
+    });
+}
+
 void DesktopAdProvider::init(const AdSettings& settings, Handler handler) {
     settings_ = settings;
     handler_ = std::move(handler);
     later(options_.initMs, [this] {
         initialised_ = true;
         emit({"init", "", false, {}, {}, nlohmann::json::object()});
-        later(options_.loadMs, [this] {
-            if (options_.behaviour == Behaviour::notReady) return;
-            bannerLoaded_ = interstitialLoaded_ = videoLoaded_ = true;
-            for (const char* type : {"banner", "interstitial", "rewardedVideo"})
-                emit({"loaded", type, false, {}, {}, nlohmann::json::object()});
-        });
+        loadAll();
     });
 }
 

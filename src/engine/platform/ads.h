@@ -89,7 +89,8 @@ class DesktopAdProvider final : public AdProvider {
     bool canShow(const std::string& adType, const std::string& placement) const override;
     bool isLoaded(const std::string& adType) const override;
 
-    void setBehaviour(Behaviour behaviour) { options_.behaviour = behaviour; }
+    // Takes effect at once; leaving notReady loads the ads as after initialisation.
+    void setBehaviour(Behaviour behaviour);
     Behaviour behaviour() const { return options_.behaviour; }
     // Reads "normal", "fail", "never-close", "not-ready"; false for anything else.
     static bool parseBehaviour(const std::string& text, Behaviour& out);
@@ -103,6 +104,7 @@ class DesktopAdProvider final : public AdProvider {
 
   private:
     void emit(AdEvent event);
+    void loadAll();
     void later(double ms, std::function<void()> fn);
     Group& layer();
     void showBanner();
