@@ -26,6 +26,9 @@ struct CommandLine {
     std::filesystem::path settingsFile;   // --settings FILE
     std::vector<std::string> settings;    // --set NAME=VALUE (repeatable)
     bool help = false;                    // --help / -h
+
+    // --notification ITEM: launched as if by a tapped notification carrying ITEM.
+    std::optional<std::string> notification;
 };
 
 struct CommandLineResult {
