@@ -43,9 +43,11 @@ class SpinningMachine {
         g.documentsDirectory = app_->app().files().documentsDir();
         g.fonts = game::fontList();
         game::installFontAliases(app_->app().display().fonts());
-        game::records::applyStoreDefaults(g.storeTable, app_->wallClock().nowSeconds(), g.random());
-        game::records::applyDeviceDefaults(g.deviceTable, app_->wallClock().nowSeconds(), "bench");
-        g.storeTable["specialeffects"] = true;
+        g.storeTable = game::records::readPlayer(game::records::Json::object(),
+                                                 app_->wallClock().nowSeconds(), g.random());
+        g.deviceTable = game::records::readDevice(game::records::Json::object(),
+                                                  app_->wallClock().nowSeconds(), "bench");
+        g.storeTable.specialeffects = true;
         g.sounds = std::make_shared<game::SoundManager>(&app_->app().audio(), &app_->app().events(),
                                                         &app_->app().timers(), options.resourceDir);
         g.toast = std::make_shared<game::Toasts>(app_->app());

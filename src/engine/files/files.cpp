@@ -68,12 +68,48 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
     return true;
 }
 
-std::optional<nlohmann::ordered_json> readJsonFile(const std::filesystem::path& path) {
-    auto text = readFile(path);
-    if (!text) return std::nullopt;
-    auto value = nlohmann::ordered_json::parse(*text, nullptr, /*allow_exceptions=*/false);
+bool jsonDepthWithin(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+std::optional<nlohmann::ordered_json> parseJson(std::string_view text, const JsonLimits& limits) {
+    if (text.size() > limits.maxBytes || !jsonDepthWithin(text, limits.maxDepth))
+        return std::nullopt;
+    auto value = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr,
+                                               /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
+}
+
+std::optional<nlohmann::ordered_json> readJsonFile(const std::filesystem::path& path,
+                                                   const JsonLimits& limits) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > limits.maxBytes) return std::nullopt;
+    auto text = readFile(path);
+    if (!text) return std::nullopt;
+    return parseJson(*text, limits);
 }
 
 bool writeJsonFile(const std::filesystem::path& path, const nlohmann::ordered_json& value,

@@ -43,10 +43,10 @@ std::string usage(const std::string& program) {
            "  --screenshot FILE     write the last frame as a 720 x 1280 PNG\n"
            "  --odds [N]            run the odds simulation (N spins) and print its report\n"
            "  --device-id ID        use ID as the device identifier\n"
-           "  --notification ITEM   start as if launched by a tapped notification carrying ITEM\n"
            "  --threads T           worker threads for the odds simulation\n"
            "  --settings FILE       read build settings from FILE (JSON)\n"
            "  --set NAME=VALUE      override one build setting (repeatable)\n"
+           "  --ledger FILE         write every credit move to FILE (CSV)\n"
            "  --help                show this text\n";
 }
 
@@ -104,6 +104,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--settings") {
             if (!value(v) || v.empty()) return fail("--settings needs a file name");
             cl.settingsFile = v;
+        } else if (arg == "--ledger") {
+            if (!value(v) || v.empty()) return fail("--ledger needs a file name");
+            cl.ledger = v;
         } else if (arg == "--set") {
             if (!value(v) || v.find('=') == std::string::npos || v.front() == '=')
                 return fail("--set needs NAME=VALUE");
@@ -111,9 +114,6 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--device-id") {
             if (!value(v) || v.empty()) return fail("--device-id needs an identifier");
             cl.deviceId = v;
-        } else if (arg == "--notification") {
-            if (!value(v) || v.empty()) return fail("--notification needs an item");
-            cl.notification = v;
         } else if (arg == "--seed") {
             auto n = value(v) ? parseNumber<uint64_t>(v) : std::nullopt;
             if (!n) return fail("--seed needs a whole number");

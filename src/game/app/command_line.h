@@ -25,10 +25,8 @@ struct CommandLine {
     std::optional<int> threads;           // --threads T
     std::filesystem::path settingsFile;   // --settings FILE
     std::vector<std::string> settings;    // --set NAME=VALUE (repeatable)
+    std::filesystem::path ledger;         // --ledger FILE
     bool help = false;                    // --help / -h
-
-    // --notification ITEM: launched as if by a tapped notification carrying ITEM.
-    std::optional<std::string> notification;
 };
 
 struct CommandLineResult {

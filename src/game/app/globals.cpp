@@ -1,6 +1,7 @@
 #include "game/app/globals.h"
 
 #include "engine/app/app.h"
+#include "game/utilities/clock_time.h"
 
 namespace game {
 
@@ -21,6 +22,12 @@ engine::Random& Globals::random() {
 
 const engine::WallClock& Globals::wallClock() const {
     return app ? app->wallClock() : *standInWallClock;
+}
+
+Wallet Globals::makeWallet() {
+    return Wallet(
+        []() -> records::PlayerRecord& { return globals().storeTable; },
+        [] { return records::scoreKeys(utility::getTimezoneTime(globals().wallClock())); });
 }
 
 void resetGlobals() {

@@ -14,15 +14,16 @@
 #include "engine/core/wall_clock.h"
 #include "game/app/hooks.h"
 #include "game/app/settings.h"
+#include "game/core/wallet/wallet.h"
+#include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 
 namespace engine {
 class App;
-struct Platform;
-}  // namespace engine
+}
 
 namespace game {
 
-class AdClass;
 class SoundManager;
 class Toasts;
 
@@ -39,10 +40,12 @@ struct Globals {
     std::string machineName = "ostrel";
     std::optional<nlohmann::ordered_json> machineData;  // no value: missing or unparsable
 
-    // The records (see game/utilities/records.h for their fields). Kept as JSON so members
-    // this version does not know survive a round trip.
-    nlohmann::ordered_json storeTable = nlohmann::ordered_json::object();
-    nlohmann::ordered_json deviceTable = nlohmann::ordered_json::object();
+    // The records (game/utilities/records.h), read at start-up. Their credits move only
+    // through the wallet; they are written by the save policy.
+    records::PlayerRecord storeTable;
+    records::DeviceRecord deviceTable;
+    Wallet wallet = makeWallet();
+    SavePolicy saves;
 
     // Platform.
     std::string OS = "android";  // "ios" on Apple platforms
@@ -64,11 +67,6 @@ struct Globals {
     std::shared_ptr<SoundManager> sounds;  // `sounds`
     std::shared_ptr<Toasts> toast;         // `toast`
     StartupHooks hooks;                    // modules start-up calls (see hooks.h)
-
-    // `notifications` and the other phone services (alerts, ad plugin, store); `adClass`.
-    std::shared_ptr<engine::Platform> platform;
-    std::shared_ptr<AdClass> adClass;
-
     // Where the developer log writes; empty writes to standard output.
     std::function<void(std::string_view)> logOutput;
 
@@ -81,6 +79,7 @@ struct Globals {
         std::make_shared<engine::SystemWallClock>();
 
   private:
+    static Wallet makeWallet();
     engine::Random standInRandom_;
 };
 

@@ -11,8 +11,7 @@
 #include "game/app/scene_keys.h"
 #include "game/scenes/splashScene.h"
 #include "game/utilities/developer_log.h"
-#include "game/utilities/loadsave.h"
-#include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 
 namespace game {
 
@@ -87,10 +86,9 @@ void init(engine::App& app) {
 
     // Steps 8 to 12.
     g.isIOS = kApplePlatform;
-    g.sessionStartSpins = records::whole(records::member(g.storeTable, "stats"), "spins");
-    g.deviceTable["freeSpins"] = 0;  // free spins left when the app stopped are dropped
-    records::setNumber(g.storeTable, "timesplayed",
-                       records::number(g.storeTable, "timesplayed") + 1);
+    g.sessionStartSpins = g.storeTable.stats.spins;
+    g.deviceTable.freeSpins = 0;  // free spins left when the app stopped are dropped
+    g.storeTable.timesplayed += 1;
     g.fonts = fontList();
     installFontAliases(app.display().fonts());
 
@@ -104,7 +102,7 @@ void init(engine::App& app) {
     app.scenes().showOverlay(scenes::SplashScene::kName, std::move(splash));
 
     // Step 15.
-    loadsave::saveTable(g.storeTable, records::kStoreFile);
+    g.saves.saveAt(SaveOccasion::initDone);
 }
 
 void onSplashComplete(engine::App& app) {
@@ -112,15 +110,14 @@ void onSplashComplete(engine::App& app) {
     // The splash can still be up when the game shuts down; its records are gone by then.
     if (g.app != &app) return;
     std::string line = "Device ID: ";
-    line.append(records::text(g.deviceTable, "deviceID"));
+    line.append(g.deviceTable.deviceID);
     utility::print(line);
     if (g.hooks.onSplashSceneHide)
         g.hooks.onSplashSceneHide();
     else
         missing("onSplashSceneHide");
     app.events().dispatch("countlyListener", "init");
-    loadsave::saveTable(g.deviceTable, records::kDeviceFile);
-    loadsave::saveTable(g.storeTable, records::kStoreFile);
+    g.saves.saveAt(SaveOccasion::splashComplete);
 }
 
 }  // namespace game

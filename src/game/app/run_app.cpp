@@ -8,6 +8,7 @@
 #include "game/app/command_line.h"
 #include "game/app/globals.h"
 #include "game/app/startup.h"
+#include "game/core/wallet/ledger.h"
 #include "game/utilities/developer_log.h"
 
 namespace game {
@@ -33,11 +34,11 @@ AppOptions appOptions(const CommandLine& commandLine) {
     options.seed = commandLine.seed;
     options.simulator = commandLine.simulator;
     options.deviceId = commandLine.deviceId;
-    options.launchNotification = commandLine.notification;
     options.settingsFile = commandLine.settingsFile;
     options.settings = commandLine.settings;
     options.maxFrames = commandLine.frames.value_or(-1);
     options.screenshot = commandLine.screenshot;
+    options.ledgerFile = commandLine.ledger;
     return options;
 }
 
@@ -70,15 +71,24 @@ int runApp(const AppOptions& options) {
         std::fprintf(stderr, "%s\n", masked.c_str());
     });
 
+    std::unique_ptr<Ledger> ledger;
+    if (!options.ledgerFile.empty()) {
+        std::string error;
+        ledger = Ledger::open(options.ledgerFile, error);
+        if (!ledger) {
+            std::fprintf(stderr, "orvanti: %s\n", error.c_str());
+            engine::setLogSink({});
+            return 1;
+        }
+        ledger->follow(g.wallet);
+    }
+
     int code = 0;
     {
         engine::App app(config);
         StartOptions start;
         start.simulator = options.simulator;
         start.deviceId = options.deviceId;
-        if (options.launchNotification)
-            start.launchArgs["notification"] = {
-                {"custom", {{"item", *options.launchNotification}}}};
         start.seed = options.seed;
         runMain(app, start);
         std::shared_ptr<void> session;
@@ -91,6 +101,10 @@ int runApp(const AppOptions& options) {
         shutdownGame();
     }
     engine::setLogSink({});
+    if (ledger && !ledger->good()) {
+        std::fprintf(stderr, "orvanti: the ledger %s is incomplete\n", options.ledgerFile.c_str());
+        code = 1;
+    }
     return code;
 }
 

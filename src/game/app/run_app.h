@@ -28,12 +28,12 @@ struct AppOptions {
     std::optional<uint64_t> seed;        // empty: the current time
     bool simulator = false;              // debug mode as the desktop simulator
     std::optional<std::string> deviceId;
-    std::optional<std::string> launchNotification;  // launched by a tapped notification
     std::filesystem::path settingsFile;  // empty: settings.json in the documents directory
     std::vector<std::string> settings;   // NAME=VALUE overrides
     int64_t maxFrames = -1;              // < 0: until the window closes
     std::filesystem::path screenshot;    // the last frame as PNG, when given
     std::shared_ptr<engine::WallClock> wallClock;  // null: the system's
+    std::filesystem::path ledgerFile;    // every credit move as CSV, when given
     // Runs once start-up has entered the machine scene, before the loop (autoplay starts here).
     // What it returns is kept until the loop has ended and is released while the app still
     // exists, so it may hold the app's timers and listeners.

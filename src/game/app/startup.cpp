@@ -12,6 +12,7 @@
 #include "game/app/globals.h"
 #include "game/app/init.h"
 #include "game/app/scene_keys.h"
+#include "game/core/bet.h"
 #include "game/utilities/clock_time.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/key_handler.h"
@@ -37,38 +38,60 @@ void loadModule(const std::function<void(engine::App&)>& hook, engine::App& app,
         utility::print("module not available:", name);
 }
 
-void readRecords(engine::App& app, const StartOptions& options) {
+// A stored bet that is no rung of the ladder (a damaged or edited record) becomes the nearest
+// rung the player's level opens, so it can neither pay credits back nor pass the level's cap.
+void settleStoredBet(records::PlayerRecord& store, const std::optional<records::Json>& machine) {
+    if (!machine || !machine->is_object()) return;
+    const auto bets = machine->find("betAmounts");
+    if (bets == machine->end() || !bets->is_object()) return;
+    std::vector<double> ladder;
+    if (const auto values = bets->find("values"); values != bets->end() && values->is_array())
+        for (const auto& v : *values)
+            if (v.is_number()) ladder.push_back(v.get<double>());
+    double levelsNeeded = 1;
+    if (const auto n = bets->find("levelsNeededToNextBet"); n != bets->end() && n->is_number())
+        levelsNeeded = n->get<double>();
+    const int open = core::bet::cap(static_cast<double>(store.level), levelsNeeded,
+                                    static_cast<int>(ladder.size()));
+    const Credits settled = records::nearestOpenRung(ladder, open, store.betAmount);
+    if (settled != store.betAmount) {
+        utility::print("stored bet", store.betAmount.text(), "is off the ladder; now",
+                       settled.text());
+        store.betAmount = settled;
+    }
+}
+
+void readRecords(engine::App& app) {
     Globals& g = globals();
     auto& variables = app.scenes().variables();
     const auto& clock = g.wallClock();
     const int64_t now = clock.nowSeconds();
 
+    // Saves that a crash interrupted left their temporary files behind.
+    loadsave::removeStaleTemporaries(g.documentsDirectory);
+
     // Step 4: the player record; nothing readable is a first run.
-    auto store = loadsave::loadRecord(records::kStoreFile);
-    if (store.table) {
-        g.storeTable = std::move(*store.table);
-    } else {
-        g.storeTable = records::Json::object();
-        variables.set(scene_keys::kIsFirstRun, true);
-    }
+    auto store = loadsave::loadRecord(records::kStoreFile, now);
+    if (!store.table) variables.set(scene_keys::kIsFirstRun, true);
     // Step 5: defaults, and the current buckets by the device's own date.
-    records::applyStoreDefaults(g.storeTable, now, g.random());
+    g.storeTable =
+        records::readPlayer(store.table.value_or(records::Json::object()), now, g.random());
     records::ensureScoreBuckets(g.storeTable, records::scoreKeys(utility::localTime(clock)));
+    settleStoredBet(g.storeTable, g.machineData);
 
     // Step 6: the device record.
-    auto device = loadsave::loadRecord(records::kDeviceFile);
-    g.deviceTable = device.table ? std::move(*device.table) : records::Json::object();
-    records::applyDeviceDefaults(g.deviceTable, now, g.deviceId);
+    auto device = loadsave::loadRecord(records::kDeviceFile, now);
+    g.deviceTable =
+        records::readDevice(device.table.value_or(records::Json::object()), now, g.deviceId);
 
     // Step 7: another device id than the stored one is an account switch. Saved at the end
     // of init.
-    const std::string stored = records::text(g.deviceTable, "deviceID");
+    const std::string stored = g.deviceTable.deviceID;
     if (!stored.empty() && !g.deviceId.empty() && stored != g.deviceId) {
         variables.set(scene_keys::kOldAccountId, stored);
         variables.set(scene_keys::kSwitchAccount, true);
-        g.deviceTable["deviceID"] = g.deviceId;
+        g.deviceTable.deviceID = g.deviceId;
     }
-    (void)options;
 }
 
 }  // namespace
@@ -94,10 +117,10 @@ void runMain(engine::App& app, const StartOptions& options) {
         engine::readJsonFile(g.resourceDirectory / "machines" / g.machineName / "machinedata.json");
 
     // Steps 4 to 7.
-    readRecords(app, options);
+    readRecords(app);
 
     // Step 8: debug mode. (A desktop window has no status bar to hide.)
-    const std::string username = records::text(g.storeTable, "username");
+    const std::string& username = g.storeTable.username;
     if (g.isSimulator ||
         (!g.settings.debugUserName.empty() && username == g.settings.debugUserName)) {
         g.isDebug = true;
@@ -127,8 +150,6 @@ void runMain(engine::App& app, const StartOptions& options) {
 void shutdownGame() {
     keyHandler().reset();
     Globals& g = globals();
-    g.adClass.reset();
-    g.platform.reset();
     g.toast.reset();
     g.sounds.reset();
     g.app = nullptr;

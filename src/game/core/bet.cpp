@@ -8,7 +8,7 @@
 #include "engine/time/timers.h"
 #include "game/app/globals.h"
 #include "game/core/hud.h"
-#include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 
 namespace game::core::bet {
 
@@ -70,19 +70,18 @@ void Hud::updateBetAmount(const std::string& direction) {
             });
         }
     }
-    Json& store = globals().storeTable;
-    const double next =
-        bet::stepped(machine().betValues, records::number(store, "betAmount", 5),
-                     records::number(store, "level", 1), machine().levelsNeededToNextBet,
-                     bet::directionFromName(direction));
-    records::setNumber(store, "betAmount", next);
+    auto& store = globals().storeTable;
+    const double next = bet::stepped(
+        machine().betValues, store.betAmount.toDouble(), static_cast<double>(store.level),
+        machine().levelsNeededToNextBet, bet::directionFromName(direction));
+    store.betAmount = Credits::fromDouble(next);
     updateTextFields();
-    saveRecords();
+    globals().saves.saveAt(SaveOccasion::hudChange);
 }
 
 void Hud::maxBet() {
     if (machine().betValues.empty()) return;
-    records::setNumber(globals().storeTable, "betAmount", machine().betValues.back());
+    globals().storeTable.betAmount = Credits::fromDouble(machine().betValues.back());
     updateTextFields();  // stored with the next spin
 }
 

@@ -13,7 +13,7 @@
 #include "game/core/json_read.h"
 #include "game/core/push_button.h"
 #include "game/core/spin.h"
-#include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 #include "game/utilities/scores.h"
 
 namespace game::core {
@@ -38,11 +38,11 @@ Read readEntries(const Json& file) {
 
 namespace {
 
-constexpr double kLowCredits = 100;
-constexpr double kTopUp = 500;
+const Credits kLowCredits{100};
+const Credits kTopUp{500};
 
 bool soundOn() {
-    return records::flag(globals().storeTable, "soundeffects", true);
+    return globals().storeTable.soundeffects;
 }
 
 }  // namespace
@@ -131,42 +131,42 @@ void Hud::startPaidSpin(float tapX, float tapY) {
     if (!state().functions.startReelsSpinning || state().number.reelColumns <= 0) return;
     state().tables.tmpReelIcons.clear();
 
-    Json& store = globals().storeTable;
-    const double credits = records::number(store, "credits", 1000);
+    Globals& g = globals();
+    auto& store = g.storeTable;
+    const Credits credits = store.credits;
     if (credits < kLowCredits) {
         toast("You're running low on credits. Here is 500 more.", 1500);
-        records::setNumber(store, "credits", credits + kTopUp);
-        saveRecords();
+        g.wallet.grant(kTopUp, "topUp");
+        g.saves.saveAt(SaveOccasion::hudChange);
         updateTextFields();
         return;
     }
-    double bet = records::number(store, "betAmount", 5);
+    Credits bet = store.betAmount;
     if (credits < bet) {
-        bet = bet::affordable(machine().betValues, bet, credits);
-        records::setNumber(store, "betAmount", bet);
+        bet = Credits::fromDouble(
+            bet::affordable(machine().betValues, bet.toDouble(), credits.toDouble()));
+        store.betAmount = bet;
         updateTextFields();
     }
-    updateScores(-bet);
-    if (link_.events)
-        link_.events->emit(CreditsChanged{records::number(store, "credits", 0), -bet, "bet"});
-    saveRecords();
+    updateScores(-bet, /*skipSaving=*/true);
+    g.saves.saveAt(SaveOccasion::betTaken);
 
     state().functions.startReelsSpinning();
     if (machine().diamonds.enabled)
-        runDiamondPayout(tapX, tapY, isDoubleDiamonds() ? bet * 2 : bet);
+        runDiamondPayout(tapX, tapY, isDoubleDiamonds() ? bet.toDouble() * 2 : bet.toDouble());
     schedulePaidStops(app(), state(), machine().reels, app().random());
 }
 
 void Hud::toggleSound(const std::string& tappedId) {
-    Json& store = globals().storeTable;
+    auto& store = globals().storeTable;
     if (!soundOn()) {
-        store["soundeffects"] = true;
+        store.soundeffects = true;
         unmute();
     } else {
-        store["soundeffects"] = false;
+        store.soundeffects = false;
         mute();
     }
-    saveRecords();
+    globals().saves.saveAt(SaveOccasion::hudChange);
     playTap();
     if (auto tapped = button(tappedId); tapped && tapped->parent())
         tapped->parent()->sendToBack(*tapped);

@@ -10,7 +10,7 @@
 #include "game/core/bet.h"
 #include "game/core/events.h"
 #include "game/core/hud.h"
-#include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 
 namespace game::core::diamonds {
 
@@ -58,37 +58,31 @@ double corrected(double collected, double threshold) {
 namespace game::core {
 
 double Hud::getNextLevelDiamonds() const {
-    return diamonds::nextLevelDiamonds(records::number(globals().storeTable, "level", 1),
+    return diamonds::nextLevelDiamonds(static_cast<double>(globals().storeTable.level),
                                        machine().betValues, machine().levelsNeededToNextBet);
 }
 
 void Hud::correctStartupDiamonds() {
-    Json& store = globals().storeTable;
-    Json& bag = store["diamonds"];
-    if (!bag.is_object()) bag = Json::object();
-    records::setNumber(
-        bag, "totalDiamonds",
-        diamonds::corrected(records::number(bag, "totalDiamonds", 0), getNextLevelDiamonds()));
+    auto& bag = globals().storeTable.diamonds;
+    bag.totalDiamonds = diamonds::corrected(bag.totalDiamonds, getNextLevelDiamonds());
 }
 
 void Hud::updateDiamondBar() {
     if (getNextLevelDiamonds() == 0) return;
     if (!machine().diamonds.enabled || !machine().topBarEnabled) return;
-    Json& store = globals().storeTable;
-    Json& bag = store["diamonds"];
-    if (!bag.is_object()) bag = Json::object();
-    const diamonds::Climb climb = diamonds::climb(
-        records::number(store, "level", 1), records::number(bag, "totalDiamonds", 0),
-        machine().betValues, machine().levelsNeededToNextBet);
+    auto& store = globals().storeTable;
+    const diamonds::Climb climb =
+        diamonds::climb(static_cast<double>(store.level), store.diamonds.totalDiamonds,
+                        machine().betValues, machine().levelsNeededToNextBet);
     if (climb.levelsGained > 0) {
-        records::setNumber(store, "level", climb.level);
-        records::setNumber(bag, "totalDiamonds", climb.collected);
+        store.level = static_cast<int64_t>(climb.level);
+        store.diamonds.totalDiamonds = climb.collected;
         state().boolean.didUserlevelUp = true;
         if (link_.events) link_.events->emit(LevelUp{static_cast<int>(climb.level)});
     }
     drawDiamondBar(climb.level, climb.collected, climb.threshold);
     if (!state().boolean.didUserlevelUp) return;
-    saveRecords();
+    globals().saves.saveAt(SaveOccasion::levelReached);
     // The payout flow finds the waiting level-up and announces it; during a spin its own
     // payout step does.
     if (!state().boolean.areReelsSpinning && state().functions.runPayout)
@@ -123,22 +117,18 @@ void Hud::flyDiamond(float fromX, float fromY, bool last, double totalDiamonds) 
     app().timers().after(flightMs, [this, weak, alive, last, totalDiamonds] {
         if (auto landed = weak.lock()) landed->removeSelf();
         if (!last || !alive.lock()) return;
-        Json& bag = globals().storeTable["diamonds"];
-        if (!bag.is_object()) bag = Json::object();
-        records::setNumber(bag, "totalDiamonds",
-                           records::number(bag, "totalDiamonds", 0) + totalDiamonds);
+        globals().storeTable.diamonds.totalDiamonds += totalDiamonds;
         updateDiamondBar();
     });
 }
 
 bool Hud::isDoubleDiamonds() const {
-    const Json& bag = records::member(globals().storeTable, "diamonds");
-    return diamonds::isRunning(records::number(bag, "doubleTime", 0),
+    return diamonds::isRunning(static_cast<double>(globals().storeTable.diamonds.doubleTime),
                                globals().wallClock().nowSeconds());
 }
 
 bool Hud::isDoubleCredits() const {
-    return diamonds::isRunning(records::number(globals().deviceTable, "doubleCredits", -1),
+    return diamonds::isRunning(static_cast<double>(globals().deviceTable.doubleCredits),
                                globals().wallClock().nowSeconds());
 }
 

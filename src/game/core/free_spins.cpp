@@ -16,9 +16,7 @@ namespace game::core::free_spins {
 void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
     SceneState& state = *link_->state;
     state.number.scatterIcons = 0;
-    Json& device = globals().deviceTable;
-    records::setNumber(device, "freeSpins",
-                       records::number(device, "freeSpins", 0) + totalFreeSpins);
+    globals().deviceTable.freeSpins += static_cast<int64_t>(totalFreeSpins);
     engine::SceneOptions options;
     options.isModal = true;
     options.params.set("freeSpins", totalFreeSpins);
@@ -88,7 +86,7 @@ void FreeSpins::changeToFreespinBG() {
                                 engine::kContentWidth, engine::kContentHeight);
     dark->fill = engine::Color::rgb(0, 0, 0);
     dark->alpha = 0.7f;
-    if (records::flag(globals().storeTable, "specialeffects", true)) {
+    if (globals().storeTable.specialeffects) {
         auto rain = engine::ParticleEmitter::create(app, group.get(), "images/particles/rain.json");
         if (rain) rain->setPosition(engine::kContentWidth / 2, 90);
     }

@@ -5,8 +5,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
 #include "game/core/push_button.h"
-#include "game/utilities/loadsave.h"
-#include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
 #include "game/utilities/toast.h"
 
@@ -14,11 +13,7 @@ namespace game::core {
 
 Hud::Hud(HudLink link) : link_(std::move(link)) {
     if (!link_.saveRecords) {
-        link_.saveRecords = [] {
-            Globals& g = globals();
-            loadsave::saveTable(g.storeTable, records::kStoreFile);
-            loadsave::saveTable(g.deviceTable, records::kDeviceFile);
-        };
+        link_.saveRecords = [] { globals().saves.saveAt(SaveOccasion::hudChange); };
     }
 }
 

@@ -71,7 +71,6 @@ PotStep potStep(double freeSpinsLeft, double pot, double spinWin) {
 #include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/utilities/developer_log.h"
-#include "game/utilities/records.h"
 #include "game/utilities/scores.h"
 
 namespace game::core::payout {
@@ -81,7 +80,7 @@ namespace {
 using LinkPtr = std::shared_ptr<MachineLink>;
 
 double freeSpinsLeft() {
-    return records::number(globals().deviceTable, "freeSpins", 0);
+    return static_cast<double>(globals().deviceTable.freeSpins);
 }
 
 void again(const LinkPtr& link) {
@@ -162,10 +161,8 @@ void showTierPicture(const LinkPtr& link, const std::string& path) {
 }
 
 void creditWin(const LinkPtr& link, double win, bool skipSaving) {
+    (void)link;  // the wallet tells CreditsChanged
     updateScores(win, skipSaving);
-    if (link->events && win != 0)
-        link->events->emit(
-            CreditsChanged{records::number(globals().storeTable, "credits", 0), win, "win"});
 }
 
 // The end shared by both payout modes. A prize handed in while the win was being presented
@@ -257,7 +254,7 @@ void payoutShow(const LinkPtr& link, double win) {
 
 void payoutCount(const LinkPtr& link, double win) {
     SceneState& state = *link->state;
-    const double bet = records::number(globals().storeTable, "betAmount", 0);
+    const double bet = globals().storeTable.betAmount.toDouble();
     const CountPlan plan = countPlan(bet, win);
     if (plan.increment > 0) sound(link, "payout");
     auto added = std::make_shared<double>(0);
@@ -346,7 +343,7 @@ void runPayout(const LinkPtr& link, const Json& specialWinAmount) {
         b.didUserlevelUp = false;
         refreshHud(link);
         engine::SceneParams params;
-        params.set("getLevel", records::number(globals().storeTable, "level", 1));
+        params.set("getLevel", static_cast<double>(globals().storeTable.level));
         openOverlay(link, "scenes/levelup", std::move(params));
         return;
     }
@@ -391,7 +388,7 @@ void runPayout(const LinkPtr& link, const Json& specialWinAmount) {
     if (f.isDoubleCredits && f.isDoubleCredits()) n.totalSpinWinnings = win * 2;
     const double paid = n.totalSpinWinnings;
     // 12: the win tier.
-    const double bet = records::number(globals().storeTable, "betAmount", 0);
+    const double bet = globals().storeTable.betAmount.toDouble();
     switch (winTier(paid, n.maxWin, bet)) {
         case WinTier::mega:
             b.didCoinExplodeRun = true;

@@ -76,7 +76,7 @@ engine::TimerOptions machineTimerOptions(const ReelContext& context) {
 }
 
 bool specialEffectsOn() {
-    return records::flag(globals().storeTable, "specialeffects", true);
+    return globals().storeTable.specialeffects;
 }
 
 void blurPicture(engine::Image& image) {

@@ -16,7 +16,7 @@ namespace {
 constexpr double kFreeSpinSpeedFactor = 1.5;
 
 bool freeSpinsPlaying() {
-    return records::number(globals().deviceTable, "freeSpins", 0) > 0;
+    return globals().deviceTable.freeSpins > 0;
 }
 
 }  // namespace

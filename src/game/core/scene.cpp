@@ -18,7 +18,6 @@
 #include "game/core/spin.h"
 #include "game/minigames/launch.h"
 #include "game/utilities/developer_log.h"
-#include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
 #include "game/utilities/toast.h"
@@ -49,17 +48,16 @@ std::string machinePath(const std::string& relative) {
 }
 
 bool soundOn() {
-    return records::flag(globals().storeTable, "soundeffects", true);
+    return globals().storeTable.soundeffects;
 }
 
 bool minigameOddsRunning() {
-    const double end = records::number(globals().deviceTable, "minigameOddsIncrease", 0);
-    return static_cast<double>(globals().wallClock().nowSeconds()) < end;
+    return globals().wallClock().nowSeconds() < globals().deviceTable.minigameOddsIncrease;
 }
 
+// The payout's save: the credits after a mega-win celebration.
 void saveRecords() {
-    loadsave::saveTable(globals().storeTable, records::kStoreFile);
-    loadsave::saveTable(globals().deviceTable, records::kDeviceFile);
+    globals().saves.saveAt(SaveOccasion::megaWinCredited);
 }
 
 }  // namespace
@@ -180,6 +178,11 @@ void CoreScene::installServices() {
     machine_ = std::make_unique<SceneMachine>(*this);
     services_ = std::make_unique<Services>(
         Services{app(), events_, *machine_, *overlays_, *rest_, features_});
+    // Every credit move, whoever made it, reaches the features as CreditsChanged.
+    keep(globals().wallet.onMove([this](const CreditMove& move) {
+        events_.emit(
+            CreditsChanged{move.credits.toDouble(), move.amount.toDouble(), kindText(move)});
+    }));
     keep(app().input().addSystemListener([this](const engine::SystemEvent& event) {
         switch (event.type) {
             case engine::SystemEventType::start:
@@ -397,8 +400,7 @@ bool CoreScene::setupReels() {
         const SceneState& s = sceneState();
         if (isDebugger) return paylineReport(load_.definition, s.tables.winningPaylines);
         return getPaylineWinnings(load_.definition, s.tables.winningPaylines,
-                                  records::number(globals().storeTable, "betAmount", 0),
-                                  s.number.bonusIcons);
+                                  globals().storeTable.betAmount.toDouble(), s.number.bonusIcons);
     };
 
     installWinning();
@@ -438,8 +440,7 @@ void CoreScene::installWinning() {
 void CoreScene::evaluatePaylines(bool isDebugger) {
     SceneState& state = sceneState();
     const std::vector<CellView> cells = cellViews(state.tables.tmpReelIcons);
-    checkWinningPaylines(load_.definition, state, cells,
-                         records::number(globals().storeTable, "betAmount", 0));
+    checkWinningPaylines(load_.definition, state, cells, globals().storeTable.betAmount.toDouble());
     if (isDebugger) return;
     after(kPayoutDelayMs, [] {
         Functions& f = sceneState().functions;

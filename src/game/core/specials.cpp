@@ -52,7 +52,7 @@ engine::TweenOptions tagged(double timeMs, double delayMs = 0,
 }
 
 bool specialEffectsOn() {
-    return records::flag(globals().storeTable, "specialeffects", true);
+    return globals().storeTable.specialeffects;
 }
 
 // Sizes a badge picture to a height, keeping its proportions.
@@ -211,7 +211,7 @@ void Badges::drawBadges() {
                 particles("wild", c.x, c.y);
                 turnIcon(picture(cell));
             } else if (special->diamonds || special->diamondChest) {
-                const double bet = records::number(globals().storeTable, "betAmount", 0);
+                const double bet = globals().storeTable.betAmount.toDouble();
                 const bool doubled =
                     state.functions.isDoubleDiamonds && state.functions.isDoubleDiamonds();
                 const double amount = diamondsFor(bet, special->diamondChest, doubled);

@@ -11,8 +11,7 @@
 #include "game/core/features.h"
 #include "game/core/reels.h"
 #include "game/utilities/developer_log.h"
-#include "game/utilities/loadsave.h"
-#include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
 
 namespace game::core {
@@ -28,18 +27,15 @@ constexpr int kRankEverySpins = 21;
 constexpr int kJitterPercent = 15;
 
 double freeSpins() {
-    return records::number(globals().deviceTable, "freeSpins", 0);
+    return static_cast<double>(globals().deviceTable.freeSpins);
 }
 
 int64_t spinCount() {
-    return records::whole(records::member(globals().storeTable, "stats"), "spins", 0);
+    return globals().storeTable.stats.spins;
 }
 
 void setSpinCount(int64_t spins) {
-    records::Json& store = globals().storeTable;
-    if (!store.contains("stats") || !store["stats"].is_object())
-        store["stats"] = records::Json::object();
-    records::setNumber(store["stats"], "spins", static_cast<double>(spins));
+    globals().storeTable.stats.spins = spins;
 }
 
 void setSpinningVariable(engine::App& app, bool spinning) {
@@ -177,8 +173,8 @@ void SpinCycle::startReelsSpinning() {
     if (clearWinPresentation) clearWinPresentation();
 
     if (context_.events)
-        context_.events->emit(SpinStarted{spinCount(), freeSpins() > 0,
-                                          records::number(globals().storeTable, "betAmount", 0)});
+        context_.events->emit(
+            SpinStarted{spinCount(), freeSpins() > 0, globals().storeTable.betAmount.toDouble()});
 
     if (specialEffectsOn()) reels_.blurAll();
     if (state.functions.moveReels) {
@@ -254,7 +250,7 @@ void SpinCycle::reelsStopped() {
         globals().sounds->stopSound("reelSpinning");
         globals().sounds->stopSound("freespins");
     }
-    if (freeSpins() > 0) records::setNumber(globals().deviceTable, "freeSpins", freeSpins() - 1);
+    if (freeSpins() > 0) globals().deviceTable.freeSpins -= 1;
 
     if (drawBadges) {
         drawBadges();
@@ -349,10 +345,9 @@ bool SpinCycle::videoOfferDue() const {
     const int64_t now = globals().wallClock().nowSeconds();
     const bool doubleCredits = state.functions.isDoubleCredits
                                    ? state.functions.isDoubleCredits()
-                                   : records::number(globals().deviceTable, "doubleCredits", -1) >
-                                         static_cast<double>(now);
+                                   : globals().deviceTable.doubleCredits > now;
     if (doubleCredits || state.boolean.isGiftPopupOwed) return false;
-    return static_cast<double>(now) > records::number(globals().storeTable, "videoPopupTimer", 0);
+    return now > globals().storeTable.videoPopupTimer;
 }
 
 void SpinCycle::releaseMachine() {
@@ -367,8 +362,7 @@ void SpinCycle::releaseMachine() {
 }
 
 void SpinCycle::saveRecords() const {
-    loadsave::saveTable(globals().storeTable, records::kStoreFile);
-    loadsave::saveTable(globals().deviceTable, records::kDeviceFile);
+    globals().saves.saveAt(SaveOccasion::roundOver);
 }
 
 }  // namespace game::core

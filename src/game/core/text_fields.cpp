@@ -17,7 +17,6 @@
 #include "game/core/hud.h"
 #include "game/core/json_read.h"
 #include "game/utilities/number_format.h"
-#include "game/utilities/records.h"
 
 namespace game::core::text_fields {
 namespace {
@@ -236,16 +235,16 @@ void Hud::setupTextFields() {
 void Hud::updateTextFields() {
     const auto& layer = state().groups.textFieldsGroup;
     if (!layer) return;
-    const Json& store = globals().storeTable;
+    const auto& store = globals().storeTable;
     text_fields::LiveState live;
-    live.credits = records::number(store, "credits", 1000);
-    live.betAmount = records::number(store, "betAmount", 5);
+    live.credits = store.credits.toDouble();
+    live.betAmount = store.betAmount.toDouble();
     live.paylines = static_cast<int>(definition().winningCombos.paylines.size());
     live.amountWon = state().number.amountWon;
     live.freeSpinWinnings = state().number.freeSpinWinnings;
-    live.freeSpins = records::number(globals().deviceTable, "freeSpins", 0);
+    live.freeSpins = static_cast<double>(globals().deviceTable.freeSpins);
     live.reelsSpinning = state().boolean.areReelsSpinning;
-    live.spins = records::whole(records::member(store, "stats"), "spins", 0);
+    live.spins = store.stats.spins;
     live.sessionStartSpins = globals().sessionStartSpins;
 
     for (const auto& child : layer->children()) {

@@ -9,7 +9,6 @@
 #include "game/core/hud.h"
 #include "game/core/text_fields.h"
 #include "game/utilities/number_format.h"
-#include "game/utilities/records.h"
 
 namespace game::core {
 namespace {
@@ -29,11 +28,9 @@ engine::Color fromRgb(const colors::Rgb& c) {
 }
 
 // The avatar's frame name: the text form of `avatar`, numbers without a decimal point.
-std::string avatarName(const Json& store) {
-    auto it = store.find("avatar");
-    if (it == store.end()) return "0";
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return utility::numberText(it->get<double>());
+std::string avatarName(const Json& avatar) {
+    if (avatar.is_string()) return avatar.get<std::string>();
+    if (avatar.is_number()) return utility::numberText(avatar.get<double>());
     return "0";
 }
 
@@ -75,8 +72,8 @@ void Hud::updateThumbnail() {
         avatars_ = display.loadSpriteSheet("images/myprofile/avatars/avatars.json",
                                            "images/myprofile/avatars/avatars.png");
 
-    const Json& store = globals().storeTable;
-    const std::string avatar = avatarName(store);
+    const auto& store = globals().storeTable;
+    const std::string avatar = avatarName(store.avatar);
     const int frame = avatars_->frameIndex(avatar).value_or(avatars_->frameIndex("0").value_or(1));
     auto thumbnail = display.newImage(topBar_.get(), avatars_, frame);
     const float limit = kTopBarHeight - 15;
@@ -97,7 +94,7 @@ void Hud::updateThumbnail() {
     // right of the bar).
     const float diamondLeft = static_cast<float>(machine().diamonds.x) + 20 - 60;
     const float room = diamondLeft - 6 - left - 8;
-    auto name = display.newText(topBar_.get(), {.text = records::text(store, "username"),
+    auto name = display.newText(topBar_.get(), {.text = store.username,
                                                 .font = std::string(),
                                                 .fontSize = 25,
                                                 .align = engine::TextAlign::left});

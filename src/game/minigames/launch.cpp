@@ -31,7 +31,7 @@ int chestLevelFactor(double level) {
 }
 
 double playerLevel() {
-    return records::number(globals().storeTable, "level", 1);
+    return static_cast<double>(globals().storeTable.level);
 }
 
 std::vector<std::string> availableMinigames(engine::App& app,

@@ -115,7 +115,7 @@ void MinigameScene::playSound(const std::string& shortName) {
 }
 
 bool MinigameScene::specialEffectsOn() const {
-    return records::flag(globals().storeTable, "specialeffects", true);
+    return globals().storeTable.specialeffects;
 }
 
 engine::Random& MinigameScene::random() {

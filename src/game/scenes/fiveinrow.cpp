@@ -33,7 +33,7 @@ void FiveInRowScene::create(const engine::SceneParams&) {
     auto dark = d.newRect(&view(), w / 2, h / 2, w, h);
     dark->fill = engine::Color::rgb(0, 0, 0);
     dark->alpha = 0.5f;
-    if (records::flag(globals().storeTable, "specialeffects", true)) {
+    if (globals().storeTable.specialeffects) {
         celebrationParticles(a, &view(), "images/particles/dollar-particle.json",
                              "images/particles/dollar-particle.png", w / 2, h / 2, 1.2f);
     }

@@ -36,7 +36,7 @@ void FreeSpinsScene::create(const engine::SceneParams& params) {
     auto dark = d.newRect(&view(), w / 2, h / 2, w, h);
     dark->fill = engine::Color::rgb(0, 0, 0);
     dark->alpha = 0.5f;
-    if (records::flag(globals().storeTable, "specialeffects", true)) {
+    if (globals().storeTable.specialeffects) {
         auto burst = celebrationParticles(a, &view(), "images/particles/starburst.json",
                                           "images/particles/starburst.png", w / 2, h / 2, 1.2f);
         if (burst) burst->alpha = 0.5f;

@@ -78,9 +78,7 @@ bool printDebugEnabled() {
 bool printREnabled() {
     const Globals& g = globals();
     if (g.isDebug || g.debugTester) return true;
-    const auto name = g.storeTable.find("username");
-    return name != g.storeTable.end() && name->is_string() && !g.settings.debugUserName.empty() &&
-           *name == g.settings.debugUserName;
+    return !g.settings.debugUserName.empty() && g.storeTable.username == g.settings.debugUserName;
 }
 
 std::string logPrefix(const std::source_location& where) {

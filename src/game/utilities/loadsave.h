@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -9,30 +11,41 @@ namespace game::loadsave {
 
 // The JSON table store of the records: a table is written as Base64 of its JSON text (encoded
 // in 384-byte slices, which joins to one plain encoding) and read back from either form.
-// Files live in the documents directory.
+// Files live in the documents directory. What is read is bounded (engine::JsonLimits): a
+// record nested too deep or too large is unreadable, not a crash.
 
 // The file content for a table.
 std::string encodeTable(const nlohmann::ordered_json& table);
 
 // The table in a file content: plain JSON first, else Base64 of JSON (decoded in 384-character
-// slices). nullopt when it is neither.
+// slices). nullopt when it is neither, or breaks the limits.
 std::optional<nlohmann::ordered_json> decodeTable(std::string_view content);
 
 // Writes the table, replacing the file whole and atomically: a crash mid-save leaves the old
-// record. A file that cannot be written is skipped (false); the table in memory stays current.
+// record. False when the file could not be written (the save policy reports it).
 bool saveTable(const nlohmann::ordered_json& table, std::string_view filename);
 
 // The table in the file, or nullopt when it is missing or readable in neither form.
 std::optional<nlohmann::ordered_json> loadTable(std::string_view filename);
 
+// How many set-aside copies of one record are kept; older ones are removed.
+inline constexpr int kKeptSetAside = 5;
+
 // What start-up found in a record file.
 struct RecordLoad {
     std::optional<nlohmann::ordered_json> table;  // an object, or nothing
     bool existed = false;                         // the file was there
+    std::filesystem::path setAside;               // where an unreadable file was moved
 };
 
-// Loads a record: anything but a JSON object counts as unreadable. An unreadable file is
-// renamed to "<filename>.bad" at once, so the fresh record saved later destroys nothing.
-RecordLoad loadRecord(std::string_view filename);
+// Loads a record: anything but a JSON object counts as unreadable. An unreadable file is moved
+// aside at once under a name of its own, "<filename>.bad-<UTC date and time>" (a number added
+// when that name is taken), so the fresh record saved later destroys nothing; the newest
+// kKeptSetAside copies are kept. Said on standard error and in the developer log.
+RecordLoad loadRecord(std::string_view filename, int64_t nowSeconds);
+
+// Removes temporary files that interrupted saves left beside the records ("*.json.tmp*").
+// Returns how many went.
+int removeStaleTemporaries(const std::filesystem::path& directory);
 
 }  // namespace game::loadsave

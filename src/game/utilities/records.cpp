@@ -1,16 +1,12 @@
 #include "game/utilities/records.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <limits>
 
 namespace game::records {
 
 namespace {
-
-const Json& emptyObject() {
-    static const Json value = Json::object();
-    return value;
-}
 
 const Json* find(const Json& table, std::string_view key) {
     if (!table.is_object()) return nullptr;
@@ -18,116 +14,275 @@ const Json* find(const Json& table, std::string_view key) {
     return it == table.end() ? nullptr : &*it;
 }
 
-// Makes table[key] an object (replacing anything else) and returns it.
-Json& objectMember(Json& table, std::string_view key) {
-    Json& value = table[std::string(key)];
-    if (!value.is_object()) value = Json::object();
-    return value;
+const Json& objectAt(const Json& table, std::string_view key) {
+    static const Json empty = Json::object();
+    const Json* value = find(table, key);
+    return value && value->is_object() ? *value : empty;
 }
 
-void defaultNumber(Json& table, std::string_view key, double value) {
-    const Json* current = find(table, key);
-    if (!current || !current->is_number()) setNumber(table, key, value);
-}
-
-void defaultFlag(Json& table, std::string_view key, bool value) {
-    const Json* current = find(table, key);
-    if (!current || !current->is_boolean()) table[std::string(key)] = value;
-}
-
-void defaultBuckets(Json& scores) {
-    for (const char* name : {"daily", "weekly", "monthly"}) {
-        Json& bucket = objectMember(scores, name);
-        for (auto& [key, value] : bucket.items())
-            if (!value.is_number()) value = 0;
+int64_t wholeOf(const Json& value, int64_t fallback) {
+    if (value.is_number_integer()) return value.get<int64_t>();
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<uint64_t>();
+        return u > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(u);
     }
-}
-
-}  // namespace
-
-double number(const Json& table, std::string_view key, double fallback) {
-    const Json* value = find(table, key);
-    return value && value->is_number() ? value->get<double>() : fallback;
-}
-
-int64_t whole(const Json& table, std::string_view key, int64_t fallback) {
-    const Json* value = find(table, key);
-    if (!value || !value->is_number()) return fallback;
-    if (value->is_number_integer()) return value->get<int64_t>();
-    const double d = std::floor(value->get<double>());
+    if (!value.is_number()) return fallback;
+    const double d = std::floor(value.get<double>());
     if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return fallback;
     return static_cast<int64_t>(d);
 }
 
-bool flag(const Json& table, std::string_view key, bool fallback) {
+int64_t readWhole(const Json& table, std::string_view key, int64_t fallback) {
+    const Json* value = find(table, key);
+    return value ? wholeOf(*value, fallback) : fallback;
+}
+
+Credits creditsOf(const Json& value, Credits fallback) {
+    if (value.is_number_integer()) return Credits(value.get<int64_t>());
+    if (value.is_number_unsigned()) return Credits(value.get<uint64_t>());
+    if (value.is_number_float() && std::isfinite(value.get<double>()))
+        return Credits::fromDouble(value.get<double>());
+    return fallback;
+}
+
+Credits readCredits(const Json& table, std::string_view key, Credits fallback) {
+    const Json* value = find(table, key);
+    return value ? creditsOf(*value, fallback) : fallback;
+}
+
+double readNumber(const Json& table, std::string_view key, double fallback) {
+    const Json* value = find(table, key);
+    if (!value || !value->is_number()) return fallback;
+    const double d = value->get<double>();
+    return std::isfinite(d) ? d : fallback;
+}
+
+bool readFlag(const Json& table, std::string_view key, bool fallback) {
     const Json* value = find(table, key);
     return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
-std::string text(const Json& table, std::string_view key, std::string_view fallback) {
+std::optional<bool> readOptionalFlag(const Json& table, std::string_view key) {
     const Json* value = find(table, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string(fallback);
+    if (!value || !value->is_boolean()) return std::nullopt;
+    return value->get<bool>();
 }
 
-const Json& member(const Json& table, std::string_view key) {
+std::optional<std::string> readOptionalText(const Json& table, std::string_view key) {
     const Json* value = find(table, key);
-    return value && value->is_object() ? *value : emptyObject();
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
 }
 
-void setNumber(Json& table, std::string_view key, double value) {
-    const bool whole =
-        std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15;
-    if (whole)
-        table[std::string(key)] = static_cast<int64_t>(value);
-    else
-        table[std::string(key)] = value;
+ScoreBucket readBucket(const Json& scores, std::string_view name) {
+    ScoreBucket bucket;
+    for (const auto& [key, value] : objectAt(scores, name).items())
+        bucket.set(key, creditsOf(value, Credits()));
+    return bucket;
+}
+
+// A whole number stays a JSON integer, so records hold "1000", never "1000.0".
+Json numberJson(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15)
+        return static_cast<int64_t>(value);
+    return std::isfinite(value) ? Json(value) : Json(0);
+}
+
+Json creditsJson(Credits amount) {
+    if (amount.isWhole()) return amount.units() / Credits::kScale;
+    return amount.toDouble();
+}
+
+Json bucketJson(const ScoreBucket& bucket) {
+    Json out = Json::object();
+    for (const auto& [key, amount] : bucket.entries()) out[key] = creditsJson(amount);
+    return out;
+}
+
+// Writes typed members into a copy of the stored object: a member already there keeps its
+// place, a new one goes to the end, so absent fields follow in table order.
+class Writer {
+  public:
+    explicit Writer(const Json& stored) : out(stored.is_object() ? stored : Json::object()) {}
+    void put(std::string_view key, Json value) { out[std::string(key)] = std::move(value); }
+    template <typename T, typename Fn>
+    void putOptional(std::string_view key, const std::optional<T>& value, Fn toJson) {
+        if (value)
+            put(key, toJson(*value));
+        else
+            out.erase(std::string(key));
+    }
+    Json out;
+};
+
+const Json* findOther(const Json& stored, std::string_view key) {
+    return find(stored, key);
+}
+
+void setOtherIn(Json& stored, std::string_view key, Json value) {
+    if (!stored.is_object()) stored = Json::object();
+    stored[std::string(key)] = std::move(value);
+}
+
+void eraseOtherIn(Json& stored, std::string_view key) {
+    if (stored.is_object()) stored.erase(std::string(key));
+}
+
+}  // namespace
+
+Credits ScoreBucket::value(std::string_view key) const {
+    const Credits* amount = find(key);
+    return amount ? *amount : Credits();
+}
+
+const Credits* ScoreBucket::find(std::string_view key) const {
+    for (const auto& [name, amount] : entries_)
+        if (name == key) return &amount;
+    return nullptr;
+}
+
+void ScoreBucket::set(std::string_view key, Credits amount) {
+    for (auto& [name, value] : entries_) {
+        if (name == key) {
+            value = amount;
+            return;
+        }
+    }
+    entries_.emplace_back(std::string(key), amount);
+}
+
+void ScoreBucket::keepOnly(std::string_view key) {
+    std::erase_if(entries_, [key](const auto& entry) { return entry.first != key; });
+}
+
+const Json* PlayerRecord::other(std::string_view key) const {
+    return findOther(stored, key);
+}
+void PlayerRecord::setOther(std::string_view key, Json value) {
+    setOtherIn(stored, key, std::move(value));
+}
+void PlayerRecord::eraseOther(std::string_view key) {
+    eraseOtherIn(stored, key);
+}
+const Json* DeviceRecord::other(std::string_view key) const {
+    return findOther(stored, key);
+}
+void DeviceRecord::setOther(std::string_view key, Json value) {
+    setOtherIn(stored, key, std::move(value));
+}
+void DeviceRecord::eraseOther(std::string_view key) {
+    eraseOtherIn(stored, key);
 }
 
 std::string generatedUserName(engine::Random& random) {
     return "Player" + std::to_string(random.random(50000, 1000000));
 }
 
-void applyStoreDefaults(Json& store, int64_t now, engine::Random& random) {
-    if (!store.is_object()) store = Json::object();
-    defaultNumber(store, "credits", 1000);
-    defaultNumber(store, "timesplayed", 0);
-    defaultNumber(store, "betAmount", 5);
-    if (const Json* name = find(store, "username"); !name || !name->is_string())
-        store["username"] = generatedUserName(random);
-    if (const Json* avatar = find(store, "avatar");
-        !avatar || !(avatar->is_string() || avatar->is_number()))
-        store["avatar"] = "0";
-    defaultNumber(store, "level", 1);
-    defaultNumber(store, "videoPopupTimer", static_cast<double>(now + 60));
-    defaultFlag(store, "soundeffects", true);
-    defaultFlag(store, "notifications", true);
-    defaultFlag(store, "specialeffects", true);
+PlayerRecord readPlayer(const Json& stored, int64_t now, engine::Random& random) {
+    PlayerRecord r;
+    if (stored.is_object()) r.stored = stored;
+    const Json& s = r.stored;
+    r.credits = readCredits(s, "credits", Credits(kDefaultCredits));
+    r.timesplayed = readWhole(s, "timesplayed", 0);
+    r.betAmount = readCredits(s, "betAmount", Credits(kDefaultBet));
+    if (auto name = readOptionalText(s, "username"))
+        r.username = std::move(*name);
+    else
+        r.username = generatedUserName(random);
+    if (const Json* avatar = find(s, "avatar");
+        avatar && (avatar->is_string() || avatar->is_number()))
+        r.avatar = *avatar;
+    r.level = readWhole(s, "level", kDefaultLevel);
+    r.videoPopupTimer = readWhole(s, "videoPopupTimer", now + kVideoPopupDelaySeconds);
+    r.soundeffects = readFlag(s, "soundeffects", true);
+    r.notifications = readFlag(s, "notifications", true);
+    r.specialeffects = readFlag(s, "specialeffects", true);
 
-    Json& diamonds = objectMember(store, "diamonds");
-    defaultNumber(diamonds, "totalDiamonds", 0);
-    defaultNumber(diamonds, "doubleTime", 0);
+    const Json& diamonds = objectAt(s, "diamonds");
+    r.diamonds.totalDiamonds = readNumber(diamonds, "totalDiamonds", 0);
+    r.diamonds.doubleTime = readWhole(diamonds, "doubleTime", 0);
 
-    Json& stats = objectMember(store, "stats");
-    defaultNumber(stats, "spins", 0);
-    defaultNumber(stats, "highestRank", 0);
-    if (const Json* history = find(stats, "rankHistory"); !history || !history->is_array())
-        stats["rankHistory"] = Json::array();
+    const Json& stats = objectAt(s, "stats");
+    r.stats.spins = readWhole(stats, "spins", 0);
+    r.stats.highestRank = readWhole(stats, "highestRank", 0);
+    if (const Json* history = find(stats, "rankHistory"); history && history->is_array())
+        for (const Json& rank : *history)
+            if (rank.is_number()) r.stats.rankHistory.push_back(wholeOf(rank, 0));
+    if (const Json* rank = find(stats, "currentRank"); rank && rank->is_number())
+        r.stats.currentRank = wholeOf(*rank, 0);
 
-    defaultBuckets(objectMember(store, "scores"));
+    const Json& scores = objectAt(s, "scores");
+    r.scores.daily = readBucket(scores, "daily");
+    r.scores.weekly = readBucket(scores, "weekly");
+    r.scores.monthly = readBucket(scores, "monthly");
+
+    r.ratedUs = readOptionalFlag(s, "ratedUs");
+    r.emailAddress = readOptionalText(s, "emailAddress");
+    r.accountRestored = readOptionalFlag(s, "accountRestored");
+    return r;
 }
 
-void applyDeviceDefaults(Json& device, int64_t now, std::string_view deviceId) {
-    if (!device.is_object()) device = Json::object();
-    // The gift item is false or a text; anything else is no gift.
-    if (const Json* gift = find(device, "giftType");
-        !gift || !(gift->is_string() || *gift == false))
-        device["giftType"] = false;
-    defaultNumber(device, "doubleCredits", -1);
-    defaultNumber(device, "bonusTimer", static_cast<double>(now + 10800));
-    defaultNumber(device, "freeSpins", 0);
-    defaultNumber(device, "minigameOddsIncrease", 0);
-    if (const Json* id = find(device, "deviceID"); !id || !id->is_string())
-        device["deviceID"] = std::string(deviceId);
+DeviceRecord readDevice(const Json& stored, int64_t now, std::string_view deviceId) {
+    DeviceRecord r;
+    if (stored.is_object()) r.stored = stored;
+    const Json& s = r.stored;
+    r.giftType = readOptionalText(s, "giftType");  // false, or anything not a text: no gift
+    r.doubleCredits = readWhole(s, "doubleCredits", kNoBoost);
+    r.bonusTimer = readWhole(s, "bonusTimer", now + kGiftDelaySeconds);
+    r.freeSpins = readWhole(s, "freeSpins", 0);
+    r.minigameOddsIncrease = readWhole(s, "minigameOddsIncrease", 0);
+    r.deviceID = readOptionalText(s, "deviceID").value_or(std::string(deviceId));
+    if (const Json* configs = find(s, "machineConfigs")) r.machineConfigs = *configs;
+    return r;
+}
+
+Json toJson(const PlayerRecord& r) {
+    Writer w(r.stored);
+    w.put("credits", creditsJson(r.credits));
+    w.put("timesplayed", r.timesplayed);
+    w.put("betAmount", creditsJson(r.betAmount));
+    w.put("username", r.username);
+    w.put("avatar", r.avatar);
+    w.put("level", r.level);
+    w.put("videoPopupTimer", r.videoPopupTimer);
+    w.put("soundeffects", r.soundeffects);
+    w.put("notifications", r.notifications);
+    w.put("specialeffects", r.specialeffects);
+
+    Writer diamonds(objectAt(r.stored, "diamonds"));
+    diamonds.put("totalDiamonds", numberJson(r.diamonds.totalDiamonds));
+    diamonds.put("doubleTime", r.diamonds.doubleTime);
+    w.put("diamonds", std::move(diamonds.out));
+
+    Writer stats(objectAt(r.stored, "stats"));
+    stats.put("spins", r.stats.spins);
+    stats.put("highestRank", r.stats.highestRank);
+    stats.put("rankHistory", r.stats.rankHistory);
+    stats.putOptional("currentRank", r.stats.currentRank, [](int64_t v) { return Json(v); });
+    w.put("stats", std::move(stats.out));
+
+    Writer scores(objectAt(r.stored, "scores"));
+    scores.put("daily", bucketJson(r.scores.daily));
+    scores.put("weekly", bucketJson(r.scores.weekly));
+    scores.put("monthly", bucketJson(r.scores.monthly));
+    w.put("scores", std::move(scores.out));
+
+    w.putOptional("ratedUs", r.ratedUs, [](bool v) { return Json(v); });
+    w.putOptional("emailAddress", r.emailAddress, [](const std::string& v) { return Json(v); });
+    w.putOptional("accountRestored", r.accountRestored, [](bool v) { return Json(v); });
+    return std::move(w.out);
+}
+
+Json toJson(const DeviceRecord& r) {
+    Writer w(r.stored);
+    w.put("giftType", r.giftType ? Json(*r.giftType) : Json(false));
+    w.put("doubleCredits", r.doubleCredits);
+    w.put("bonusTimer", r.bonusTimer);
+    w.put("freeSpins", r.freeSpins);
+    w.put("minigameOddsIncrease", r.minigameOddsIncrease);
+    w.put("deviceID", r.deviceID);
+    w.putOptional("machineConfigs", r.machineConfigs, [](const Json& v) { return v; });
+    return std::move(w.out);
 }
 
 ScoreKeys scoreKeys(const utility::CalendarTime& time) {
@@ -135,35 +290,52 @@ ScoreKeys scoreKeys(const utility::CalendarTime& time) {
     return {std::to_string(day), std::to_string(day / 7), std::to_string(time.month)};
 }
 
-void ensureScoreBuckets(Json& store, const ScoreKeys& keys) {
-    Json& scores = objectMember(store, "scores");
-    defaultBuckets(scores);
-    const std::pair<const char*, const std::string*> buckets[] = {
-        {"daily", &keys.day}, {"weekly", &keys.week}, {"monthly", &keys.month}};
-    for (const auto& [name, key] : buckets) {
-        Json& bucket = scores[name];
-        if (!bucket.contains(*key)) bucket[*key] = 0;
+namespace {
+
+struct BucketKey {
+    ScoreBucket* bucket;
+    const std::string* key;
+};
+
+std::array<BucketKey, 3> bucketKeys(PlayerRecord& r, const ScoreKeys& keys) {
+    return {BucketKey{&r.scores.daily, &keys.day}, BucketKey{&r.scores.weekly, &keys.week},
+            BucketKey{&r.scores.monthly, &keys.month}};
+}
+
+}  // namespace
+
+void ensureScoreBuckets(PlayerRecord& record, const ScoreKeys& keys) {
+    for (const auto& [bucket, key] : bucketKeys(record, keys))
+        if (!bucket->contains(*key)) bucket->set(*key, Credits());
+}
+
+void addScore(PlayerRecord& record, Credits amount, const ScoreKeys& keys) {
+    record.credits += amount;
+    for (const auto& [bucket, key] : bucketKeys(record, keys)) {
+        if (bucket->contains(*key))
+            bucket->keepOnly(*key);
+        else
+            bucket->set(*key, Credits());
+        bucket->set(*key, bucket->value(*key) + amount);
     }
 }
 
-void addScore(Json& store, double credits, const ScoreKeys& keys) {
-    if (!std::isfinite(credits)) return;  // would be written as null and lose the balance
-    if (!store.is_object()) store = Json::object();
-    setNumber(store, "credits", number(store, "credits", 0) + credits);
-    Json& scores = objectMember(store, "scores");
-    const std::pair<const char*, const std::string*> buckets[] = {
-        {"daily", &keys.day}, {"weekly", &keys.week}, {"monthly", &keys.month}};
-    for (const auto& [name, key] : buckets) {
-        Json& bucket = objectMember(scores, name);
-        if (bucket.contains(*key)) {
-            Json kept = Json::object();
-            kept[*key] = bucket[*key];
-            bucket = std::move(kept);
-        } else {
-            bucket[*key] = 0;
-        }
-        setNumber(bucket, *key, number(bucket, *key, 0) + credits);
+Credits nearestOpenRung(const std::vector<double>& ladder, int open, Credits bet) {
+    if (ladder.empty()) return bet;
+    for (const double value : ladder)
+        if (Credits::fromDouble(value) == bet) return bet;
+    const int rungs = std::clamp(open, 1, static_cast<int>(ladder.size()));
+    Credits best = Credits::fromDouble(ladder[0]);
+    for (int i = 0; i < rungs; ++i) {
+        const Credits rung = Credits::fromDouble(ladder[static_cast<size_t>(i)]);
+        const auto distance = [bet](Credits c) {
+            const int64_t d = c.units() - bet.units();
+            return d < 0 ? -d : d;
+        };
+        if (distance(rung) < distance(best) || (distance(rung) == distance(best) && rung < best))
+            best = rung;
     }
+    return best;
 }
 
 }  // namespace game::records

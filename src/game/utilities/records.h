@@ -2,12 +2,23 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/random.h"
+#include "game/core/wallet/credits.h"
 #include "game/utilities/clock_time.h"
 
+// The two records the game keeps between launches, typed, with their defaults in one place and
+// one codec to and from their stored JSON.
+//
+// The codec keeps every member name, the stored member order and any member this version does
+// not know (a server restore may bring any): a record remembers the object it was read from and
+// writes its typed fields back into their places, appending fields that were absent in table
+// order. A stored member of the wrong type reads as its default.
 namespace game::records {
 
 using Json = nlohmann::ordered_json;
@@ -15,28 +26,104 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::string_view kStoreFile = "gamestore.json";
 inline constexpr std::string_view kDeviceFile = "devicestore.json";
 
-// Typed reads of record members: a member that is absent or of the wrong type reads as the
-// fallback, so a damaged field never throws.
-double number(const Json& table, std::string_view key, double fallback = 0);
-int64_t whole(const Json& table, std::string_view key, int64_t fallback = 0);
-bool flag(const Json& table, std::string_view key, bool fallback = false);
-std::string text(const Json& table, std::string_view key, std::string_view fallback = {});
-// A member object, or an empty one.
-const Json& member(const Json& table, std::string_view key);
+// Defaults of the fields that have a fixed one.
+inline constexpr int64_t kDefaultCredits = 1000;
+inline constexpr int64_t kDefaultBet = 5;
+inline constexpr int64_t kDefaultLevel = 1;
+inline constexpr int64_t kVideoPopupDelaySeconds = 60;  // videoPopupTimer: now + this
+inline constexpr int64_t kGiftDelaySeconds = 10800;     // bonusTimer: now + this
+inline constexpr int64_t kNoBoost = -1;                 // doubleCredits when never bought
 
-// Stores a number as a whole number when it is one, so records stay free of "1000.0".
-void setNumber(Json& table, std::string_view key, double value);
+// One score bucket: period key -> net credits, in stored order.
+class ScoreBucket {
+  public:
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    // The amount under key; zero when absent.
+    Credits value(std::string_view key) const;
+    void set(std::string_view key, Credits amount);
+    // Keeps only key (when present).
+    void keepOnly(std::string_view key);
+    const std::vector<std::pair<std::string, Credits>>& entries() const { return entries_; }
+    bool empty() const { return entries_.empty(); }
+    friend bool operator==(const ScoreBucket&, const ScoreBucket&) = default;
+
+  private:
+    const Credits* find(std::string_view key) const;
+    std::vector<std::pair<std::string, Credits>> entries_;
+};
+
+// The player record `storeTable` (gamestore.json).
+struct PlayerRecord {
+    Credits credits{kDefaultCredits};  // changed only through the wallet
+    int64_t timesplayed = 0;           // launches
+    Credits betAmount{kDefaultBet};    // the current bet, a rung of the machine's ladder
+    std::string username;              // "Player" and a number when absent
+    Json avatar = "0";                 // frame name of the avatar: text or number
+    int64_t level = kDefaultLevel;
+    int64_t videoPopupTimer = 0;  // epoch seconds: earliest rewarded-video offer
+    bool soundeffects = true;
+    bool notifications = true;
+    bool specialeffects = true;
+    struct Diamonds {
+        double totalDiamonds = 0;  // towards the next level
+        int64_t doubleTime = 0;    // epoch seconds: end of the double-diamonds boost
+    } diamonds;
+    struct Stats {
+        int64_t spins = 0;  // spins started, free spins included
+        int64_t highestRank = 0;
+        std::vector<int64_t> rankHistory;
+        std::optional<int64_t> currentRank;
+    } stats;
+    struct Scores {
+        ScoreBucket daily;
+        ScoreBucket weekly;
+        ScoreBucket monthly;
+    } scores;
+    std::optional<bool> ratedUs;
+    std::optional<std::string> emailAddress;
+    std::optional<bool> accountRestored;
+
+    // A member the typed fields do not cover (promotedApps, machineConfig, anything a restore
+    // brought): nullptr when absent.
+    const Json* other(std::string_view key) const;
+    void setOther(std::string_view key, Json value);
+    void eraseOther(std::string_view key);
+
+    // The object the record was read from: order and unknown members. Written back by toJson.
+    Json stored = Json::object();
+};
+
+// The device record `deviceTable` (devicestore.json).
+struct DeviceRecord {
+    // The gift promised by the last scheduled notification; nullopt is stored as false.
+    std::optional<std::string> giftType;
+    int64_t doubleCredits = kNoBoost;    // epoch seconds: end of the double-credits boost
+    int64_t bonusTimer = 0;              // epoch seconds: the timed gift is owed from then
+    int64_t freeSpins = 0;               // free spins still to play; dropped at every start
+    int64_t minigameOddsIncrease = 0;    // epoch seconds: end of the minigame-odds boost
+    std::string deviceID;                // the device the records belong to
+    std::optional<Json> machineConfigs;  // the "configs" last fetched from the game server
+
+    const Json* other(std::string_view key) const;
+    void setOther(std::string_view key, Json value);
+    void eraseOther(std::string_view key);
+
+    Json stored = Json::object();
+};
+
+// Reads a stored player record (anything but an object reads as an empty one) and fills every
+// missing or wrongly typed field with its default: a stored false of the three settings stays
+// false; the user name is generated when absent.
+PlayerRecord readPlayer(const Json& stored, int64_t now, engine::Random& random);
+// The same for the device record; a missing device id takes deviceId.
+DeviceRecord readDevice(const Json& stored, int64_t now, std::string_view deviceId);
+
+// The record as JSON in its stored order, unknown members in their places.
+Json toJson(const PlayerRecord& record);
+Json toJson(const DeviceRecord& record);
 
 // A fresh player name: "Player" and a whole number from 50000 to 1000000.
 std::string generatedUserName(engine::Random& random);
-
-// Fills every missing or wrongly typed field of the player record with its default, in the
-// record's field order. A stored false of the three settings stays false. Members this
-// version does not know are kept as they are.
-void applyStoreDefaults(Json& store, int64_t now, engine::Random& random);
-
-// The same for the device record; a missing device id takes deviceId.
-void applyDeviceDefaults(Json& device, int64_t now, std::string_view deviceId);
 
 // The keys of the three score buckets: day of the year minus one, that divided by 7, month.
 struct ScoreKeys {
@@ -47,11 +134,17 @@ struct ScoreKeys {
 ScoreKeys scoreKeys(const utility::CalendarTime& time);
 
 // Start-up: the current bucket keys exist (value 0 when new); other keys are left alone.
-void ensureScoreBuckets(Json& store, const ScoreKeys& keys);
+void ensureScoreBuckets(PlayerRecord& record, const ScoreKeys& keys);
 
 // A bet (negative) or a credited win: adds to the credits and to the current day, week and
 // month buckets. A bucket whose current key exists loses its other keys; a new current key
 // starts at 0 and the old keys go at the next call.
-void addScore(Json& store, double credits, const ScoreKeys& keys);
+void addScore(PlayerRecord& record, Credits amount, const ScoreKeys& keys);
+
+// The bet a stored record may keep: the bet itself when it is a rung of the ladder (any rung:
+// the max-bet button opens the top one whatever the level), else the rung nearest to it among
+// the first `open` ones, the level's cap (the lower one of two equally near). An empty ladder
+// keeps the bet.
+Credits nearestOpenRung(const std::vector<double>& ladder, int open, Credits bet);
 
 }  // namespace game::records

@@ -1,17 +1,21 @@
 #include "game/utilities/scores.h"
 
 #include "game/app/globals.h"
-#include "game/utilities/clock_time.h"
-#include "game/utilities/loadsave.h"
-#include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 
 namespace game {
 
-void updateScores(double credits, bool skipSaving) {
+void updateScores(Credits credits, bool skipSaving) {
     Globals& g = globals();
-    const auto keys = records::scoreKeys(utility::getTimezoneTime(g.wallClock()));
-    records::addScore(g.storeTable, credits, keys);
-    if (!skipSaving) loadsave::saveTable(g.storeTable, records::kStoreFile);
+    if (credits < Credits())
+        g.wallet.chargeBet(-credits);
+    else
+        g.wallet.creditWin(credits);
+    if (!skipSaving) g.saves.saveAt(SaveOccasion::scoresUpdated);
+}
+
+void updateScores(double credits, bool skipSaving) {
+    updateScores(Credits::fromDouble(credits), skipSaving);
 }
 
 }  // namespace game

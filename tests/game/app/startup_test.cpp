@@ -17,6 +17,7 @@
 #include "game/app/init.h"
 #include "game/scenes/splashScene.h"
 #include "game/utilities/loadsave.h"
+#include "game/utilities/records.h"
 
 namespace game {
 namespace {
@@ -78,11 +79,11 @@ TEST_F(Startup, FirstRunOnANewDevice) {
     start();
     EXPECT_TRUE(vars().get<bool>("isFirstRun", false));
     EXPECT_FALSE(vars().get<bool>("swtichAccount", false));
-    const Json& store = globals().storeTable;
+    const Json store = records::toJson(globals().storeTable);
     EXPECT_EQ(store["credits"], 1000);
     EXPECT_EQ(store["betAmount"], 5);
     EXPECT_EQ(store["timesplayed"], 1);
-    EXPECT_EQ(globals().deviceTable["deviceID"], "device-A");
+    EXPECT_EQ(globals().deviceTable.deviceID, "device-A");
     EXPECT_EQ(calls, (std::vector<std::string>{"restoreUsersData", "getMachineConfigs"}));
 
     // The player record is saved at the end of init; the device record only once the splash
@@ -105,7 +106,7 @@ TEST_F(Startup, SecondLaunchCountsOnAndIsNoFirstRun) {
     relaunch();
     start();
     EXPECT_FALSE(vars().get<bool>("isFirstRun", false));
-    EXPECT_EQ(globals().storeTable["timesplayed"], 2);
+    EXPECT_EQ(globals().storeTable.timesplayed, 2);
 }
 
 TEST_F(Startup, AccountSwitchWhenTheDeviceIdChanged) {
@@ -118,10 +119,10 @@ TEST_F(Startup, AccountSwitchWhenTheDeviceIdChanged) {
     EXPECT_FALSE(vars().get<bool>("isFirstRun", false));
     EXPECT_TRUE(vars().get<bool>("swtichAccount", false));
     EXPECT_EQ(vars().get<std::string>("oldAcountID"), "device-old");
-    EXPECT_EQ(globals().deviceTable["deviceID"], "device-new");
-    EXPECT_EQ(globals().deviceTable["freeSpins"], 0);  // dropped at every launch
-    EXPECT_EQ(globals().deviceTable["extra"], "kept");
-    EXPECT_EQ(globals().storeTable["credits"], 777);
+    EXPECT_EQ(globals().deviceTable.deviceID, "device-new");
+    EXPECT_EQ(globals().deviceTable.freeSpins, 0);  // dropped at every launch
+    EXPECT_EQ(*globals().deviceTable.other("extra"), "kept");
+    EXPECT_EQ(globals().storeTable.credits, Credits(777));
     // The user data goes out before the configuration request.
     EXPECT_EQ(calls, (std::vector<std::string>{"submitUsersData(0,0)", "getMachineConfigs"}));
     app.advance(4100);
@@ -136,7 +137,9 @@ TEST_F(Startup, AnUnreadablePlayerRecordIsSetAsideNotDestroyed) {
     }
     start();
     EXPECT_TRUE(vars().get<bool>("isFirstRun", false));
-    EXPECT_EQ(engine::readFile(doc("gamestore.json.bad")).value_or(""), "{\"credits\": 50, broken");
+    // 1700000000 is 14 November 2023, 22:13:20 UTC.
+    EXPECT_EQ(engine::readFile(doc("gamestore.json.bad-20231114-221320")).value_or(""),
+              "{\"credits\": 50, broken");
     EXPECT_EQ(storedRecord("gamestore.json")["credits"], 1000);
 }
 

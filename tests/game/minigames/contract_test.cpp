@@ -176,7 +176,7 @@ TEST_F(MinigameContract, APendingMinigameIconOpensThroughTheFlowAndPaysWithTheSp
 
 TEST_F(MinigameContract, APrizeDuringFreeSpinsGoesIntoThePot) {
     only("select_card");
-    game::records::setNumber(game::globals().deviceTable, "freeSpins", 3);
+    game::globals().deviceTable.freeSpins = 3;
     int respins = 0;
     state.functions.runRespins = [&] { ++respins; };
     ASSERT_TRUE(start());

@@ -35,12 +35,13 @@ class MinigameFixture : public ::testing::Test {
     void SetUp() override {
         game::resetGlobals();
         game::Globals& g = game::testing::bindGlobalsToTestApp(app);
-        g.storeTable = Json{{"credits", 1000},
-                            {"betAmount", 10},
-                            {"level", 1},
-                            {"specialeffects", true},
-                            {"soundeffects", true}};
-        g.deviceTable = Json{{"freeSpins", 0}};
+        g.storeTable = game::records::readPlayer(Json{{"credits", 1000},
+                                                      {"betAmount", 10},
+                                                      {"level", 1},
+                                                      {"specialeffects", true},
+                                                      {"soundeffects", true}},
+                                                 0, g.random());
+        g.deviceTable = game::records::readDevice(Json{{"freeSpins", 0}}, 0, "test");
         g.sounds = std::make_shared<game::SoundManager>(&app->audio(), &app->events(),
                                                         &app->timers(), app->files().resourceDir());
 
@@ -85,11 +86,9 @@ class MinigameFixture : public ::testing::Test {
     }
 
     void only(const std::string& minigame) { definition.machineData.minigames = {minigame}; }
-    void setLevel(double level) {
-        game::records::setNumber(game::globals().storeTable, "level", level);
-    }
-    void setEffects(bool on) { game::globals().storeTable["specialeffects"] = on; }
-    double credits() const { return game::records::number(game::globals().storeTable, "credits"); }
+    void setLevel(double level) { game::globals().storeTable.level = static_cast<int64_t>(level); }
+    void setEffects(bool on) { game::globals().storeTable.specialeffects = on; }
+    double credits() const { return game::globals().storeTable.credits.toDouble(); }
     bool start() { return state.functions.startMinigame(); }
 
     template <typename T>

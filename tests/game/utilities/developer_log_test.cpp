@@ -55,7 +55,7 @@ TEST_F(DeveloperLog, TablesAreDumped) {
 TEST_F(DeveloperLog, PrintRAlsoForTheDebugUserName) {
     print_r(nlohmann::ordered_json{{"a", 1}});
     EXPECT_TRUE(lines.empty());
-    globals().storeTable["username"] = globals().settings.debugUserName;
+    globals().storeTable.username = globals().settings.debugUserName;
     print_r(nlohmann::ordered_json{{"a", {{"b", "c"}}}});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("[a] => {\n"), std::string::npos) << lines[0];

@@ -27,6 +27,10 @@ class Records : public testing::TempDocuments {
     std::string readRaw(std::string_view name) {
         return engine::readFile(dir / std::string(name)).value_or("");
     }
+    records::PlayerRecord player(const Json& stored, int64_t now = 1000) {
+        return records::readPlayer(stored, now, random);
+    }
+    engine::Random random{1};
 };
 
 TEST_F(Records, SavedAsOneLineOfBase64OfJsonAndReadInBothForms) {
@@ -54,17 +58,20 @@ TEST_F(Records, PlainTablesAreWrittenUnencoded) {
 }
 
 TEST_F(Records, DefaultsFillInTableOrderAndKeepStoredValues) {
-    Json store = {{"soundeffects", false},
-                  {"notifications", false},
-                  {"specialeffects", false},
-                  {"credits", 250},
-                  {"serverOnly", {{"x", 1}}}};
-    engine::Random random(1);
-    records::applyStoreDefaults(store, 1000, random);
-    EXPECT_EQ(store["soundeffects"], false);
-    EXPECT_EQ(store["notifications"], false);
-    EXPECT_EQ(store["specialeffects"], false);
-    EXPECT_EQ(store["credits"], 250);
+    const Json stored = {{"soundeffects", false},
+                         {"notifications", false},
+                         {"specialeffects", false},
+                         {"credits", 250},
+                         {"serverOnly", {{"x", 1}}}};
+    const records::PlayerRecord record = player(stored);
+    EXPECT_FALSE(record.soundeffects);
+    EXPECT_FALSE(record.notifications);
+    EXPECT_FALSE(record.specialeffects);
+    EXPECT_EQ(record.credits, Credits(250));
+    EXPECT_EQ(record.betAmount, Credits(5));
+    EXPECT_EQ(record.level, 1);
+
+    const Json store = records::toJson(record);
     EXPECT_EQ(store["serverOnly"], (Json{{"x", 1}}));  // unknown members are kept
     EXPECT_EQ(store["betAmount"], 5);
     EXPECT_EQ(store["level"], 1);
@@ -84,8 +91,7 @@ TEST_F(Records, DefaultsFillInTableOrderAndKeepStoredValues) {
         "videoPopupTimer", "diamonds",      "stats",          "scores"};
     EXPECT_EQ(order, expected);
 
-    Json device = Json::object();
-    records::applyDeviceDefaults(device, 1000, "dev-1");
+    const Json device = records::toJson(records::readDevice(Json::object(), 1000, "dev-1"));
     EXPECT_EQ(device, (Json{{"giftType", false},
                             {"doubleCredits", -1},
                             {"bonusTimer", 11800},
@@ -94,26 +100,59 @@ TEST_F(Records, DefaultsFillInTableOrderAndKeepStoredValues) {
                             {"deviceID", "dev-1"}}));
 }
 
-TEST_F(Records, StoredFalseSettingSurvivesARestart) {
-    engine::Random random(1);
-    Json store = Json::object();
-    records::applyStoreDefaults(store, 0, random);
-    store["soundeffects"] = false;
-    store["specialeffects"] = false;
-    loadsave::saveTable(store, "gamestore.json");
+// A record as an older or newer version (or a server restore) left it: members this version
+// does not know, at the top and inside the known objects, in an order of their own. It must come
+// back member for member, in the same form it was read in.
+TEST_F(Records, AStoredRecordRoundTripsExactlyWithMembersItDoesNotKnow) {
+    const std::string text =
+        R"({"promotedApps":{"com.x":"shown"},"credits":1234.5,"betAmount":25,"username":"Ann",)"
+        R"("stats":{"spins":7,"future":[1,{"a":null}],"highestRank":3,"rankHistory":[9,3],)"
+        R"("currentRank":3},"timesplayed":4,"avatar":12,"level":8,"videoPopupTimer":99,)"
+        R"("soundeffects":false,"notifications":true,"specialeffects":true,)"
+        R"("diamonds":{"totalDiamonds":12.5,"doubleTime":0,"glow":"x"},)"
+        R"("scores":{"daily":{"40":-25,"41":10.25},"weekly":{"5":0},"monthly":{"2":7},)"
+        R"("yearly":{"2026":1}},"ratedUs":true,"machineConfig":{"promoteApps":{}}})";
+    writeRaw("gamestore.json", engine::base64Encode(text));
+    auto loaded = loadsave::loadRecord("gamestore.json", 0);
+    ASSERT_TRUE(loaded.table);
+    const records::PlayerRecord record = player(*loaded.table);
+    EXPECT_EQ(record.credits, Credits::fromUnits(1'234'500));
+    EXPECT_EQ(record.stats.currentRank, 3);
+    EXPECT_EQ(record.scores.daily.value("41"), Credits::fromUnits(10'250));
+    ASSERT_TRUE(record.other("promotedApps"));
 
-    Json again = loadsave::loadRecord("gamestore.json").table.value();
-    records::applyStoreDefaults(again, 0, random);
-    EXPECT_EQ(again["soundeffects"], false);
-    EXPECT_EQ(again["notifications"], true);
-    EXPECT_EQ(again["specialeffects"], false);
+    ASSERT_TRUE(loadsave::saveTable(records::toJson(record), "gamestore.json"));
+    EXPECT_EQ(readRaw("gamestore.json"), engine::base64Encode(text));
+
+    // The device record too, and a plain-JSON file is written back as Base64 of the same text.
+    const std::string device =
+        R"({"deviceID":"d","giftType":"3fs","pot":{"won":5},"freeSpins":2,"doubleCredits":-1,)"
+        R"("bonusTimer":5,"minigameOddsIncrease":0,"machineConfigs":{"ostrel":{"a":1}}})";
+    writeRaw("devicestore.json", device);
+    const auto deviceRecord =
+        records::readDevice(loadsave::loadRecord("devicestore.json", 0).table.value(), 0, "x");
+    EXPECT_EQ(deviceRecord.giftType, "3fs");
+    ASSERT_TRUE(loadsave::saveTable(records::toJson(deviceRecord), "devicestore.json"));
+    EXPECT_EQ(readRaw("devicestore.json"), engine::base64Encode(device));
+}
+
+TEST_F(Records, StoredFalseSettingSurvivesARestart) {
+    records::PlayerRecord record = player(Json::object(), 0);
+    record.soundeffects = false;
+    record.specialeffects = false;
+    loadsave::saveTable(records::toJson(record), "gamestore.json");
+
+    const auto again = player(loadsave::loadRecord("gamestore.json", 0).table.value());
+    EXPECT_FALSE(again.soundeffects);
+    EXPECT_TRUE(again.notifications);
+    EXPECT_FALSE(again.specialeffects);
 }
 
 TEST_F(Records, GeneratedUserNamesStayInRange) {
-    engine::Random random(7);
+    engine::Random names(7);
     const std::regex form("Player([0-9]{5,7})");
     for (int i = 0; i < 2000; ++i) {
-        const std::string name = records::generatedUserName(random);
+        const std::string name = records::generatedUserName(names);
         std::smatch m;
         ASSERT_TRUE(std::regex_match(name, m, form)) << name;
         const long n = std::stol(m[1]);
@@ -123,60 +162,103 @@ TEST_F(Records, GeneratedUserNamesStayInRange) {
 }
 
 TEST_F(Records, BucketsRollOverOnANewDay) {
-    Json store = {{"credits", 1000}};
+    records::PlayerRecord store = player({{"credits", 1000}});
     const records::ScoreKeys monday{"10", "1", "1"}, tuesday{"11", "1", "1"};
-    records::addScore(store, -25, monday);
-    EXPECT_EQ(store["credits"], 975);
-    EXPECT_EQ(store["scores"]["daily"], (Json{{"10", -25}}));
-    EXPECT_EQ(store["scores"]["weekly"], (Json{{"1", -25}}));
-    EXPECT_EQ(store["scores"]["monthly"], (Json{{"1", -25}}));
+    records::addScore(store, Credits(-25), monday);
+    Json json = records::toJson(store);
+    EXPECT_EQ(json["credits"], 975);
+    EXPECT_EQ(json["scores"]["daily"], (Json{{"10", -25}}));
+    EXPECT_EQ(json["scores"]["weekly"], (Json{{"1", -25}}));
+    EXPECT_EQ(json["scores"]["monthly"], (Json{{"1", -25}}));
 
-    records::addScore(store, 100, tuesday);  // the new key starts at 0; yesterday stays
-    EXPECT_EQ(store["scores"]["daily"], (Json{{"10", -25}, {"11", 100}}));
-    EXPECT_EQ(store["scores"]["weekly"], (Json{{"1", 75}}));
-    records::addScore(store, 1, tuesday);  // ... and goes at the next call
-    EXPECT_EQ(store["scores"]["daily"], (Json{{"11", 101}}));
-    EXPECT_EQ(store["credits"], 1076);
+    records::addScore(store, Credits(100), tuesday);  // the new key starts at 0; yesterday stays
+    json = records::toJson(store);
+    EXPECT_EQ(json["scores"]["daily"], (Json{{"10", -25}, {"11", 100}}));
+    EXPECT_EQ(json["scores"]["weekly"], (Json{{"1", 75}}));
+    records::addScore(store, Credits(1), tuesday);  // ... and goes at the next call
+    json = records::toJson(store);
+    EXPECT_EQ(json["scores"]["daily"], (Json{{"11", 101}}));
+    EXPECT_EQ(json["credits"], 1076);
 }
 
 TEST_F(Records, AYearOldKeyCountsAsTheCurrentBucket) {
-    Json store = {{"credits", 0}, {"scores", {{"daily", {{"40", 500}, {"39", 7}}}}}};
-    records::addScore(store, 10, {"40", "5", "2"});
-    EXPECT_EQ(store["scores"]["daily"], (Json{{"40", 510}}));
+    records::PlayerRecord store =
+        player({{"credits", 0}, {"scores", {{"daily", {{"40", 500}, {"39", 7}}}}}});
+    records::addScore(store, Credits(10), {"40", "5", "2"});
+    EXPECT_EQ(records::toJson(store)["scores"]["daily"], (Json{{"40", 510}}));
 }
 
 TEST_F(Records, UpdateScoresUsesTheReferenceClockAndSaves) {
     // 1 March 2024 03:00 UTC is still 29 February in UTC-8: day of year 60, key "59".
     globals().standInWallClock =
         std::make_shared<engine::ManualWallClock>(1709251200 + 3 * 3600, 0);
-    globals().storeTable = {{"credits", 100}};
-    updateScores(-25);
-    EXPECT_EQ(globals().storeTable["scores"]["daily"], (Json{{"59", -25}}));
-    EXPECT_EQ(globals().storeTable["scores"]["weekly"], (Json{{"8", -25}}));
-    EXPECT_EQ(globals().storeTable["scores"]["monthly"], (Json{{"2", -25}}));
+    globals().storeTable = player({{"credits", 100}});
+    updateScores(Credits(-25));
+    const Json store = records::toJson(globals().storeTable);
+    EXPECT_EQ(store["scores"]["daily"], (Json{{"59", -25}}));
+    EXPECT_EQ(store["scores"]["weekly"], (Json{{"8", -25}}));
+    EXPECT_EQ(store["scores"]["monthly"], (Json{{"2", -25}}));
     EXPECT_EQ(loadsave::loadTable("gamestore.json").value()["credits"], 75);
 
-    updateScores(5, /*skipSaving=*/true);
-    EXPECT_EQ(globals().storeTable["credits"], 80);
+    updateScores(Credits(5), /*skipSaving=*/true);
+    EXPECT_EQ(globals().storeTable.credits, Credits(80));
     EXPECT_EQ(loadsave::loadTable("gamestore.json").value()["credits"], 75);
 }
 
-TEST_F(Records, BadFilesLoadWithoutACrash) {
-    const std::pair<const char*, const char*> unreadable[] = {
+// Pay-table multiples such as 0.2 and 0.4 of a bet used to leave binary dust in the credits
+// (3.0000000000000004) and in the saved buckets (336.00000000000006).
+TEST_F(Records, CreditsAndBucketsStayExactDecimals) {
+    globals().storeTable = player({{"credits", 2.4}});
+    updateScores(0.2, true);
+    updateScores(0.4, true);
+    EXPECT_EQ(globals().storeTable.credits, Credits(3));
+    updateScores(336.00000000000006, true);
+    for (int i = 0; i < 10; ++i) updateScores(0.1, true);
+    const Json store = records::toJson(globals().storeTable);
+    EXPECT_EQ(store.dump().find("000000"), std::string::npos) << store.dump();
+    EXPECT_EQ(store["credits"].dump(), "340");
+    EXPECT_EQ(store["scores"]["daily"].begin().value().dump(), "337.6");
+    EXPECT_EQ(Credits::fromDouble(-0.0005).text(), "-0.001");
+    EXPECT_EQ(Credits::fromUnits(-1'234'560).text(), "-1234.56");
+}
+
+TEST_F(Records, BadFilesAreSetAsideUnderNamesOfTheirOwn) {
+    const std::pair<const char*, std::string> unreadable[] = {
         {"garbage", "\x01\x02not json, not base64!"},
         {"array", "[1, 2, 3]"},
         {"base64 of a number", "MTIz"},
         {"empty", ""},
+        {"nested 100000 deep", std::string(100000, '[') + std::string(100000, ']')},
+        {"base64 of nested 100000 deep", engine::base64Encode("{\"a\":" + std::string(100000, '[') +
+                                                              std::string(100000, ']') + "}")},
+        {"65 deep", std::string(65, '[') + std::string(65, ']')},
     };
+    int64_t now = 1'700'000'000;
+    std::vector<std::string> kept;
     for (const auto& [what, content] : unreadable) {
         writeRaw("gamestore.json", content);
-        const auto load = loadsave::loadRecord("gamestore.json");
+        const auto load = loadsave::loadRecord("gamestore.json", now);
         EXPECT_TRUE(load.existed) << what;
         EXPECT_FALSE(load.table) << what;
-        // Set aside, not destroyed.
         EXPECT_FALSE(std::filesystem::exists(dir / "gamestore.json")) << what;
-        EXPECT_EQ(readRaw("gamestore.json.bad"), content) << what;
+        EXPECT_EQ(readRaw(load.setAside.filename().string()), content) << what;
+        kept.push_back(load.setAside.filename().string());
+        now += (kept.size() % 2) ? 0 : 1;  // two in the same second get different names
     }
+    EXPECT_EQ(kept[0], "gamestore.json.bad-20231114-221320");
+    EXPECT_EQ(kept[1], "gamestore.json.bad-20231114-221320-2");
+    // The newest few are kept, never overwritten.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> newest(kept.end() - loadsave::kKeptSetAside, kept.end());
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(left, newest);
+
+    // 64 levels are still a record.
+    writeRaw("gamestore.json", "{\"a\":" + std::string(63, '[') + std::string(63, ']') + "}");
+    EXPECT_TRUE(loadsave::loadRecord("gamestore.json", now).table);
 
     // Wrong-typed fields take their defaults; the rest is kept.
     const Json damaged = {{"credits", "lots"},
@@ -185,19 +267,46 @@ TEST_F(Records, BadFilesLoadWithoutACrash) {
                           {"stats", {{"spins", "x"}, {"highestRank", 3}}},
                           {"soundeffects", "no"}};
     writeRaw("gamestore.json", engine::base64Encode(damaged.dump()));
-    Json store = loadsave::loadRecord("gamestore.json").table.value();
-    engine::Random random(1);
-    records::applyStoreDefaults(store, 0, random);
-    EXPECT_EQ(store["credits"], 1000);
-    EXPECT_EQ(store["level"], 7);
-    EXPECT_EQ(store["stats"]["spins"], 0);
-    EXPECT_EQ(store["stats"]["highestRank"], 3);
-    EXPECT_EQ(store["soundeffects"], true);
+    records::PlayerRecord store = player(loadsave::loadRecord("gamestore.json", now).table.value());
+    EXPECT_EQ(store.credits, Credits(1000));
+    EXPECT_EQ(store.level, 7);
+    EXPECT_EQ(store.stats.spins, 0);
+    EXPECT_EQ(store.stats.highestRank, 3);
+    EXPECT_TRUE(store.soundeffects);
     EXPECT_EQ(
-        store["scores"],
+        records::toJson(store)["scores"],
         (Json{{"daily", Json::object()}, {"weekly", Json::object()}, {"monthly", Json::object()}}));
-    records::addScore(store, 5, {"1", "0", "1"});
-    EXPECT_EQ(store["credits"], 1005);
+    records::addScore(store, Credits(5), {"1", "0", "1"});
+    EXPECT_EQ(store.credits, Credits(1005));
+}
+
+TEST_F(Records, StaleTemporariesGoAtStart) {
+    writeRaw("gamestore.json.tmpAb12Cd", "half");
+    writeRaw("devicestore.json.tmp", "half");
+    writeRaw("gamestore.json", "{}");
+    writeRaw("notes.tmp", "mine");
+    EXPECT_EQ(loadsave::removeStaleTemporaries(dir), 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "gamestore.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "notes.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "gamestore.json.tmpAb12Cd"));
+}
+
+TEST_F(Records, AStoredBetOffTheLadderBecomesTheNearestOpenRung) {
+    const std::vector<double> ladder = {5, 10, 25, 50, 100, 250, 500, 1000, 2500, 5000};
+    struct Case {
+        double stored;
+        int open;
+        double expected;
+    };
+    const Case cases[] = {
+        {-100, 6, 5},     {1e12, 6, 250}, {0, 6, 5},       {17, 6, 10}, {17.5, 6, 10},
+        {18, 6, 25},      {25, 6, 25},    {5000, 6, 5000},  // a rung stays: max bet opens the top
+        {1e12, 10, 5000}, {0.2, 6, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(records::nearestOpenRung(ladder, c.open, Credits::fromDouble(c.stored)),
+                  Credits::fromDouble(c.expected))
+            << c.stored;
 }
 
 TEST_F(Records, AnInterruptedSaveKeepsTheOldRecordReadable) {

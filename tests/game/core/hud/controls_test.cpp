@@ -11,10 +11,10 @@ using MessageField = HudFixture;
 
 TEST_F(BetButtons, WalkTheLadderAndShowMoreDiamondsForASecond) {
     build();
-    store()["betAmount"] = 250;
+    store().betAmount = Credits(250);
     ASSERT_TRUE(tapButton("higherBetButton"));
     EXPECT_EQ(bet(), 5);  // rung 6 is the cap at level 1
-    EXPECT_EQ(records::number(savedStore(), "betAmount"), 5);
+    EXPECT_EQ(savedStore()["betAmount"], 5);
     EXPECT_EQ(fieldText("betAmountText"), "5");
     EXPECT_EQ(fieldText("totalBetText"), "100");  // 20 paylines
     ASSERT_TRUE(tapButton("lowerBetButton"));
@@ -48,13 +48,14 @@ TEST_F(BetButtons, MaxBetThenHigherOrLower) {
     hud_->maxBet();
     EXPECT_EQ(bet(), 5000);
     EXPECT_EQ(fieldText("betAmountText"), "5000");
-    EXPECT_NE(records::number(savedStore(), "betAmount", 5), 5000);  // stored with the next spin
+    const Json saved = savedStore();  // stored with the next spin
+    EXPECT_FALSE(saved.is_object() && saved["betAmount"] == 5000);
     hud_->updateBetAmount("higher");
     EXPECT_EQ(bet(), 5);
     hud_->maxBet();
     hud_->updateBetAmount("lower");
     EXPECT_EQ(bet(), 5);  // rung 9 is shut at level 1
-    store()["level"] = 20;
+    store().level = 20;
     hud_->maxBet();
     hud_->updateBetAmount("lower");
     EXPECT_EQ(bet(), 2500);
@@ -65,18 +66,18 @@ TEST_F(SoundButtons, ToggleEvenDuringASpinAndSwapWhichShows) {
     EXPECT_EQ(soundButtonOnTop(), "soundButton");
     state_.boolean.areReelsSpinning = true;
     ASSERT_TRUE(tapButton("soundButton"));
-    EXPECT_FALSE(records::flag(store(), "soundeffects", true));
-    EXPECT_FALSE(records::flag(savedStore(), "soundeffects", true));
+    EXPECT_FALSE(store().soundeffects);
+    EXPECT_FALSE(savedStore().value("soundeffects", true));
     EXPECT_EQ(mutes_, 1);
     EXPECT_EQ(soundButtonOnTop(), "soundButtonMute");
     ASSERT_TRUE(tapButton("soundButtonMute"));
-    EXPECT_TRUE(records::flag(store(), "soundeffects", false));
+    EXPECT_TRUE(store().soundeffects);
     EXPECT_EQ(unmutes_, 1);
     EXPECT_EQ(soundButtonOnTop(), "soundButton");
 }
 
 TEST_F(SoundButtons, StartedWithSoundOffTheMuteButtonShows) {
-    store()["soundeffects"] = false;
+    store().soundeffects = false;
     build();
     EXPECT_EQ(soundButtonOnTop(), "soundButtonMute");
 }
@@ -91,7 +92,7 @@ TEST_F(MessageField, DefaultUntilTheFirstSpinThenTheSpinsOwnLines) {
     hud_->updateTextFields();
     EXPECT_EQ(fieldText("machineDataText"), "no win spin again");
 
-    device()["freeSpins"] = 3;
+    device().freeSpins = 3;
     state_.boolean.areReelsSpinning = true;
     hud_->updateTextFields();
     EXPECT_EQ(fieldText("machineDataText"), "Free spins remaining: 2");
@@ -107,7 +108,7 @@ TEST_F(MessageField, WinFieldsFollowTheWinAndThePot) {
     state_.number.freeSpinWinnings = 4200;
     hud_->updateTextFields();
     EXPECT_EQ(fieldText("amountWonText"), "4200");
-    store()["credits"] = 1234567;
+    store().credits = Credits(1234567);
     hud_->updateTextFields();
     EXPECT_EQ(fieldText("creditsText"), "1,234,567");
 }

@@ -55,7 +55,7 @@ TEST_F(DiamondBar, FlightsEndAtTheTopCentreAndAnAwardOfZeroFliesNothing) {
 }
 
 TEST_F(DiamondBar, AFullBarRaisesTheLevelAndCarriesTheSurplus) {
-    store()["diamonds"]["totalDiamonds"] = 1500;
+    store().diamonds.totalDiamonds = 1500;
     build();
     hud_->runDiamondPayout(100, 900, 200);
     app_.advance(1100);
@@ -63,7 +63,7 @@ TEST_F(DiamondBar, AFullBarRaisesTheLevelAndCarriesTheSurplus) {
     EXPECT_EQ(collected(), 100);
     EXPECT_TRUE(state_.boolean.didUserlevelUp);  // waits for the level-up overlay
     EXPECT_EQ(payoutCalls_, 1);
-    EXPECT_EQ(records::number(savedStore(), "level"), 2);
+    EXPECT_EQ(savedStore()["level"], 2);
     ASSERT_TRUE(findText(*state_.groups.topBarGroup, "100/"));
     EXPECT_EQ(findText(*state_.groups.topBarGroup, "100/")->text(), "100/2400");
     EXPECT_EQ(findText(*state_.groups.topBarGroup, "LEVEL")->text(), "LEVEL 2");
@@ -71,7 +71,7 @@ TEST_F(DiamondBar, AFullBarRaisesTheLevelAndCarriesTheSurplus) {
 
 TEST_F(DiamondBar, ThreeLevelsInOneUpdateAreAnnouncedOnce) {
     build();
-    store()["diamonds"]["totalDiamonds"] = 1600 + 2400 + 3200 + 7;  // levels 1, 2 and 3
+    store().diamonds.totalDiamonds = 1600 + 2400 + 3200 + 7;  // levels 1, 2 and 3
     hud_->updateDiamondBar();
     EXPECT_EQ(level(), 4);
     EXPECT_EQ(collected(), 7);
@@ -82,7 +82,7 @@ TEST_F(DiamondBar, ThreeLevelsInOneUpdateAreAnnouncedOnce) {
 TEST_F(DiamondBar, ALevelReachedDuringASpinWaitsForItsPayoutStep) {
     build();
     state_.boolean.areReelsSpinning = true;
-    store()["diamonds"]["totalDiamonds"] = 1600;
+    store().diamonds.totalDiamonds = 1600;
     hud_->updateDiamondBar();
     EXPECT_EQ(level(), 2);
     EXPECT_TRUE(state_.boolean.didUserlevelUp);
@@ -91,7 +91,7 @@ TEST_F(DiamondBar, ALevelReachedDuringASpinWaitsForItsPayoutStep) {
 
 TEST_F(DiamondBar, AStartedBarIsAtLeastFifteenWide) {
     definition_->machineData.diamonds.diamondBarMaxWidth = 400;
-    store()["diamonds"]["totalDiamonds"] = 7;
+    store().diamonds.totalDiamonds = 7;
     build();
     const auto& layer = *state_.groups.topBarGroup;
     std::shared_ptr<engine::Rectangle> bar;
@@ -99,7 +99,7 @@ TEST_F(DiamondBar, AStartedBarIsAtLeastFifteenWide) {
         if (auto rect = std::dynamic_pointer_cast<engine::Rectangle>(child)) bar = rect;
     ASSERT_TRUE(bar);
     EXPECT_FLOAT_EQ(bar->width, 15);  // 400 / 1600 x 7 = 1.75
-    store()["diamonds"]["totalDiamonds"] = 800;
+    store().diamonds.totalDiamonds = 800;
     hud_->updateDiamondBar();
     EXPECT_FLOAT_EQ(bar->width, 200);
 }
@@ -109,8 +109,8 @@ TEST_F(DiamondBar, StartUpCorrection) {
         double stored, afterCorrection, levelAfterFirstUpdate;
     } cases[] = {{1700, 0, 1}, {1600, 1600, 2}, {-20, 0, 1}, {900, 900, 1}};
     for (const auto& c : cases) {
-        store()["level"] = 1;
-        store()["diamonds"]["totalDiamonds"] = c.stored;
+        store().level = 1;
+        store().diamonds.totalDiamonds = c.stored;
         HudLink link;
         link.app = &app_.app();
         link.state = &state_;
@@ -138,8 +138,8 @@ TEST_F(DiamondBar, WithTheTopBarOffDiamondsCollectButTheLevelStays) {
 TEST_F(DiamondBar, BoostsRunUntilTheirEndSecond) {
     build();
     const int64_t now = app_.wallClock().nowSeconds();
-    store()["diamonds"]["doubleTime"] = now;
-    device()["doubleCredits"] = now + 1;
+    store().diamonds.doubleTime = now;
+    device().doubleCredits = now + 1;
     EXPECT_FALSE(hud_->isDoubleDiamonds());
     EXPECT_TRUE(hud_->isDoubleCredits());
     app_.wallClock().advance(1);

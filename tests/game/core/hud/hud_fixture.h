@@ -48,9 +48,10 @@ class HudFixture : public ::testing::Test {
         g.documentsDirectory = app_->files().documentsDir();
         g.fonts = fontList();
         installFontAliases(app_->display().fonts());
-        records::applyStoreDefaults(g.storeTable, app_.wallClock().nowSeconds(), g.random());
-        records::applyDeviceDefaults(g.deviceTable, app_.wallClock().nowSeconds(), "test");
-        g.storeTable["username"] = "Player123456";
+        g.storeTable =
+            records::readPlayer(Json::object(), app_.wallClock().nowSeconds(), g.random());
+        g.deviceTable = records::readDevice(Json::object(), app_.wallClock().nowSeconds(), "test");
+        g.storeTable.username = "Player123456";
 
         auto load = loadDefinition(machineFolder(app_->files().resourceDir(), "ostrel"));
         ASSERT_TRUE(load.ready()) << "the shipped machine loads from "
@@ -66,8 +67,7 @@ class HudFixture : public ::testing::Test {
         state_.functions.startReelsSpinning = [this] {
             ++spinsStarted_;
             state_.boolean.areReelsSpinning = true;
-            Json& stats = globals().storeTable["stats"];
-            records::setNumber(stats, "spins", records::number(stats, "spins") + 1);
+            globals().storeTable.stats.spins += 1;
             state_.tables.stopReelRequest.assign(state_.number.reelColumns, 0);
             state_.tables.reelsToSpin.assign(state_.number.reelColumns, true);
             state_.functions.updateTextFields();
@@ -109,14 +109,12 @@ class HudFixture : public ::testing::Test {
         state_.functions.setupTextFields();
     }
 
-    Json& store() { return globals().storeTable; }
-    Json& device() { return globals().deviceTable; }
-    double credits() { return records::number(store(), "credits"); }
-    double bet() { return records::number(store(), "betAmount"); }
-    double collected() {
-        return records::number(records::member(store(), "diamonds"), "totalDiamonds");
-    }
-    double level() { return records::number(store(), "level"); }
+    records::PlayerRecord& store() { return globals().storeTable; }
+    records::DeviceRecord& device() { return globals().deviceTable; }
+    double credits() { return store().credits.toDouble(); }
+    double bet() { return store().betAmount.toDouble(); }
+    double collected() { return store().diamonds.totalDiamonds; }
+    double level() { return static_cast<double>(store().level); }
     std::string fieldText(const std::string& id) {
         auto field = hud_->textField(id);
         return field ? field->text() : "(no field " + id + ")";

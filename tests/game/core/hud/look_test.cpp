@@ -12,9 +12,9 @@ using HudLook = HudFixture;
 // The HUD over the machine's background, as a picture people can look at. Written to
 // $ORVANTI_HUD_SCREENSHOT when set.
 TEST_F(HudLook, RendersOverTheMachine) {
-    store()["credits"] = 48250;
-    store()["betAmount"] = 50;
-    store()["diamonds"]["totalDiamonds"] = 1100;
+    store().credits = Credits(48250);
+    store().betAmount = Credits(50);
+    store().diamonds.totalDiamonds = 1100;
     auto background = app_->display().newImage(nullptr, "machines/ostrel/images/bg.png", 360, 640);
     app_->display().stage().sendToBack(*background);
     build();

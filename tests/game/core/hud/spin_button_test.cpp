@@ -7,16 +7,15 @@ namespace {
 
 using SpinButton = HudFixture;
 
-double dayBucket(const Json& store) {
-    const Json& daily = records::member(records::member(store, "scores"), "daily");
-    double sum = 0;
-    for (const auto& [key, value] : daily.items()) sum += value.get<double>();
-    return sum;
+double dayBucket(const records::PlayerRecord& store) {
+    Credits sum;
+    for (const auto& [key, value] : store.scores.daily.entries()) sum += value;
+    return sum.toDouble();
 }
 
 TEST_F(SpinButton, BelowOneHundredCreditsTopsUpInsteadOfSpinning) {
     build();
-    store()["credits"] = 99;
+    store().credits = Credits(99);
     const double scores = dayBucket(store());
     ASSERT_TRUE(tapButton("spinButton"));
     EXPECT_EQ(spinsStarted_, 0);
@@ -25,28 +24,28 @@ TEST_F(SpinButton, BelowOneHundredCreditsTopsUpInsteadOfSpinning) {
     ASSERT_EQ(toasts_.size(), 1u);
     EXPECT_EQ(toasts_[0].text, "You're running low on credits. Here is 500 more.");
     EXPECT_EQ(toasts_[0].ms, 1500);
-    EXPECT_EQ(records::number(savedStore(), "credits"), 599);
+    EXPECT_EQ(savedStore()["credits"], 599);
     EXPECT_EQ(fieldText("creditsText"), "599");
     EXPECT_TRUE(state_.tables.reelStopTimer.empty());
 }
 
 TEST_F(SpinButton, OneHundredCreditsSpinAndChargeTheBet) {
     build();
-    store()["credits"] = 100;
-    store()["betAmount"] = 25;
+    store().credits = Credits(100);
+    store().betAmount = Credits(25);
     const double scores = dayBucket(store());
     ASSERT_TRUE(tapButton("spinButton"));
     EXPECT_EQ(spinsStarted_, 1);
     EXPECT_EQ(credits(), 75);
     EXPECT_EQ(dayBucket(store()), scores - 25);
-    EXPECT_EQ(records::number(savedStore(), "credits"), 75);
+    EXPECT_EQ(savedStore()["credits"], 75);
     EXPECT_TRUE(toasts_.empty());
 }
 
 TEST_F(SpinButton, CreditsBelowTheBetLowerItToWhatTheyCover) {
     build();
-    store()["credits"] = 150;
-    store()["betAmount"] = 250;
+    store().credits = Credits(150);
+    store().betAmount = Credits(250);
     ASSERT_TRUE(tapButton("spinButton"));
     EXPECT_EQ(bet(), 100);
     EXPECT_EQ(credits(), 50);
@@ -112,13 +111,13 @@ TEST_F(SpinButton, WithoutInstantStopSecondTapsDoNothing) {
 
 TEST_F(SpinButton, SpinAwardsTheBetInDiamondsDoubledUnderTheBoost) {
     build();
-    store()["betAmount"] = 50;
+    store().betAmount = Credits(50);
     ASSERT_TRUE(tapButton("spinButton"));
     app_.advance(1100);
     EXPECT_EQ(collected(), 50);
 
     state_.boolean.areReelsSpinning = false;
-    store()["diamonds"]["doubleTime"] = app_.wallClock().nowSeconds() + 60;
+    store().diamonds.doubleTime = app_.wallClock().nowSeconds() + 60;
     ASSERT_TRUE(tapButton("spinButton"));
     app_.advance(1100);
     EXPECT_EQ(collected(), 150);

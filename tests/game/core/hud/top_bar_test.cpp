@@ -29,7 +29,7 @@ TEST_F(TopBar, ThumbnailNeverEnlargedAndTheNameBesideIt) {
     const Case cases[] = {{"0", 80, 10}, {0, 80, 10}, {"7", 85, -5}, {12, 85, -5}};
     build();
     for (const auto& c : cases) {
-        store()["avatar"] = c.avatar;
+        store().avatar = c.avatar;
         hud_->updateThumbnail();
         const auto thumbnail = thumbnailOf(*hud_->topBar());
         const auto name = nameOf(*hud_->topBar());

@@ -16,7 +16,7 @@ using AutoplayTest = MachineTest;
 // stops once the machine is idle after the last one.
 TEST_F(AutoplayTest, PlaysTheAskedSpinsThroughTheSpinButtonThenEnds) {
     start();
-    store()["credits"] = 60;  // the first tap only tops the credits up
+    store().credits = Credits(60);  // the first tap only tops the credits up
     const int64_t spinsBefore = spins();
     Autoplay autoplay(app().app(), 4);
     bool ended = false;

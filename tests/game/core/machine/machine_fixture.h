@@ -74,11 +74,12 @@ class MachineTest : public ::testing::Test {
         g.documentsDirectory = app_->app().files().documentsDir();
         g.fonts = fontList();
         installFontAliases(app_->app().display().fonts());
-        records::applyStoreDefaults(g.storeTable, app_->wallClock().nowSeconds(), g.random());
-        records::applyDeviceDefaults(g.deviceTable, app_->wallClock().nowSeconds(), "test");
-        g.storeTable["username"] = "Player123456";
-        if (options.soundOff) g.storeTable["soundeffects"] = false;
-        g.sessionStartSpins = records::whole(records::member(g.storeTable, "stats"), "spins");
+        g.storeTable =
+            records::readPlayer(Json::object(), app_->wallClock().nowSeconds(), g.random());
+        g.deviceTable = records::readDevice(Json::object(), app_->wallClock().nowSeconds(), "test");
+        g.storeTable.username = "Player123456";
+        if (options.soundOff) g.storeTable.soundeffects = false;
+        g.sessionStartSpins = g.storeTable.stats.spins;
         g.sounds = std::make_shared<SoundManager>(&app_->app().audio(), &app_->app().events(),
                                                   &app_->app().timers(), resources);
         g.toast = std::make_shared<Toasts>(app_->app());
@@ -108,10 +109,10 @@ class MachineTest : public ::testing::Test {
     CoreScene* scene() { return dynamic_cast<CoreScene*>(app_->app().scenes().currentScene()); }
     const MachineDefinition& definition() { return *machineDefinition(); }
     Reels& reels() { return *scene()->reels(); }
-    Json& store() { return globals().storeTable; }
-    Json& device() { return globals().deviceTable; }
-    int64_t spins() { return records::whole(records::member(store(), "stats"), "spins"); }
-    double credits() { return records::number(store(), "credits"); }
+    records::PlayerRecord& store() { return globals().storeTable; }
+    records::DeviceRecord& device() { return globals().deviceTable; }
+    int64_t spins() { return store().stats.spins; }
+    double credits() { return store().credits.toDouble(); }
     int columns() { return state().number.reelColumns; }
 
     std::shared_ptr<PushButton> button(const std::string& id) {

@@ -145,7 +145,7 @@ TEST_F(SceneTest, UnknownCoreListenerIntentChangesNothing) {
     const Number numbers = state().number;
     const std::string onTop = soundButtonOnTop();
     const float masterVolume = app()->audio().masterVolume();
-    const Json storeBefore = store();
+    const Json storeBefore = records::toJson(store());
     for (const char* intent : {"dance", "", "Mute", "ODDS"})
         app()->events().dispatch("coreListener", intent);
     app().frames(2);
@@ -153,7 +153,7 @@ TEST_F(SceneTest, UnknownCoreListenerIntentChangesNothing) {
     EXPECT_EQ(state().number, numbers);
     EXPECT_EQ(soundButtonOnTop(), onTop);
     EXPECT_EQ(app()->audio().masterVolume(), masterVolume);
-    EXPECT_EQ(store(), storeBefore);
+    EXPECT_EQ(records::toJson(store()), storeBefore);
 }
 
 TEST_F(SceneTest, SoundOffAtStartShowsTheMuteButtonFromTheFirstFrame) {
@@ -230,7 +230,7 @@ TEST_F(SceneTest, ASpinLandsItsGridAndReleasesTheMachine) {
     // The records were saved at the end of the spin.
     auto saved = loadsave::loadTable(records::kStoreFile);
     ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(records::whole(records::member(*saved, "stats"), "spins"), spins());
+    EXPECT_EQ((*saved)["stats"]["spins"], spins());
 }
 
 TEST_F(SceneTest, TheDrawnGridComesFromTheSelector) {
@@ -250,7 +250,7 @@ TEST_F(SceneTest, ThePeriodicMinigameOpensAndTheSpinStillEnds) {
     start();
     const int every = definition().machineData.reels.miniGameAfterXSpins;
     ASSERT_GT(every, 0);
-    store()["stats"]["spins"] = every - 1;
+    store().stats.spins = every - 1;
     ASSERT_TRUE(tapSpin());
     ASSERT_TRUE(runUntil([&] { return state().boolean.isInMinigame; }));
     app().advance(1000);
@@ -268,7 +268,7 @@ TEST_F(SceneTest, AMinigameIconOnThePeriodicSpinOpensTwoMinigames) {
     start();
     const int every = definition().machineData.reels.miniGameAfterXSpins;
     ASSERT_GT(every, 0);
-    store()["stats"]["spins"] = every - 1;
+    store().stats.spins = every - 1;
     landGrid({{1, 2, 11, 4, 5}, {2, 3, 4, 5, 1}, {4, 5, 1, 2, 3}});
     ASSERT_TRUE(tapSpin());
     int opened = 0;

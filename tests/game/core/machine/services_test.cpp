@@ -42,7 +42,7 @@ TEST_F(ServicesTest, AFeatureHearsTheRoundOfASpinInOrder) {
     options.features.push_back(log.install());
     start(options);
     log.seen.clear();
-    store()["betAmount"] = 10;
+    store().betAmount = Credits(10);
     const int64_t next = spins() + 1;
     const double before = credits();
     ASSERT_TRUE(tapSpin());

@@ -83,7 +83,7 @@ TEST_F(SpinTimingTest, PaidStopsComeInTheirWindowsFromLeftToRight) {
 TEST_F(SpinTimingTest, AFreeSpinStopsEveryColumnOnTheBeat) {
     start(timings(1000, 300));
     landGrid(plainGrid);
-    device()["freeSpins"] = 3;
+    device().freeSpins = 3;
     double reelsStarted = -1;
     auto start = state().functions.startReelsSpinning;
     state().functions.startReelsSpinning = [&, start] {
@@ -115,7 +115,7 @@ TEST_F(SpinTimingTest, ReelsMoveBySpeedTimesTheFrameRatio) {
          {Step{kFrame, 0, speed}, Step{2 * kFrame, 0, 2 * speed}, Step{kFrame, 4, 1.5f * speed},
           // A stall never carries the strip a whole cell.
           Step{500, 0, 0.95f * cell}}) {
-        device()["freeSpins"] = step.freeSpins;
+        device().freeSpins = step.freeSpins;
         ASSERT_TRUE(tapSpin());
         app().frames(2);
         auto top = reels().pictureAt(1, 1);
@@ -126,7 +126,7 @@ TEST_F(SpinTimingTest, ReelsMoveBySpeedTimesTheFrameRatio) {
         // The strip stays whole: the top picture still starts above the window.
         EXPECT_LE(reels().pictureAt(1, 1)->y, 0.0f);
         ASSERT_TRUE(tapSpin());  // stop at once
-        device()["freeSpins"] = 0;
+        device().freeSpins = 0;
         ASSERT_TRUE(runUntilIdle());
     }
 }
@@ -207,7 +207,7 @@ TEST_P(InstantStopTest, ASecondTapStopsTheReelsAndAThirdFinishesTheCount) {
     const bool allowed = GetParam().allowed;
     start(timings(1000, 300, allowed));
     ASSERT_EQ(definition().machineData.payoutMode, "count");
-    store()["betAmount"] = 100;
+    store().betAmount = Credits(100);
     landGrid(kWinningGrid);
     ASSERT_TRUE(tapSpin());
     const double charged = credits();

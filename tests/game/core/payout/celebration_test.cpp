@@ -91,7 +91,7 @@ TEST_F(MegaWinCelebration, ParticlesOnlyWithSpecialEffects) {
     for (const char* name : {"scenes/fiveinrow", "scenes/freespins"}) {
         for (bool effects : {true, false}) {
             SCOPED_TRACE(std::string(name) + (effects ? " on" : " off"));
-            game::globals().storeTable["specialeffects"] = effects;
+            game::globals().storeTable.specialeffects = effects;
             app->scenes().showOverlay(name, {.isModal = true});
             int emitters = 0;
             for (const auto& child : app->scenes().overlay()->view().children()) {

@@ -119,7 +119,7 @@ TEST_F(CelebrationLooks, BadgesAndTheFreeSpinBackground) {
         putPicture(c.column, c.row + 1, c.icon);
         state.tables.reelImages[c.column - 1][c.row].special = c.special;
     }
-    game::records::setNumber(game::globals().storeTable, "betAmount", 250);
+    game::globals().storeTable.betAmount = game::Credits(250);
     const engine::Pixels before = app.capture();
     state.functions.drawBadges();
     state.functions.changeToFreespinBG();

@@ -23,8 +23,8 @@ namespace payout_test {
 
 using Json = nlohmann::ordered_json;
 
-// An overlay the machine opens but this build does not register, standing in for it: it records its showing and, when
-// told to, closes and calls the payout flow with an amount.
+// An overlay the machine opens but this build does not register, standing in for it: it records its
+// showing and, when told to, closes and calls the payout flow with an amount.
 class StandInOverlay : public engine::Scene {
   public:
     explicit StandInOverlay(std::vector<std::string>* shown) : shown_(shown) {}
@@ -43,9 +43,10 @@ class MachineFixture : public ::testing::Test {
     void SetUp() override {
         game::resetGlobals();
         game::Globals& g = game::testing::bindGlobalsToTestApp(app);
-        g.storeTable =
-            Json{{"credits", 1000}, {"betAmount", 10}, {"level", 3}, {"specialeffects", true}};
-        g.deviceTable = Json{{"freeSpins", 0}};
+        g.storeTable = game::records::readPlayer(
+            Json{{"credits", 1000}, {"betAmount", 10}, {"level", 3}, {"specialeffects", true}}, 0,
+            g.random());
+        g.deviceTable = game::records::readDevice(Json{{"freeSpins", 0}}, 0, "test");
 
         auto& d = definition;
         d.machineData.payoutMode = "count";
@@ -115,9 +116,11 @@ class MachineFixture : public ::testing::Test {
     // A reel picture of the shipped machine in a slot, hanging from its top edge.
     void putPicture(int column, int slot, int icon) {
         if (auto old = pictures[column - 1][slot - 1]) old->removeSelf();
-        auto picture = app->display().newImage(
-            window.get(), "machines/ostrel/images/reels/" + std::to_string(icon) + ".png",
-            100.0f + 130 * (column - 1), (slot - 2) * 130.0f);
+        auto picture = app->display().newImage(window.get(),
+                                               std::string("machines/ostrel/images/reels/")
+                                                   .append(std::to_string(icon))
+                                                   .append(".png"),
+                                               100.0f + 130 * (column - 1), (slot - 2) * 130.0f);
         picture->setAnchor(0.5f, 0);
         pictures[column - 1][slot - 1] = picture;
     }
@@ -128,13 +131,9 @@ class MachineFixture : public ::testing::Test {
                                     [this] { return std::make_unique<StandInOverlay>(&overlays); });
     }
 
-    double credits() const { return game::records::number(game::globals().storeTable, "credits"); }
-    void setFreeSpins(double n) {
-        game::records::setNumber(game::globals().deviceTable, "freeSpins", n);
-    }
-    double freeSpins() const {
-        return game::records::number(game::globals().deviceTable, "freeSpins");
-    }
+    double credits() const { return game::globals().storeTable.credits.toDouble(); }
+    void setFreeSpins(double n) { game::globals().deviceTable.freeSpins = static_cast<int64_t>(n); }
+    double freeSpins() const { return static_cast<double>(game::globals().deviceTable.freeSpins); }
     void pay(const Json& amount = Json()) { state.functions.runPayout(amount); }
     std::string overlayName() {
         return app->scenes().overlayShown() ? app->scenes().overlayName() : "";

@@ -37,14 +37,14 @@ TEST_F(FreeSpinSeries, ThreeScattersPlayTheFreeSpinsAndReleaseTheMachine) {
             for (int c = 1; c <= 5; ++c) grid.at(r, c) = rows[r - 1][c - 1];
         return grid;
     };
-    const double bet = records::number(store(), "betAmount");
+    const double bet = store().betAmount.toDouble();
     const double creditsBefore = credits();
     const int64_t spinsBefore = spins();
     const size_t layers = scene()->view().numChildren();
 
     ASSERT_TRUE(tapSpin());
     ASSERT_TRUE(runUntil([&] { return app().app().scenes().overlayName() == "scenes/freespins"; }));
-    EXPECT_EQ(records::number(device(), "freeSpins"), 3);
+    EXPECT_EQ(static_cast<double>(device().freeSpins), 3);
     ASSERT_TRUE(runUntil([&] { return !messageLine().empty(); }));
     EXPECT_EQ(scene()->view().numChildren(), layers + 1) << "the series background is in";
     EXPECT_EQ(messageLine(), "Free spins remaining: 2");
@@ -52,7 +52,7 @@ TEST_F(FreeSpinSeries, ThreeScattersPlayTheFreeSpinsAndReleaseTheMachine) {
     ASSERT_TRUE(runUntilIdle(120000));
     EXPECT_EQ(draws, 4);
     EXPECT_EQ(spins(), spinsBefore + 4);
-    EXPECT_EQ(records::number(device(), "freeSpins"), 0);
+    EXPECT_EQ(static_cast<double>(device().freeSpins), 0);
     EXPECT_EQ(credits(), creditsBefore - bet) << "only the paid spin was charged";
     app().advance(600);
     EXPECT_EQ(scene()->view().numChildren(), layers) << "faded out and removed";
@@ -69,7 +69,7 @@ namespace {
 TEST_F(FreeSpinSeries, FiveInARowCelebratesThenPaysTheBoxedLine) {
     start();
     landGrid({{5, 5, 5, 5, 5}, {2, 4, 1, 4, 2}, {3, 12, 3, 12, 3}});
-    const double bet = records::number(store(), "betAmount");
+    const double bet = store().betAmount.toDouble();
     const double creditsBefore = credits();
     ASSERT_TRUE(tapSpin());
     ASSERT_TRUE(runUntil([&] { return app().app().scenes().overlayName() == "scenes/fiveinrow"; }));

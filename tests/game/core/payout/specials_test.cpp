@@ -105,7 +105,7 @@ TEST_F(SpecialSymbols, DiamondChestPaysTwiceTheBetOnce) {
         double diamonds;
         const char* shown;
     };
-    game::records::setNumber(game::globals().storeTable, "betAmount", 50);
+    game::globals().storeTable.betAmount = game::Credits(50);
     for (const Case& c : {Case{false, 100, "100"}, Case{true, 200, "200"}}) {
         SCOPED_TRACE(c.doubled);
         doubleDiamonds = c.doubled;

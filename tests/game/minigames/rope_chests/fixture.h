@@ -34,8 +34,9 @@ class MinigameFixture : public ::testing::Test {
     void SetUp() override {
         game::resetGlobals();
         game::Globals& g = game::testing::bindGlobalsToTestApp(app);
-        g.storeTable =
-            Json{{"credits", 1000}, {"level", 1}, {"specialeffects", true}, {"soundeffects", true}};
+        g.storeTable = game::records::readPlayer(
+            Json{{"credits", 1000}, {"level", 1}, {"specialeffects", true}, {"soundeffects", true}},
+            0, g.random());
         g.sounds = std::make_shared<game::SoundManager>(&app->audio(), &app->events(),
                                                         &app->timers(), app->files().resourceDir());
         state.functions.runPayout = [this](const game::core::Json& amount) {
@@ -74,9 +75,7 @@ class MinigameFixture : public ::testing::Test {
         return dynamic_cast<T*>(app->scenes().overlay());
     }
 
-    void setLevel(double level) {
-        game::records::setNumber(game::globals().storeTable, "level", level);
-    }
+    void setLevel(double level) { game::globals().storeTable.level = static_cast<int64_t>(level); }
     bool overlayShown() { return app->scenes().overlayShown(); }
 
     engine::TestApp app;
