@@ -43,6 +43,7 @@ std::string usage(const std::string& program) {
            "  --screenshot FILE     write the last frame as a 720 x 1280 PNG\n"
            "  --odds [N]            run the odds simulation (N spins) and print its report\n"
            "  --device-id ID        use ID as the device identifier\n"
+           "  --notification ITEM   start as if launched by a tapped notification carrying ITEM\n"
            "  --threads T           worker threads for the odds simulation\n"
            "  --settings FILE       read build settings from FILE (JSON)\n"
            "  --set NAME=VALUE      override one build setting (repeatable)\n"
@@ -114,6 +115,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--device-id") {
             if (!value(v) || v.empty()) return fail("--device-id needs an identifier");
             cl.deviceId = v;
+        } else if (arg == "--notification") {
+            if (!value(v) || v.empty()) return fail("--notification needs an item");
+            cl.notification = v;
         } else if (arg == "--seed") {
             auto n = value(v) ? parseNumber<uint64_t>(v) : std::nullopt;
             if (!n) return fail("--seed needs a whole number");

@@ -27,6 +27,9 @@ struct CommandLine {
     std::vector<std::string> settings;    // --set NAME=VALUE (repeatable)
     std::filesystem::path ledger;         // --ledger FILE
     bool help = false;                    // --help / -h
+
+    // --notification ITEM: launched as if by a tapped notification carrying ITEM.
+    std::optional<std::string> notification;
 };
 
 struct CommandLineResult {

@@ -20,10 +20,12 @@
 
 namespace engine {
 class App;
-}
+struct Platform;
+}  // namespace engine
 
 namespace game {
 
+class AdClass;
 class SoundManager;
 class Toasts;
 
@@ -67,6 +69,11 @@ struct Globals {
     std::shared_ptr<SoundManager> sounds;  // `sounds`
     std::shared_ptr<Toasts> toast;         // `toast`
     StartupHooks hooks;                    // modules start-up calls (see hooks.h)
+
+    // `notifications` and the other phone services (alerts, ad plugin, store); `adClass`.
+    std::shared_ptr<engine::Platform> platform;
+    std::shared_ptr<AdClass> adClass;
+
     // Where the developer log writes; empty writes to standard output.
     std::function<void(std::string_view)> logOutput;
 

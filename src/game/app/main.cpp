@@ -7,6 +7,7 @@
 #include "game/app/globals.h"
 #include "game/app/run_app.h"
 #include "game/core/autoplay.h"
+#include "game/core/gift/platform_hooks.h"
 #include "game/core/odds_command.h"
 #include "game/core/scene.h"
 
@@ -23,6 +24,7 @@ int runOdds(const game::CommandLine& cl) {
 
 int runGame(const game::CommandLine& cl) {
     game::core::installStartupHooks(game::globals().hooks, game::gameFeatures());
+    game::gift::installPlatformHooks(game::globals().hooks);
     game::AppOptions options = game::appOptions(cl);
     if (cl.autoplay) {
         const int64_t spins = *cl.autoplay;

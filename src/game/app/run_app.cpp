@@ -34,6 +34,7 @@ AppOptions appOptions(const CommandLine& commandLine) {
     options.seed = commandLine.seed;
     options.simulator = commandLine.simulator;
     options.deviceId = commandLine.deviceId;
+    options.launchNotification = commandLine.notification;
     options.settingsFile = commandLine.settingsFile;
     options.settings = commandLine.settings;
     options.maxFrames = commandLine.frames.value_or(-1);
@@ -89,6 +90,9 @@ int runApp(const AppOptions& options) {
         StartOptions start;
         start.simulator = options.simulator;
         start.deviceId = options.deviceId;
+        if (options.launchNotification)
+            start.launchArgs["notification"] = {
+                {"custom", {{"item", *options.launchNotification}}}};
         start.seed = options.seed;
         runMain(app, start);
         std::shared_ptr<void> session;

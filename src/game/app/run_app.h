@@ -28,6 +28,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;        // empty: the current time
     bool simulator = false;              // debug mode as the desktop simulator
     std::optional<std::string> deviceId;
+    std::optional<std::string> launchNotification;  // launched by a tapped notification
     std::filesystem::path settingsFile;  // empty: settings.json in the documents directory
     std::vector<std::string> settings;   // NAME=VALUE overrides
     int64_t maxFrames = -1;              // < 0: until the window closes

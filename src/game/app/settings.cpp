@@ -47,6 +47,11 @@ const std::vector<Settings::Field>& Settings::fields() {
          "A player with this user name runs in debug mode. Secret."},
         {"packageId", &Settings::packageId, false,
          "Package identifier of the app (store page, server requests)."},
+        {"adConsent", &Settings::adConsent, false,
+         "Whether the player consented to personalised ads: \"true\" or \"false\"."},
+        {"desktopAds", &Settings::desktopAds, false,
+         "How the desktop's stand-in ads behave: \"normal\", \"fail\", \"never-close\" or "
+         "\"not-ready\"."},
     };
     return kFields;
 }
@@ -55,6 +60,10 @@ bool Settings::set(std::string_view name, std::string_view value) {
     const Field* field = findField(name);
     if (!field) return false;
     if (field->member == &Settings::analyticsKey && !value.empty() && !isAnalyticsKey(value))
+        return false;
+    if (field->member == &Settings::adConsent && value != "true" && value != "false") return false;
+    if (field->member == &Settings::desktopAds && value != "normal" && value != "fail" &&
+        value != "never-close" && value != "not-ready")
         return false;
     this->*(field->member) = std::string(value);
     return true;

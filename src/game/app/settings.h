@@ -21,6 +21,8 @@ struct Settings {
     std::string privacyPolicyUrl = "https://orvanti.example/privacy";
     std::string debugUserName = "Gsyhdq73309";  // this player name turns debug mode on (secret)
     std::string packageId = "com.orvanti.slots";
+    std::string adConsent = "true";     // advertising consent passed to the ad service
+    std::string desktopAds = "normal";  // desktop ad stand-in: normal, fail, never-close, not-ready
 
     struct Field {
         std::string_view name;

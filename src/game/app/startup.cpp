@@ -150,6 +150,8 @@ void runMain(engine::App& app, const StartOptions& options) {
 void shutdownGame() {
     keyHandler().reset();
     Globals& g = globals();
+    g.adClass.reset();
+    g.platform.reset();
     g.toast.reset();
     g.sounds.reset();
     g.app = nullptr;
