@@ -1,10 +1,14 @@
-// One frame of the machine scene with all five reels spinning and blurred, headless at
-// 720 x 1280 on offscreen GL: the loop's update (timers, tweens, reel motion) and the draw
-// together. Goal: at most 2 ms per frame. The readback variant waits for the frame to be
-// finished on the GPU as well, so it bounds what a buffered driver could hide.
+// One frame of the machine scene, at rest and with all five reels spinning and blurred, headless
+// at 720 x 1280 on offscreen GL: the loop's update (timers, tweens, reel motion) and the draw
+// together, the GPU kept at most one frame behind. Goals: at most 2 ms of the game's own CPU per
+// spinning frame, at most 10 draw batches. The readback variant also waits for each frame to be
+// finished and read back, so it bounds what a buffered driver could hide.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -26,10 +30,11 @@ std::filesystem::path resources() {
     return env && *env ? env : ORVANTI_DEFAULT_RESOURCES;
 }
 
-// The machine as start-up builds it, its reels set spinning with no stop ever asked.
+// The machine as start-up builds it, at rest or with its reels set spinning and no stop ever
+// asked.
 class SpinningMachine {
   public:
-    SpinningMachine() {
+    explicit SpinningMachine(bool spinning) {
         game::resetGlobals();
         game::core::resetSceneState();
         engine::TestApp::Options options;
@@ -54,6 +59,10 @@ class SpinningMachine {
         if (!game::core::enterMachineScene(app_->app(), "ostrel"))
             throw std::runtime_error("the machine scene does not start");
         app_->frames(2);
+        if (!spinning) {
+            app_->frames(60);
+            return;
+        }
         auto& functions = game::core::sceneState().functions;
         if (!functions.startReelsSpinning) throw std::runtime_error("machines/ostrel has no reels");
         functions.startReelsSpinning();
@@ -75,15 +84,61 @@ class SpinningMachine {
     std::unique_ptr<engine::TestApp> app_;
 };
 
+// Per frame: wall and CPU milliseconds, the main thread's own CPU (the game: update, tree walk,
+// sending the batches), the wait for the GPU counted apart, and the draw batches.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+double wallMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void runFrames(benchmark::State& state, SpinningMachine& machine) {
+    engine::App& app = machine.app().app();
+    double batches = 0, gpuWait = 0, drawn = 0;
+    const double wall0 = wallMs(), thread0 = threadCpuMs(), process0 = processCpuMs();
+    for (auto _ : state) {
+        machine.app().frames(1);
+        const engine::FrameStats& f = app.lastFrame();
+        batches += f.batches;
+        gpuWait += f.gpuWaitMs;
+        drawn += f.drawn ? 1 : 0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    // The wait for the GPU sleeps; whatever it spins is taken out of the game's share.
+    const double gameCpu = std::max(0.0, threadCpuMs() - thread0);
+    state.counters["batches"] = batches / n;
+    state.counters["wall_ms"] = (wallMs() - wall0) / n;
+    state.counters["cpu_ms"] = (processCpuMs() - process0) / n;
+    state.counters["game_cpu_ms"] = gameCpu / n;
+    state.counters["gpu_wait_ms"] = gpuWait / n;
+    state.counters["drawn"] = drawn / n;
+    state.SetLabel(app.rendererName());
+}
+
+void BM_MachineFrameIdle(benchmark::State& state) {
+    SpinningMachine machine(false);
+    runFrames(state, machine);
+}
+BENCHMARK(BM_MachineFrameIdle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_MachineFrameSpinning(benchmark::State& state) {
-    SpinningMachine machine;
-    for (auto _ : state) machine.app().frames(1);
-    state.SetLabel(machine.app()->rendererName());
+    SpinningMachine machine(true);
+    runFrames(state, machine);
 }
 BENCHMARK(BM_MachineFrameSpinning)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_MachineFrameSpinningWithReadback(benchmark::State& state) {
-    SpinningMachine machine;
+    SpinningMachine machine(true);
     for (auto _ : state) {
         machine.app().frames(1);
         benchmark::DoNotOptimize(machine.app().capture().rgba.data());

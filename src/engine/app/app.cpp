@@ -105,6 +105,7 @@ void App::quit() {
 
 void App::toggleFullscreen() {
     if (!config_.headless) window_->toggleFullscreen();
+    redrawNeeded_ = true;
 }
 
 void App::pollEvents() {
@@ -116,6 +117,7 @@ void App::pollEvents() {
                 quit();
                 break;
             case SDL_WINDOWEVENT:
+                redrawNeeded_ = true;  // exposed, resized, shown: the picture may be gone
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                     input_->cancelTouches(frameTime_);
@@ -209,15 +211,31 @@ void App::step() {
 
 void App::drawFrame() {
     const auto start = std::chrono::steady_clock::now();
+    auto msSinceStart = [&start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
     SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
-    lastFrame_.batches = renderer_->drawFrame(display_->stage(), window_->contentToOutput());
+    const FrameSignature look = renderer_->record(display_->stage(), window_->contentToOutput());
+    if (config_.skipUnchangedFrames && !redrawNeeded_ && !renderer_->partlySent() &&
+        look.content == shown_.content) {
+        const bool decorationsDue =
+            config_.decorationFps > 0 &&
+            frameTime_ - lastDrawnMs_ >= 1000.0 / config_.decorationFps - kFrameMs / 2;
+        if (look.decoration == shown_.decoration || !decorationsDue) {
+            renderer_->discard();
+            lastFrame_.drawMs = msSinceStart();
+            return;
+        }
+    }
+    lastFrame_.batches = renderer_->send();
     SDL_RenderPresent(window_->sdlRenderer());
+    shown_ = look;
+    redrawNeeded_ = false;
+    lastDrawnMs_ = frameTime_;
     lastFrame_.drawn = true;
     lastFrame_.gpuWaitMs = fence_->afterPresent();
-    lastFrame_.drawMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count() -
-        lastFrame_.gpuWaitMs;
+    lastFrame_.drawMs = msSinceStart() - lastFrame_.gpuWaitMs;
     ++framesDrawn_;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/core/wall_clock.h"
 #include "engine/render/pixels.h"
+#include "engine/render/render_context.h"
 
 namespace engine {
 
@@ -41,9 +42,9 @@ struct FrameEvent {
 
 // What the last turn drew. Times are wall milliseconds on the main thread.
 struct FrameStats {
-    bool drawn = false;    // a frame was drawn and presented
+    bool drawn = false;    // a frame was drawn and presented (not when it looked unchanged)
     int batches = 0;       // draw calls sent to the GPU for it
-    double drawMs = 0;     // walking the tree, sending it and presenting (the game's own work)
+    double drawMs = 0;     // recording the tree, sending it and presenting (the game's own work)
     double gpuWaitMs = 0;  // waiting for the GPU to finish the frame before
 };
 
@@ -134,6 +135,9 @@ class App {
     int64_t frame_ = 0;
     int64_t framesDrawn_ = 0;
     FrameStats lastFrame_;
+    FrameSignature shown_;  // how the frame on screen looks
+    bool redrawNeeded_ = true;
+    double lastDrawnMs_ = 0;
     double frameTime_ = 0;
     double lastFrameTime_ = -1;
     double nextFrameDue_ = 0;

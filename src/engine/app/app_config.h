@@ -32,6 +32,13 @@ struct AppConfig {
     // Draws every frame to the window. Tests turn it off: nobody sees their frames, and
     // capture() and screenshot() still render the tree as it stands.
     bool drawEveryFrame = true;
+    // A turn whose frame would look like the one on screen draws nothing, so a window at rest
+    // costs next to nothing; window events (exposed, resized) always redraw. Off, every turn
+    // draws (headless --render-every-frame, frame benchmarks).
+    bool skipUnchangedFrames = true;
+    // When only idle decorations (DisplayObject::isDecoration) changed, redraw at most this
+    // often per second.
+    double decorationFps = 15;
 };
 
 }  // namespace engine

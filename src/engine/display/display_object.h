@@ -55,6 +55,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool isVisible = true;
     // Receives touches even while invisible or fully transparent.
     bool isHitTestable = false;
+    // An idle ornament (a twinkle, a shimmer) and everything in it. When nothing else on screen
+    // changes, a window redraws for decorations at a lower rate (AppConfig::decorationFps).
+    bool isDecoration = false;
     BlendMode blendMode = BlendMode::normal;
     Filter filter;
     std::string name;     // free label, for lookups and logs

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
+#include "engine/render/text_atlas.h"
 #include "engine/render/texture_cache.h"
 
 namespace engine {
@@ -37,46 +39,266 @@ Uint8 toByte(float v) {
 RenderContext::RenderContext(SDL_Renderer* renderer, TextureCache& textures)
     : renderer_(renderer), textures_(&textures) {}
 
+namespace {
+
+uint64_t mixHash(uint64_t h, uint64_t v) {
+    h ^= v;
+    h *= 0x100000001b3ULL;
+    return h ^ (h >> 29);
+}
+
+uint32_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+bool overlaps(const RectF& a, const RectF& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+RectF unite(const RectF& a, const RectF& b) {
+    const float l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    return {l, t, std::max(a.right(), b.right()) - l, std::max(a.bottom(), b.bottom()) - t};
+}
+
+}  // namespace
+
+void RenderContext::beginFrame() {
+    vertices_.clear();
+    indices_.clear();
+    draws_.clear();
+    signature_ = {};
+    cleared_ = false;
+    frameBatches_ = 0;
+    sentDraws_ = 0;
+    clip_ = {};
+    decoration_ = false;
+    alpha_ = 1;
+    transform_ = {};
+}
+
 void RenderContext::drawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                                   const std::vector<int>& indices, BlendMode mode) {
     if (vertices.empty()) return;
     static_assert(sizeof(RawVertex) == sizeof(SDL_Vertex));
     static_assert(offsetof(RawVertex, r) == offsetof(SDL_Vertex, color));
     static_assert(offsetof(RawVertex, u) == offsetof(SDL_Vertex, tex_coord));
-    if (!out_.empty() && (texture != batchTexture_ || mode != batchBlend_)) flush();
-    batchTexture_ = texture;
-    batchBlend_ = mode;
-    const int base = static_cast<int>(out_.size());
+    bool white = false;
+    float whiteU = 0, whiteV = 0;
+    if (!texture) {
+        TextAtlas& atlas = textures_->textAtlas();
+        if (atlas.hasWhite() && atlas.texture()) {
+            texture = atlas.texture().get();
+            white = true;
+            whiteU = atlas.whiteU();
+            whiteV = atlas.whiteV();
+        }
+    }
+    transformed_.clear();
+    float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
     for (const Vertex& v : vertices) {
         const Vec2 p = transform_.apply(v.position);
-        out_.push_back({p.x, p.y, toByte(v.color.r), toByte(v.color.g), toByte(v.color.b),
-                        toByte(v.color.a * alpha_), v.uv.x, v.uv.y});
+        l = std::min(l, p.x);
+        r = std::max(r, p.x);
+        t = std::min(t, p.y);
+        b = std::max(b, p.y);
+        transformed_.push_back({p.x, p.y, toByte(v.color.r), toByte(v.color.g), toByte(v.color.b),
+                                toByte(v.color.a * alpha_), white ? whiteU : v.uv.x,
+                                white ? whiteV : v.uv.y});
     }
-    if (indices.empty()) {
-        for (int i = 0; i + 2 < static_cast<int>(vertices.size()); i += 3)
-            batchIndices_.insert(batchIndices_.end(), {base + i, base + i + 1, base + i + 2});
+    // SDL refuses a whole draw with an index outside it; so does this.
+    const int count = static_cast<int>(transformed_.size());
+    for (int i : indices)
+        if (i < 0 || i >= count) return;
+    RectF box{l, t, r - l, b - t};
+    const bool clipped = !clip_.empty();
+    if (clipped) {
+        if (!overlaps(box, clip_)) return;  // wholly outside the clip
+    }
+    const bool inside =
+        !clipped || (l >= clip_.x && r <= clip_.right() && t >= clip_.y && b <= clip_.bottom());
+    Draw draw{
+        texture, mode, static_cast<int>(vertices_.size()), 0, static_cast<int>(indices_.size()),
+        0,       box};
+    if (inside) {
+        vertices_.insert(vertices_.end(), transformed_.begin(), transformed_.end());
+        if (indices.empty()) {
+            for (int i = 0; i + 2 < count; i += 3)
+                indices_.insert(indices_.end(), {i, i + 1, i + 2});
+        } else {
+            indices_.insert(indices_.end(), indices.begin(),
+                            indices.begin() + static_cast<long>(indices.size() / 3 * 3));
+        }
     } else {
-        for (int i : indices) batchIndices_.push_back(base + i);
+        auto triangle = [&](int i0, int i1, int i2) {
+            clipTriangle(transformed_[i0], transformed_[i1], transformed_[i2], draw.firstVertex);
+        };
+        if (indices.empty()) {
+            for (int i = 0; i + 2 < count; i += 3) triangle(i, i + 1, i + 2);
+        } else {
+            for (size_t i = 0; i + 2 < indices.size(); i += 3)
+                triangle(indices[i], indices[i + 1], indices[i + 2]);
+        }
+        const float cl = std::max(l, clip_.x), ct = std::max(t, clip_.y);
+        draw.box = {cl, ct, std::min(r, clip_.right()) - cl, std::min(b, clip_.bottom()) - ct};
+    }
+    draw.vertexCount = static_cast<int>(vertices_.size()) - draw.firstVertex;
+    draw.indexCount = static_cast<int>(indices_.size()) - draw.firstIndex;
+    if (draw.indexCount == 0) {
+        vertices_.resize(draw.firstVertex);
+        return;
+    }
+    draws_.push_back(draw);
+    // The look of the draw, for telling whether a frame changed.
+    uint64_t& h = decoration_ ? signature_.decoration : signature_.content;
+    h = mixHash(h, texture ? texture->id() : 0);
+    h = mixHash(h, static_cast<uint64_t>(mode));
+    for (int i = draw.firstVertex; i < draw.firstVertex + draw.vertexCount; ++i) {
+        const RawVertex& v = vertices_[static_cast<size_t>(i)];
+        uint32_t rgba;
+        std::memcpy(&rgba, &v.r, sizeof rgba);
+        h = mixHash(h, (uint64_t{bits(v.x)} << 32) | bits(v.y));
+        h = mixHash(h, (uint64_t{rgba} << 32) | bits(v.u));
+        h = mixHash(h, bits(v.v));
+    }
+    for (int i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i)
+        h = mixHash(h, static_cast<uint64_t>(indices_[static_cast<size_t>(i)]));
+}
+
+// Cuts a triangle to the clip box (Sutherland-Hodgman) and appends what is left as a fan.
+void RenderContext::clipTriangle(const RawVertex& a, const RawVertex& b, const RawVertex& c,
+                                 int drawFirstVertex) {
+    const float l = clip_.x, t = clip_.y, r = clip_.right(), bt = clip_.bottom();
+    const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    if (maxX <= l || minX >= r || maxY <= t || minY >= bt) return;
+    RawVertex poly[2][9];
+    int n = 3;
+    poly[0][0] = a;
+    poly[0][1] = b;
+    poly[0][2] = c;
+    if (minX < l || maxX > r || minY < t || maxY > bt) {
+        auto lerp = [](const RawVertex& p, const RawVertex& q, float k) {
+            auto mixByte = [k](uint8_t x, uint8_t y) {
+                return static_cast<uint8_t>(std::lround(x + (y - x) * k));
+            };
+            return RawVertex{p.x + (q.x - p.x) * k, p.y + (q.y - p.y) * k, mixByte(p.r, q.r),
+                             mixByte(p.g, q.g),     mixByte(p.b, q.b),     mixByte(p.a, q.a),
+                             p.u + (q.u - p.u) * k, p.v + (q.v - p.v) * k};
+        };
+        int from = 0;
+        for (int edge = 0; edge < 4 && n > 0; ++edge) {
+            // Signed distance inside the edge: >= 0 keeps the point.
+            auto inside = [edge, l, t, r, bt](const RawVertex& p) {
+                switch (edge) {
+                    case 0:
+                        return p.x - l;
+                    case 1:
+                        return r - p.x;
+                    case 2:
+                        return p.y - t;
+                    default:
+                        return bt - p.y;
+                }
+            };
+            const RawVertex* in = poly[from];
+            RawVertex* out = poly[1 - from];
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const RawVertex& p = in[i];
+                const RawVertex& q = in[(i + 1) % n];
+                const float dp = inside(p), dq = inside(q);
+                if (dp >= 0) out[m++] = p;
+                if ((dp >= 0) != (dq >= 0)) out[m++] = lerp(p, q, dp / (dp - dq));
+            }
+            n = m;
+            from = 1 - from;
+        }
+        if (n < 3) return;
+        if (from != 0)
+            for (int i = 0; i < n; ++i) poly[0][i] = poly[from][i];
+    }
+    const int first = static_cast<int>(vertices_.size()) - drawFirstVertex;
+    for (int i = 0; i < n; ++i) vertices_.push_back(poly[0][i]);
+    for (int i = 1; i + 1 < n; ++i)
+        indices_.insert(indices_.end(), {first, first + i, first + i + 1});
+}
+
+void RenderContext::sendPending() {
+    if (!cleared_) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+        cleared_ = true;
+    }
+    // Gather draws into batches: a draw joins the latest batch of its texture and blend mode
+    // unless a batch after that one overlaps it (it would then be painted in the wrong order).
+    constexpr int kLookBack = 24;
+    batches_.clear();
+    for (size_t d = sentDraws_; d < draws_.size(); ++d) {
+        const Draw& draw = draws_[d];
+        int target = -1;
+        for (int b = static_cast<int>(batches_.size()) - 1;
+             b >= 0 && b >= static_cast<int>(batches_.size()) - kLookBack; --b) {
+            const Batch& batch = batches_[static_cast<size_t>(b)];
+            if (batch.texture == draw.texture && batch.blend == draw.blend) {
+                target = b;
+                break;
+            }
+            if (overlaps(batch.box, draw.box)) break;
+        }
+        if (target < 0) {
+            batches_.push_back({draw.texture, draw.blend, draw.box, {static_cast<int>(d)}});
+        } else {
+            Batch& batch = batches_[static_cast<size_t>(target)];
+            batch.box = unite(batch.box, draw.box);
+            batch.draws.push_back(static_cast<int>(d));
+        }
+    }
+    sentDraws_ = draws_.size();
+    for (const Batch& batch : batches_) {
+        sendVertices_.clear();
+        sendIndices_.clear();
+        for (int d : batch.draws) {
+            const Draw& draw = draws_[static_cast<size_t>(d)];
+            const int offset = static_cast<int>(sendVertices_.size());
+            sendVertices_.insert(sendVertices_.end(), vertices_.begin() + draw.firstVertex,
+                                 vertices_.begin() + draw.firstVertex + draw.vertexCount);
+            for (int i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i)
+                sendIndices_.push_back(indices_[static_cast<size_t>(i)] + offset);
+        }
+        SDL_Texture* tex = batch.texture ? batch.texture->sdl() : nullptr;
+        const SDL_BlendMode blend = sdlBlend(batch.blend);
+        if (tex) {
+            if (SDL_SetTextureBlendMode(tex, blend) != 0)
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        } else if (SDL_SetRenderDrawBlendMode(renderer_, blend) != 0) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        SDL_RenderGeometry(renderer_, tex,
+                           reinterpret_cast<const SDL_Vertex*>(sendVertices_.data()),
+                           static_cast<int>(sendVertices_.size()), sendIndices_.data(),
+                           static_cast<int>(sendIndices_.size()));
+        ++batchesSent_;
+        ++frameBatches_;
     }
 }
 
-void RenderContext::flush() {
-    if (out_.empty()) return;
-    SDL_Texture* tex = batchTexture_ ? batchTexture_->sdl() : nullptr;
-    const SDL_BlendMode blend = sdlBlend(batchBlend_);
-    if (tex) {
-        if (SDL_SetTextureBlendMode(tex, blend) != 0)
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    } else if (SDL_SetRenderDrawBlendMode(renderer_, blend) != 0) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    }
-    SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(out_.data()),
-                       static_cast<int>(out_.size()), batchIndices_.data(),
-                       static_cast<int>(batchIndices_.size()));
-    ++batchesSent_;
-    out_.clear();
-    batchIndices_.clear();
-    batchTexture_ = nullptr;
+void RenderContext::sendNow() {
+    sendPending();
+}
+
+int RenderContext::send() {
+    sendPending();
+    const int sent = frameBatches_;
+    beginFrame();
+    return sent;
+}
+
+void RenderContext::discard() {
+    beginFrame();
 }
 
 void RenderContext::fillPolygon(const std::vector<Vec2>& polygon, const Paint& paint,

@@ -21,24 +21,39 @@ struct Vertex {
     Vec2 uv;  // texture coordinates 0..1 (ignored without a texture)
 };
 
+// The look of a recorded frame: a hash of every triangle with its texture and blend mode, the
+// idle decorations apart. Equal signatures draw equal pictures.
+struct FrameSignature {
+    uint64_t content = 0;
+    uint64_t decoration = 0;
+    bool operator==(const FrameSignature&) const = default;
+};
+
 // What a display object draws with. Positions are in the object's own coordinates; the context
 // applies the object's transform, the letterbox and the inherited opacity. Custom display
 // objects (particles, say) draw through drawTriangles().
+//
+// A frame is recorded first and sent to SDL at the end (send()), so the loop can leave out a
+// frame that looks like the one on screen, and draws can be gathered into few batches: a draw
+// joins an earlier draw of the same texture and blend mode when nothing drawn in between
+// overlaps it, which paints the same picture. Clipping is done on the triangles themselves, so it
+// never splits a batch; untextured shapes draw through a white texel of the text atlas, so they
+// batch with texts.
 class RenderContext {
   public:
     RenderContext(SDL_Renderer* renderer, TextureCache& textures);
 
     const Affine& transform() const { return transform_; }
     float alpha() const { return alpha_; }  // inherited opacity, times the vertex colours' alpha
-    // The SDL renderer, for drawing by hand: pending batched triangles are sent first.
+    // The SDL renderer, for drawing by hand: what was recorded so far is sent first, and the
+    // frame counts as changed.
     SDL_Renderer* sdl() {
-        flush();
+        sendNow();
         return renderer_;
     }
     TextureCache& textures() { return *textures_; }
 
     // Triangles with optional texture; indices may be empty (every three vertices a triangle).
-    // Consecutive draws with the same texture and blend mode go to SDL as one batch.
     void drawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                        const std::vector<int>& indices, BlendMode mode);
     // A convex polygon filled with paint; the paint's box is paintBox.
@@ -55,32 +70,73 @@ class RenderContext {
     // Makes a texture owned by this renderer (null on failure).
     std::shared_ptr<Texture> makeTexture(SDL_Surface* surface);
 
-    // Sends the batched triangles to SDL (before clipping changes and at the end of a frame).
-    void flush();
-    // Draw calls sent to SDL so far.
-    int64_t batchesSent() const { return batchesSent_; }
+    // Sends what was recorded so far to SDL at once (before a texture's pixels are overwritten
+    // mid-frame, or before drawing by hand); the frame is then drawn whatever its signature.
+    void sendNow();
+    // Kept for custom objects written against immediate drawing: recording needs no flush.
+    void flush() {}
 
-    // Used by the renderer while it walks the tree.
+    // Used by the renderer: a frame starts (nothing recorded), the state of the object being
+    // drawn, the clip box in target pixels (empty: none), the end of the frame.
+    void beginFrame();
     void setState(const Affine& transform, float alpha) {
         transform_ = transform;
         alpha_ = alpha;
     }
+    void setClip(const RectF& clip) { clip_ = clip; }
+    void setDecoration(bool decoration) { decoration_ = decoration; }
+    const FrameSignature& signature() const { return signature_; }
+    // Whether part of the frame has already gone to SDL (it must then be finished and shown).
+    bool partlySent() const { return cleared_; }
+    // Clears the target to black, if not done yet, and sends the rest of the frame. Returns the
+    // draw calls sent for the whole frame.
+    int send();
+    // Forgets the recorded frame without drawing it.
+    void discard();
+    // Draw calls sent to SDL so far.
+    int64_t batchesSent() const { return batchesSent_; }
 
   private:
-    SDL_Renderer* renderer_;
-    TextureCache* textures_;
-    Affine transform_;
-    float alpha_ = 1;
     // Laid out as SDL_Vertex (checked in the source).
     struct RawVertex {
         float x, y;
         uint8_t r, g, b, a;
         float u, v;
     };
-    std::vector<RawVertex> out_;
-    std::vector<int> batchIndices_;
-    const Texture* batchTexture_ = nullptr;
-    BlendMode batchBlend_ = BlendMode::normal;
+    struct Draw {
+        const Texture* texture;
+        BlendMode blend;
+        int firstVertex, vertexCount;
+        int firstIndex, indexCount;  // indices count from firstVertex
+        RectF box;                   // in target pixels
+    };
+    struct Batch {
+        const Texture* texture;
+        BlendMode blend;
+        RectF box;
+        std::vector<int> draws;
+    };
+    void clipTriangle(const RawVertex& a, const RawVertex& b, const RawVertex& c,
+                      int drawFirstVertex);
+    void sendPending();
+
+    SDL_Renderer* renderer_;
+    TextureCache* textures_;
+    Affine transform_;
+    float alpha_ = 1;
+    RectF clip_{};
+    bool decoration_ = false;
+    FrameSignature signature_;
+    bool cleared_ = false;
+    int frameBatches_ = 0;
+    size_t sentDraws_ = 0;
+    std::vector<RawVertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Draw> draws_;
+    std::vector<Batch> batches_;
+    std::vector<RawVertex> transformed_;
+    std::vector<RawVertex> sendVertices_;
+    std::vector<int> sendIndices_;
     std::vector<Vertex> scratch_;
     std::vector<Vertex> quad_;
     int64_t batchesSent_ = 0;

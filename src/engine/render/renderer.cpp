@@ -18,31 +18,39 @@ Renderer::~Renderer() {
 }
 
 int Renderer::drawFrame(const Group& root, const Affine& contentToTarget) {
-    const int64_t batchesBefore = context_.batchesSent();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
-    clip_ = {};
-    drawObject(root, contentToTarget, 1.0f);
-    context_.flush();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    return static_cast<int>(context_.batchesSent() - batchesBefore);
+    record(root, contentToTarget);
+    return send();
+}
+
+const FrameSignature& Renderer::record(const Group& root, const Affine& contentToTarget) {
+    context_.beginFrame();
+    drawObject(root, contentToTarget, 1.0f, {}, false);
+    return context_.signature();
+}
+
+int Renderer::send() {
+    return context_.send();
+}
+
+void Renderer::discard() {
+    context_.discard();
 }
 
 void Renderer::drawObject(const DisplayObject& object, const Affine& parentTransform,
-                          float parentAlpha) {
+                          float parentAlpha, const RectF& parentClip, bool decoration) {
     if (!object.isVisible) return;
     const float alpha = parentAlpha * object.alpha;
     if (alpha <= 0.0f) return;
     const Affine transform = parentTransform * object.localTransform();
+    decoration = decoration || object.isDecoration;
+    context_.setDecoration(decoration);
     if (!object.isGroup()) {
         context_.setState(transform, alpha);
         object.draw(context_);
         return;
     }
     const auto& group = static_cast<const Group&>(object);
-    const Clip saved = clip_;
+    RectF clip = parentClip;
     const RectF clipBox = group.clipRect();
     if (!clipBox.empty()) {
         const Vec2 pts[4] = {transform.apply({clipBox.x, clipBox.y}),
@@ -56,33 +64,23 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
             t = std::min(t, p.y);
             b = std::max(b, p.y);
         }
-        int x0 = static_cast<int>(std::lround(l)), y0 = static_cast<int>(std::lround(t));
-        int x1 = static_cast<int>(std::lround(r)), y1 = static_cast<int>(std::lround(b));
-        if (clip_.active) {
-            x0 = std::max(x0, clip_.x);
-            y0 = std::max(y0, clip_.y);
-            x1 = std::min(x1, clip_.x + clip_.w);
-            y1 = std::min(y1, clip_.y + clip_.h);
+        // Whole pixels, as a scissor box would cut.
+        float x0 = std::round(l), y0 = std::round(t), x1 = std::round(r), y1 = std::round(b);
+        if (!parentClip.empty()) {
+            x0 = std::max(x0, parentClip.x);
+            y0 = std::max(y0, parentClip.y);
+            x1 = std::min(x1, parentClip.right());
+            y1 = std::min(y1, parentClip.bottom());
         }
         if (x1 <= x0 || y1 <= y0) return;  // nothing of it is visible
-        context_.flush();
-        clip_ = {true, x0, y0, x1 - x0, y1 - y0};
-        const SDL_Rect rect{clip_.x, clip_.y, clip_.w, clip_.h};
-        SDL_RenderSetClipRect(renderer_, &rect);
+        clip = {x0, y0, x1 - x0, y1 - y0};
     }
+    context_.setClip(clip);
     context_.setState(transform, alpha);
     group.draw(context_);
-    for (const auto& child : group.children()) drawObject(*child, transform, alpha);
-    if (!clipBox.empty()) {
-        context_.flush();
-        clip_ = saved;
-        if (clip_.active) {
-            const SDL_Rect rect{clip_.x, clip_.y, clip_.w, clip_.h};
-            SDL_RenderSetClipRect(renderer_, &rect);
-        } else {
-            SDL_RenderSetClipRect(renderer_, nullptr);
-        }
-    }
+    for (const auto& child : group.children())
+        drawObject(*child, transform, alpha, clip, decoration);
+    context_.setClip(parentClip);
 }
 
 Pixels Renderer::renderToPixels(const Group& root, int width, int height) {

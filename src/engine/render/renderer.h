@@ -26,6 +26,13 @@ class Renderer {
     // Draws root with content coordinates mapped by contentToTarget (the letterbox), onto the
     // current target, after clearing it to black. Returns the draw calls it sent.
     int drawFrame(const Group& root, const Affine& contentToTarget);
+    // The same in two steps: record the frame (nothing is drawn yet) and tell how it looks,
+    // then send it to the current target, or discard it when the target already shows it.
+    // A frame that custom drawing has partly sent already must be sent.
+    const FrameSignature& record(const Group& root, const Affine& contentToTarget);
+    bool partlySent() const { return context_.partlySent(); }
+    int send();
+    void discard();
     // Draws root at content resolution into an offscreen texture and reads it back.
     Pixels renderToPixels(const Group& root, int width = 720, int height = 1280);
     // The same into an existing picture, reusing its memory (false when reading back fails).
@@ -34,18 +41,14 @@ class Renderer {
     RenderContext& context() { return context_; }
 
   private:
-    void drawObject(const DisplayObject& object, const Affine& parentTransform, float parentAlpha);
+    void drawObject(const DisplayObject& object, const Affine& parentTransform, float parentAlpha,
+                    const RectF& parentClip, bool decoration);
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;
     RenderContext context_;
     SDL_Texture* target_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
-    struct Clip {
-        bool active = false;
-        int x = 0, y = 0, w = 0, h = 0;
-    };
-    Clip clip_;
 };
 
 }  // namespace engine

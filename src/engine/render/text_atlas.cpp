@@ -27,6 +27,7 @@ TextAtlas::TextAtlas(SDL_Renderer* renderer, std::weak_ptr<void> rendererAlive, 
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         texture_ = std::make_shared<Texture>(t, size, size, std::move(rendererAlive));
+        placeWhite();
     }
 }
 
@@ -34,6 +35,21 @@ void TextAtlas::reset() {
     shelves_.clear();
     nextShelfY_ = 0;
     epoch_ = nextEpoch();
+    placeWhite();
+}
+
+void TextAtlas::placeWhite() {
+    // 4 x 4 white pixels: linear filtering at their centre reads pure white.
+    constexpr int kSide = 4;
+    Slot slot;
+    hasWhite_ = false;
+    if (!texture_ || !allocate(kSide, kSide, slot)) return;
+    std::vector<uint32_t> white(kSide * kSide, 0xffffffffu);
+    const SDL_Rect rect{slot.x, slot.y, kSide, kSide};
+    if (SDL_UpdateTexture(texture_->sdl(), &rect, white.data(), kSide * 4) != 0) return;
+    whiteU_ = (slot.x + kSide / 2.0f) / size_;
+    whiteV_ = (slot.y + kSide / 2.0f) / size_;
+    hasWhite_ = true;
 }
 
 bool TextAtlas::allocate(int w, int h, Slot& slot) {
@@ -58,7 +74,7 @@ bool TextAtlas::place(RenderContext& context, SDL_Surface* surface, Slot& slot) 
     if (slot.epoch == epoch_) return true;
     if (!allocate(surface->w, surface->h, slot)) {
         // Full: start over. What was drawn this frame goes out first, with the old pixels.
-        context.flush();
+        context.sendNow();
         reset();
         if (!allocate(surface->w, surface->h, slot)) return false;
     }

@@ -29,10 +29,16 @@ class TextAtlas {
     // stale). Returns false when the picture does not fit (draw it from its own texture).
     bool place(RenderContext& context, SDL_Surface* surface, Slot& slot);
     const std::shared_ptr<Texture>& texture() const { return texture_; }
+    // Texture coordinates of a white texel in the atlas: untextured shapes draw through it, so
+    // they share a batch with the texts around them.
+    float whiteU() const { return whiteU_; }
+    float whiteV() const { return whiteV_; }
+    bool hasWhite() const { return hasWhite_; }
 
   private:
     bool allocate(int w, int h, Slot& slot);
     void reset();
+    void placeWhite();
 
     struct Shelf {
         int y = 0, height = 0, used = 0;
@@ -43,6 +49,8 @@ class TextAtlas {
     std::vector<Shelf> shelves_;
     int nextShelfY_ = 0;
     uint64_t epoch_ = 0;
+    float whiteU_ = 0, whiteV_ = 0;
+    bool hasWhite_ = false;
 };
 
 }  // namespace engine

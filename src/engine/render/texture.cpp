@@ -2,10 +2,25 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 namespace engine {
 
+namespace {
+
+uint64_t nextId() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
+}  // namespace
+
 Texture::Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive)
-    : texture_(texture), width_(width), height_(height), rendererAlive_(std::move(rendererAlive)) {}
+    : texture_(texture),
+      id_(nextId()),
+      width_(width),
+      height_(height),
+      rendererAlive_(std::move(rendererAlive)) {}
 
 Texture::~Texture() {
     if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,12 @@ class Texture {
     SDL_Texture* sdl() const { return texture_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // Unique for the life of the process: a new texture never takes an old one's id.
+    uint64_t id() const { return id_; }
 
   private:
     SDL_Texture* texture_;
+    uint64_t id_;
     int width_;
     int height_;
     std::weak_ptr<void> rendererAlive_;

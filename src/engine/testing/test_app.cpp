@@ -49,6 +49,7 @@ TestApp::TestApp(Options options)
     config.wallClock = wallClock_;
     config.backKeyQuits = false;
     config.drawEveryFrame = options.drawEveryFrame;
+    config.skipUnchangedFrames = options.skipUnchangedFrames;
     app_ = std::make_unique<App>(std::move(config));
     startMs_ = clock_->nowMs();
 }

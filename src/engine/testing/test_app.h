@@ -25,6 +25,8 @@ class TestApp {
         int64_t wallClockSeconds = 1'700'000'000;
         // Tests need no drawing between captures; a frame benchmark does.
         bool drawEveryFrame = false;
+        // With drawEveryFrame: leave out frames that look unchanged, as a window does.
+        bool skipUnchangedFrames = false;
     };
     TestApp();
     explicit TestApp(Options options);

@@ -54,6 +54,7 @@ int runApp(const AppOptions& options) {
     engine::AppConfig config;
     config.headless = options.headless;
     config.drawEveryFrame = !options.headless || options.renderEveryFrame;
+    config.skipUnchangedFrames = !options.headless;
     config.resourceDir = options.resourcesDir.empty() ? defaultResources() : options.resourcesDir;
     config.documentsDir =
         options.documentsDir.empty() ? engine::defaultDocumentsDir() : options.documentsDir;

@@ -1,0 +1,90 @@
+// What the loop draws: frames that look unchanged are left out, decorations redraw at a lower
+// rate, and draws gather into few batches without changing the picture.
+#include <gtest/gtest.h>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/render/pixels.h"
+#include "engine/testing/test_app.h"
+
+namespace {
+
+using engine::Color;
+
+TEST(Frames, OnlyAChangedPictureIsDrawnAgain) {
+    engine::TestApp t(
+        engine::TestApp::Options{.drawEveryFrame = true, .skipUnchangedFrames = true});
+    auto& d = t->display();
+    auto box = d.newRect(nullptr, 100, 100, 50, 50);
+    d.newText(nullptr, {.text = "Still", .fontSize = 30, .x = 360, .y = 600});
+    t.frames(30);
+    EXPECT_EQ(t->framesDrawn(), 1);  // the first frame, then nothing moved
+
+    box->x += 1;  // any change of what is seen: a move, a colour, a text, a hidden object
+    t.frames(1);
+    EXPECT_EQ(t->framesDrawn(), 2);
+    box->setFillColor({1, 0, 0, 1});
+    t.frames(1);
+    box->isVisible = false;
+    t.frames(1);
+    EXPECT_EQ(t->framesDrawn(), 4);
+    box->x += 50;  // invisible: nothing to see changed
+    t.frames(5);
+    EXPECT_EQ(t->framesDrawn(), 4);
+    EXPECT_FALSE(t->lastFrame().drawn);
+
+    // An idle decoration that moves every frame redraws at the decoration rate only...
+    auto twinkle = d.newCircle(nullptr, 500, 300, 10);
+    twinkle->isDecoration = true;
+    const int64_t before = t->framesDrawn();
+    for (int i = 0; i < 60; ++i) {
+        twinkle->alpha = 0.2f + static_cast<float>(i) / 100;
+        t.frames(1);
+    }
+    const int64_t decorationFrames = t->framesDrawn() - before;
+    EXPECT_GE(decorationFrames, 13);
+    EXPECT_LE(decorationFrames, 17);
+    // ...but at the full rate while anything else moves.
+    const int64_t moving = t->framesDrawn();
+    for (int i = 0; i < 30; ++i) {
+        twinkle->alpha = 0.2f + static_cast<float>(i) / 100;
+        box->isVisible = true;
+        box->x += 1;
+        t.frames(1);
+    }
+    EXPECT_EQ(t->framesDrawn() - moving, 30);
+}
+
+TEST(Frames, DrawsGatherIntoFewBatchesAndKeepTheirOrder) {
+    engine::TestApp t(engine::TestApp::Options{.drawEveryFrame = true});
+    auto& d = t->display();
+    // Shapes and texts side by side: one batch, whatever their order in the tree.
+    for (int i = 0; i < 10; ++i) {
+        d.newRect(nullptr, 60, 60.0f + i * 120, 80, 80)->setFillColor({0, 0, 1, 1});
+        d.newText(nullptr,
+                  {.text = std::to_string(i), .fontSize = 40, .x = 300, .y = 60.0f + i * 120});
+        auto clip = d.newContainer(nullptr, 100, 60);
+        clip->setPosition(500, 30.0f + i * 120);
+        d.newRect(clip.get(), 50, 50, 200, 200)->setFillColor({0, 1, 0, 1});  // cut to 100 x 60
+    }
+    // A text over a rectangle over a text: the order holds.
+    d.newText(nullptr, {.text = "MMMM", .fontSize = 80, .x = 360, .y = 1200})
+        ->setFillColor({1, 1, 1, 1});
+    d.newRect(nullptr, 360, 1200, 60, 60)->setFillColor({1, 0, 0, 1});
+    t.frames(1);
+    EXPECT_EQ(t->lastFrame().batches, 1);
+
+    const engine::Pixels p = t.capture();
+    auto near = [](Color a, Color b) {
+        return std::abs(a.r - b.r) < 0.05f && std::abs(a.g - b.g) < 0.05f &&
+               std::abs(a.b - b.b) < 0.05f;
+    };
+    EXPECT_TRUE(near(p.at(60, 60), {0, 0, 1, 1}));
+    EXPECT_TRUE(near(p.at(500, 60), {0, 1, 0, 1}));
+    EXPECT_TRUE(near(p.at(500, 98), {0, 0, 0, 1})) << "the clip holds";
+    EXPECT_TRUE(near(p.at(620, 60), {0, 0, 0, 1})) << "the clip holds";
+    EXPECT_TRUE(near(p.at(480, 60), {0, 0, 0, 1})) << "the clip holds";
+    EXPECT_TRUE(near(p.at(360, 1200), {1, 0, 0, 1})) << "the later rectangle stays on top";
+}
+
+}  // namespace
