@@ -82,27 +82,62 @@ void OddsTally::add(const OddsTally& other) {
     bonusSpins += other.bonusSpins;
 }
 
-void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally& tally) {
+namespace {
+
+// What the report counts of each icon, looked up once instead of tested cell by cell.
+class IconKinds {
+  public:
+    explicit IconKinds(const MachineDefinition& def) {
+        for (const ReelIcon& icon : def.reelData.reelIcons) {
+            const Special* s = icon.special.get();
+            specials_.push_back(s);
+            kinds_.push_back(static_cast<int8_t>(s ? reportKind(*s) : -1));
+            flags_.push_back(
+                static_cast<uint8_t>((s && s->minigame ? 1 : 0) | (s && s->bonus ? 2 : 0)));
+        }
+    }
+
+    // The report kind of a cell (-1: none) and its minigame (1) and bonus (2) flags.
+    void of(const CellView& cell, int& kind, int& flags) const {
+        const int v = cell.value;
+        if (v >= 1 && v <= static_cast<int>(specials_.size()) &&
+            specials_[static_cast<std::size_t>(v - 1)] == cell.special) {
+            kind = kinds_[static_cast<std::size_t>(v - 1)];
+            flags = flags_[static_cast<std::size_t>(v - 1)];
+            return;
+        }
+        const Special* s = cell.special;
+        kind = s ? reportKind(*s) : -1;
+        flags = (s && s->minigame ? 1 : 0) | (s && s->bonus ? 2 : 0);
+    }
+
+  private:
+    std::vector<const Special*> specials_;
+    std::vector<int8_t> kinds_;
+    std::vector<uint8_t> flags_;
+};
+
+void count(const MachineRules& rules, const IconKinds& kinds, const SpinOutcome& outcome,
+           OddsTally& tally) {
     const MachineDefinition& def = rules.definition();
     if (tally.icons.size() < static_cast<std::size_t>(def.iconCount()))
         tally.icons.resize(static_cast<std::size_t>(def.iconCount()));
 
-    std::array<int, kKinds> kindCount{};
-    std::array<int, kKinds> kindIcon{};
+    // Slot 0 collects the cells of no kind, so every cell is counted the same way.
+    std::array<int, kKinds + 1> kindCount{};
+    std::array<int, kKinds + 1> kindIcon{};
     int minigames = 0, bonusCells = 0;
     for (const CellView& cell : outcome.landed.cells()) {
-        if (!cell.special) continue;
-        const Special& s = *cell.special;
-        const int kind = reportKind(s);
-        if (kind >= 0) {
-            ++kindCount[kind];
-            kindIcon[kind] = cell.value;
-        }
-        minigames += s.minigame;
-        bonusCells += s.bonus;
+        int kind = -1, flags = 0;
+        kinds.of(cell, kind, flags);
+        ++kindCount[static_cast<std::size_t>(kind + 1)];
+        kindIcon[static_cast<std::size_t>(kind + 1)] = cell.value;
+        minigames |= flags & 1;
+        bonusCells |= flags >> 1;
     }
     for (int kind = 0; kind < kKinds; ++kind)
-        if (kindCount[kind] > 0) countRun(tally.icons[kindIcon[kind] - 1], kindCount[kind]);
+        if (kindCount[kind + 1] > 0)
+            countRun(tally.icons[kindIcon[kind + 1] - 1], kindCount[kind + 1]);
 
     double payout = 0;
     if (!outcome.winningPaylines.empty()) {
@@ -127,6 +162,12 @@ void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally&
     tally.bonusSpins += bonusCells > 0;
 }
 
+}  // namespace
+
+void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally& tally) {
+    count(rules, IconKinds(rules.definition()), outcome, tally);
+}
+
 void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::Random& random,
                    long long spins, bool minigameOddsRunning, OddsTally& tally) {
     // The simulation measures the machine, so a developer switch waiting for the next real
@@ -137,11 +178,12 @@ void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::
     SpinOutcome outcome;
     // The bet only scales the credits and diamonds, which the report does not use.
     const SpinStake stake{1, false};
+    const IconKinds kinds(rules.definition());
     for (long long spin = 0; spin < spins; ++spin) {
         selector.drawGrid(random, flags, minigameOddsRunning, grid);
         rules.restingGrid(grid, visible);
         rules.resolveSpin(visible, random, stake, outcome);
-        countSpin(rules, outcome, tally);
+        count(rules, kinds, outcome, tally);
     }
 }
 

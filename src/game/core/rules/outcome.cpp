@@ -1,8 +1,7 @@
 #include "game/core/rules/outcome.h"
 
+#include <bit>
 #include <utility>
-
-#include "game/core/rules/selection.h"
 
 namespace game::core {
 
@@ -33,7 +32,11 @@ MachineRules::MachineRules(const MachineDefinition& def)
       byIcon_(iconViews(def)),
       scatterIconsNeeded_(def.machineData.reels.scatterIconsNeeded),
       freeSpinsFromScatters_(def.machineData.reels.freeSpinsFromScatters) {
-    for (const ReelIcon& icon : def.reelData.reelIcons) rowsTall_.push_back(icon.rowsTall);
+    for (const ReelIcon& icon : def.reelData.reelIcons) {
+        rowsTall_.push_back(icon.rowsTall);
+        iconBadge_.push_back(badgeKind(icon.special.get()));
+        iconScatter_.push_back(landingEffect(icon.special.get()) == LandingEffect::scatter);
+    }
 }
 
 void MachineRules::restingGrid(const ResultGrid& grid, VisibleGrid& out) const {
@@ -46,7 +49,7 @@ void MachineRules::drawBadges(int drawing, const SpinStake& stake, SpinOutcome& 
     for (int column = 1; column <= grid.columns(); ++column) {
         for (int row = 1; row <= grid.rows(); ++row) {
             CellView& cell = grid.at(row, column);
-            switch (badgeKind(cell.special)) {
+            switch (kindOf(cell)) {
                 case BadgeKind::wildSpread:
                     thrown.push_back({{column, row}, drawing});
                     break;
@@ -56,16 +59,9 @@ void MachineRules::drawBadges(int drawing, const SpinStake& stake, SpinOutcome& 
                 case BadgeKind::minigame:
                     outcome.minigame = true;
                     break;
-                case BadgeKind::diamonds: {
-                    const bool chest = cell.special->diamondChest;
-                    const double diamonds =
-                        stake.betAmount * (chest ? 2 : 1) * (stake.doubleDiamonds ? 2 : 1);
-                    outcome.diamonds.push_back({{column, row}, chest, diamonds});
-                    outcome.diamondsWon += diamonds;
-                    // Paid once: a later drawing neither pays nor shows it again.
-                    cell = CellView(cell.value, &paidDiamondSpecial());
+                case BadgeKind::diamonds:
+                    payDiamonds({column, row}, stake, outcome);
                     break;
-                }
                 case BadgeKind::wild:
                 case BadgeKind::scatter:
                 case BadgeKind::none:
@@ -73,6 +69,16 @@ void MachineRules::drawBadges(int drawing, const SpinStake& stake, SpinOutcome& 
             }
         }
     }
+}
+
+void MachineRules::payDiamonds(GridCell at, const SpinStake& stake, SpinOutcome& outcome) const {
+    CellView& cell = outcome.grid.at(at.row, at.column);
+    const bool chest = cell.special->diamondChest;
+    const double diamonds = stake.betAmount * (chest ? 2 : 1) * (stake.doubleDiamonds ? 2 : 1);
+    outcome.diamonds.push_back({at, chest, diamonds});
+    outcome.diamondsWon += diamonds;
+    // Paid once: a later drawing neither pays nor shows it again.
+    cell = CellView(cell.value, &paidDiamondSpecial());
 }
 
 GridCell MachineRules::pickOrbTarget(const VisibleGrid& grid, GridCell source,
@@ -102,21 +108,69 @@ void MachineRules::resolveSpin(const VisibleGrid& grid, engine::Random& random,
     outcome.paylinePay = 0;
     outcome.totalSpinWinnings = 0;
 
+    const int rows = grid.rows();
+    const int columns = grid.columns();
+    // On a grid of up to 64 cells the cells each kind of badge acts on are kept as masks, bit
+    // (column - 1) x rows + (row - 1), so a drawing visits only those cells, in the badges'
+    // order (column by column, top to bottom). A larger grid is drawn cell by cell.
+    const bool masked = rows * columns <= 64;
+    uint64_t spread = 0, bonus = 0, minigame = 0, diamonds = 0;
+    int scatters = 0;
+    const CellView* cell = grid.cells().data();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column, ++cell) {
+            BadgeKind kind;
+            if (isIconSpecial(*cell)) {
+                const auto icon = static_cast<std::size_t>(cell->value - 1);
+                kind = iconBadge_[icon];
+                scatters += iconScatter_[icon];
+            } else {
+                kind = badgeKind(cell->special);
+                scatters += landingEffect(cell->special) == LandingEffect::scatter;
+            }
+            if (!masked) continue;
+            const uint64_t bit = uint64_t{1} << (column * rows + row);
+            spread |= bit & -static_cast<uint64_t>(kind == BadgeKind::wildSpread);
+            bonus |= bit & -static_cast<uint64_t>(kind == BadgeKind::bonus);
+            minigame |= bit & -static_cast<uint64_t>(kind == BadgeKind::minigame);
+            diamonds |= bit & -static_cast<uint64_t>(kind == BadgeKind::diamonds);
+        }
+    }
     // Scatters count as they land; a scatter that is also a wild lands as a wild.
     if (scatterIconsNeeded_ > 0) {
-        for (const CellView& cell : grid.cells())
-            outcome.scatterIcons += landingEffect(cell.special) == LandingEffect::scatter;
-        if (outcome.scatterIcons >= scatterIconsNeeded_)
-            outcome.freeSpinsWon = freeSpinsFromScatters_;
+        outcome.scatterIcons = scatters;
+        if (scatters >= scatterIconsNeeded_) outcome.freeSpinsWon = freeSpinsFromScatters_;
     }
 
-    std::vector<Spreader> thrown, next;
-    drawBadges(0, stake, outcome, thrown);
-    int drawing = 0;
-    auto makeWild = [&](GridCell cell) {
-        CellView& view = outcome.grid.at(cell.row, cell.column);
-        view = CellView(view.value, &orbWildSpecial());
+    auto drawBadgesNow = [&](int drawing, std::vector<Spreader>& thrown) {
+        if (!masked) {
+            drawBadges(drawing, stake, outcome, thrown);
+            return;
+        }
+        outcome.bonusIcons += std::popcount(bonus);
+        outcome.minigame = outcome.minigame || minigame != 0;
+        for (uint64_t m = diamonds; m != 0; m &= m - 1) {
+            const int b = std::countr_zero(m);
+            payDiamonds({b / rows + 1, b % rows + 1}, stake, outcome);
+        }
+        diamonds = 0;
+        for (uint64_t m = spread; m != 0; m &= m - 1) {
+            const int b = std::countr_zero(m);
+            thrown.push_back({{b / rows + 1, b % rows + 1}, drawing});
+        }
     };
+    auto makeWild = [&](GridCell at) {
+        CellView& view = outcome.grid.at(at.row, at.column);
+        view = CellView(view.value, &orbWildSpecial());
+        const uint64_t keep = ~(uint64_t{1} << ((at.column - 1) * rows + (at.row - 1)));
+        spread &= keep;
+        bonus &= keep;
+        minigame &= keep;
+    };
+
+    std::vector<Spreader> thrown, next;
+    drawBadgesNow(0, thrown);
+    int drawing = 0;
     while (!thrown.empty() && outcome.orbs.size() < kMaxOrbsPerSpin) {
         const std::size_t first = outcome.orbs.size();
         for (const Spreader& s : thrown) {
@@ -130,7 +184,7 @@ void MachineRules::resolveSpin(const VisibleGrid& grid, engine::Random& random,
             OrbThrow& orb = outcome.orbs[i];
             orb.spreadEnds = random.random(1, 3) == 1;
             if (orb.spreadEnds) makeWild(orb.source);
-            drawBadges(++drawing, stake, outcome, next);
+            drawBadgesNow(++drawing, next);
         }
         std::swap(thrown, next);
     }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 #include "engine/core/random.h"
 #include "game/core/definition.h"
 #include "game/core/rules/paylines.h"
+#include "game/core/rules/selection.h"
 #include "game/core/rules/visible_grid.h"
 #include "game/core/types.h"
 
@@ -100,12 +102,24 @@ class MachineRules {
     };
     void drawBadges(int drawing, const SpinStake& stake, SpinOutcome& outcome,
                     std::vector<Spreader>& thrown) const;
+    void payDiamonds(GridCell cell, const SpinStake& stake, SpinOutcome& outcome) const;
     GridCell pickOrbTarget(const VisibleGrid& grid, GridCell source, engine::Random& random) const;
+    // The cell's special is its icon's in nearly every cell: then the kinds come from a table.
+    bool isIconSpecial(const CellView& cell) const {
+        return cell.value >= 1 && cell.value <= static_cast<int>(byIcon_.size()) &&
+               cell.special == byIcon_[static_cast<std::size_t>(cell.value - 1)].special;
+    }
+    BadgeKind kindOf(const CellView& cell) const {
+        return isIconSpecial(cell) ? iconBadge_[static_cast<std::size_t>(cell.value - 1)]
+                                   : badgeKind(cell.special);
+    }
 
     const MachineDefinition* definition_;
     PaylineRules paylines_;
     std::vector<CellView> byIcon_;
     std::vector<int> rowsTall_;
+    std::vector<BadgeKind> iconBadge_;  // by icon number - 1
+    std::vector<uint8_t> iconScatter_;  // by icon number - 1: lands as a scatter
     int scatterIconsNeeded_ = 0;
     double freeSpinsFromScatters_ = 0;
 };

@@ -34,6 +34,7 @@ PaylineRules::PaylineRules(const MachineDefinition& def)
         for (int p : line.positions) {
             positions_.push_back(p - 1);
             l.highest = std::max(l.highest, p);
+            if (p <= 64) l.mask |= uint64_t{1} << (p - 1);
         }
         lines_.push_back(l);
     }
@@ -59,6 +60,11 @@ void PaylineRules::walk(const Line& line, std::span<const CellView> cells, bool 
                         Evaluation& result) const {
     const int* positions = positions_.data() + line.offset;
     const CellView& first = cells[static_cast<std::size_t>(positions[0])];
+    // The usual payline: two different plain icons first, and the first pays no run of one.
+    if (columns_ >= 2 && !first.isWild()) {
+        const CellView& second = cells[static_cast<std::size_t>(positions[1])];
+        if (!second.isWild() && second.value != first.value && !reaches(first.value, 1)) return;
+    }
     int value = first.value;
     bool valueFixed = true;
     double multiplier = 0;
@@ -84,6 +90,8 @@ void PaylineRules::walk(const Line& line, std::span<const CellView> cells, bool 
             if (run == columns_)
                 checkIfWinner(line.number, run, value, multiplier, wilds == 5, isDebugger, result);
         } else {
+            // Most runs end short of their icon's minimum run: nothing to judge then.
+            if (run != 5 && !reaches(value, run)) return;
             checkIfWinner(line.number, run, value, multiplier, false, isDebugger, result);
             return;
         }
@@ -96,6 +104,36 @@ void PaylineRules::evaluate(std::span<const CellView> cells, bool isDebugger,
     const auto cellCount = static_cast<int>(cells.size());
     // Valid paylines lie inside the machine's grid; a smaller list of cells is checked per line.
     const bool fullGrid = cellCount >= gridCells_;
+    if (fullGrid && cellCount <= 64 && columns_ >= 2) {
+        // A line without wilds is a run of the first icon, counted without a branch per cell;
+        // lines through wilds take the full walk.
+        int values[64];
+        uint64_t wilds = 0;
+        for (int i = 0; i < cellCount; ++i) {
+            values[i] = cells[static_cast<std::size_t>(i)].value;
+            wilds |= static_cast<uint64_t>(cells[static_cast<std::size_t>(i)].isWild()) << i;
+        }
+        for (const Line& line : lines_) {
+            if (line.mask & wilds) {
+                walk(line, cells, isDebugger, result);
+                continue;
+            }
+            const int* positions = positions_.data() + line.offset;
+            const int first = values[positions[0]];
+            int run = 1;
+            int same = 1;
+            for (int c = 1; c < columns_; ++c) {
+                same &= static_cast<int>(values[positions[c]] == first);
+                run += same;
+            }
+            // checkIfWinner does nothing for a run short of its minimum unless it is five long.
+            const int minRun =
+                first >= 1 && first <= icons_ ? minRun_[static_cast<std::size_t>(first - 1)] : 0;
+            const bool judged = (run == columns_) | (run == 5) | ((minRun > 0) & (run >= minRun));
+            if (judged) checkIfWinner(line.number, run, first, 0, false, isDebugger, result);
+        }
+        return;
+    }
     for (const Line& line : lines_) {
         if (!fullGrid && line.highest > cellCount) continue;
         walk(line, cells, isDebugger, result);

@@ -43,15 +43,22 @@ class PaylineRules {
 
   private:
     struct Line {
-        int number = 0;   // in the pay table, from 1
-        int offset = 0;   // into positions_
-        int highest = 0;  // largest grid position on the line
+        int number = 0;     // in the pay table, from 1
+        int offset = 0;     // into positions_
+        int highest = 0;    // largest grid position on the line
+        uint64_t mask = 0;  // its cells, when they lie in the first 64
     };
     // Pay-table entry for (icon, run); null when missing or not a number.
     const double* entry(int icon, int run) const {
         if (icon < 1 || icon > payRows_ || run < 1 || run > columns_) return nullptr;
         const std::size_t k = static_cast<std::size_t>(icon - 1) * columns_ + (run - 1);
         return paysNumber_[k] ? &amounts_[k] : nullptr;
+    }
+    // Whether a run of `run` icons `icon` is at least the icon's minimum run.
+    bool reaches(int icon, int run) const {
+        if (icon < 1 || icon > icons_) return false;
+        const int minRun = minRun_[static_cast<std::size_t>(icon - 1)];
+        return minRun > 0 && run >= minRun;
     }
     void walk(const Line& line, std::span<const CellView> cells, bool isDebugger,
               Evaluation& result) const;

@@ -35,6 +35,8 @@ SymbolSelector::SymbolSelector(const MachineDefinition& def)
         }
         // r is drawn as an int; weights beyond that range are not a slot machine.
         column.totalWeight = std::min<long long>(column.totalWeight, 2'000'000'000LL);
+        if (column.totalWeight > 2)
+            column.spanInverse = UINT64_MAX / static_cast<uint64_t>(column.totalWeight - 1) + 1;
         // Usual weights are small: a table from weight unit to icon makes the walk one look-up.
         if (column.totalWeight <= kMaxUnitTable && iconCount_ <= 255) {
             column.byUnit.assign(static_cast<std::size_t>(column.totalWeight) + 1, 1);
@@ -62,8 +64,21 @@ void SymbolSelector::drawGrid(engine::Random& random, DeveloperSwitches& flags,
         if (!flags.anyOn() && random.randomFraction() < forcedResultPercentage_ &&
             drawForcedRow(random, minigameOddsRunning, grid, row))
             continue;
-        for (int column = 1; column <= columns(); ++column)
-            grid.at(row, column) = drawCell(random, flags, row, column, gridHasWildSpread);
+        if (flags.anyOn()) {
+            for (int column = 1; column <= columns(); ++column)
+                grid.at(row, column) = drawCell(random, flags, row, column, gridHasWildSpread);
+            continue;
+        }
+        // No switch on: every cell by weight.
+        int* cells = &grid.at(row, 1);
+        for (int column = 1; column <= columns(); ++column) {
+            int icon = weightedIcon(column, random);
+            if (wildSpread_[static_cast<std::size_t>(icon - 1)]) {
+                if (gridHasWildSpread) icon = 1;
+                gridHasWildSpread = true;
+            }
+            cells[column - 1] = icon;
+        }
     }
 }
 
@@ -123,9 +138,14 @@ int SymbolSelector::weightedIcon(int column, engine::Random& random) {
     if (choices * span <= 2'000'000'000LL) {
         const auto u =
             static_cast<uint32_t>(random.random(0, static_cast<int>(choices * span - 1)));
-        const auto span32 = static_cast<uint32_t>(span);
-        pick = u / span32;
-        r = u % span32 + 1;
+        // u / span and u % span; exact for every 32-bit u (the division by an invariant).
+        const auto span64 = static_cast<uint64_t>(span);
+        const uint64_t quotient =
+            span64 == 1
+                ? u
+                : static_cast<uint64_t>((static_cast<unsigned __int128>(c.spanInverse) * u) >> 64);
+        pick = static_cast<long long>(quotient);
+        r = static_cast<long long>(u - quotient * span64) + 1;
     } else {
         pick = random.random(0, static_cast<int>(choices - 1));
         r = random.random(1, static_cast<int>(span));

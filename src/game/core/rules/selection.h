@@ -69,6 +69,7 @@ class SymbolSelector {
         std::vector<int> weighted;          // icons of the column with a weight above 0
         std::vector<long long> cumulative;  // running weight up to each icon, in icon order
         std::vector<uint8_t> byUnit;        // weight unit 1 .. T -> its icon (small weights)
+        uint64_t spanInverse = 0;           // 2^64 / (T - 1), rounded up: division by multiplying
     };
 
     bool drawForcedRow(engine::Random& random, bool minigameOddsRunning, ResultGrid& grid, int row);

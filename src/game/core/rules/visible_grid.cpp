@@ -1,5 +1,7 @@
 #include "game/core/rules/visible_grid.h"
 
+#include <algorithm>
+
 namespace game::core {
 
 std::vector<CellView> iconViews(const MachineDefinition& def) {
@@ -15,23 +17,25 @@ void restingGrid(std::span<const CellView> byIcon, std::span<const int> rowsTall
     if (out.rows() != rows || out.columns() != columns) out.reset(rows, columns);
     const auto icons = static_cast<int>(byIcon.size());
     for (int column = 1; column <= columns; ++column) {
-        int covering = 0;  // cells still under the tall icon above
-        CellView tall;
+        bool anyTall = false;
         for (int v = 1; v <= rows; ++v) {
-            CellView& cell = out.at(v, column);
-            if (covering > 0) {
-                cell = tall;
-                --covering;
-                continue;
-            }
             const int value = grid.at(rows - v + 1, column);
             const bool known = value >= 1 && value <= icons;
-            cell = known ? byIcon[static_cast<std::size_t>(value - 1)] : CellView(value, nullptr);
-            const int height = known ? rowsTall[static_cast<std::size_t>(value - 1)] : 1;
-            if (height > 1) {
-                tall = cell;
-                covering = height - 1;
-            }
+            out.at(v, column) =
+                known ? byIcon[static_cast<std::size_t>(value - 1)] : CellView(value, nullptr);
+            anyTall |= known && rowsTall[static_cast<std::size_t>(value - 1)] > 1;
+        }
+        if (!anyTall) continue;
+        // A tall icon covers the cells below it; covered cells no longer cover anything.
+        for (int v = 1; v < rows; ++v) {
+            const CellView tall = out.at(v, column);
+            const int value = tall.value;
+            const int height =
+                value >= 1 && value <= icons ? rowsTall[static_cast<std::size_t>(value - 1)] : 1;
+            if (height <= 1) continue;
+            const int last = std::min(rows, v + height - 1);
+            for (int k = v + 1; k <= last; ++k) out.at(k, column) = tall;
+            v = last;
         }
     }
 }
