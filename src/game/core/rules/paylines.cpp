@@ -56,6 +56,32 @@ void PaylineRules::checkIfWinner(int payline, int reelsInARow, int firstIconValu
     result.winningPaylines.push_back({payline, reelsInARow, paylineMultiplier, paysAs});
 }
 
+namespace {
+
+// The run of the first cell's value along a line without wilds.
+int runOf(const int* values, const int* positions, int columns) {
+    const int first = values[positions[0]];
+    int run = 1;
+    int same = 1;
+    for (int c = 1; c < columns; ++c) {
+        same &= static_cast<int>(values[positions[c]] == first);
+        run += same;
+    }
+    return run;
+}
+
+// The same for the usual five columns, unrolled.
+int runOfFive(const int* values, const int* positions) {
+    const int first = values[positions[0]];
+    const int s1 = values[positions[1]] == first;
+    const int s2 = s1 & (values[positions[2]] == first);
+    const int s3 = s2 & (values[positions[3]] == first);
+    const int s4 = s3 & (values[positions[4]] == first);
+    return 1 + s1 + s2 + s3 + s4;
+}
+
+}  // namespace
+
 void PaylineRules::walk(const Line& line, std::span<const CellView> cells, bool isDebugger,
                         Evaluation& result) const {
     const int* positions = positions_.data() + line.offset;
@@ -120,12 +146,8 @@ void PaylineRules::evaluate(std::span<const CellView> cells, bool isDebugger,
             }
             const int* positions = positions_.data() + line.offset;
             const int first = values[positions[0]];
-            int run = 1;
-            int same = 1;
-            for (int c = 1; c < columns_; ++c) {
-                same &= static_cast<int>(values[positions[c]] == first);
-                run += same;
-            }
+            const int run =
+                columns_ == 5 ? runOfFive(values, positions) : runOf(values, positions, columns_);
             // checkIfWinner does nothing for a run short of its minimum unless it is five long.
             const int minRun =
                 first >= 1 && first <= icons_ ? minRun_[static_cast<std::size_t>(first - 1)] : 0;

@@ -154,10 +154,10 @@ int SymbolSelector::weightedIcon(int column, engine::Random& random) {
     // With `last` one unit lighter, icon i >= last covers the units up to cumulative[i] - 1, so
     // the unit that ends such an icon belongs to the next one.
     if (!c.byUnit.empty()) {
-        int icon = c.byUnit[static_cast<std::size_t>(r)];
-        if (icon >= last && r == c.cumulative[static_cast<std::size_t>(icon - 1)])
-            icon = c.byUnit[static_cast<std::size_t>(r + 1)];
-        return icon;
+        const int icon = c.byUnit[static_cast<std::size_t>(r)];
+        const int next = c.byUnit[static_cast<std::size_t>(r + 1)];
+        const bool bump = (icon >= last) & (r == c.cumulative[static_cast<std::size_t>(icon - 1)]);
+        return bump ? next : icon;
     }
     const auto first = c.cumulative.begin();
     auto found = std::lower_bound(first, c.cumulative.end(), r);
