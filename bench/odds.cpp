@@ -1,6 +1,7 @@
-// The odds simulation's speed: 100,000 spins on one thread (goal: at most 100 ms), and the
-// block runner on 1, 2 and 8 threads (goal: throughput grows by at least 0.8 x the threads,
-// as far as there are cores).
+// The odds simulation's speed, each spin drawn and resolved by the rules play uses: 100,000
+// spins on one thread (goal: at least 2,000,000 spins a second), and the block runner on 1, 2,
+// 4 and 8 threads (goal: throughput grows by at least 0.8 x the threads, as far as there are
+// idle cores).
 #include "game/core/rules/odds.h"
 
 #include <benchmark/benchmark.h>
@@ -49,6 +50,6 @@ void BM_OddsThreads(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * spins);
 }
-BENCHMARK(BM_OddsThreads)->Arg(1)->Arg(2)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OddsThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
