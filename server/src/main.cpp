@@ -1,0 +1,236 @@
+// orvanti-server: the game server of Orvanti.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "log.h"
+#include "server.h"
+
+using namespace orvanti::server;
+using nlohmann::json;
+
+namespace {
+
+const char* kUsage = R"(usage: orvanti-server [options]
+
+Serves the Orvanti game server protocol (/get/v2/, /post/v2/), the analytics sink (/i, /i/bulk)
+and /health.
+
+  --port N             port to listen on (default 8444; 0 picks a free port)
+  --host ADDR          address to listen on (default 127.0.0.1); plain HTTP only on loopback
+  --data DIR           directory of the SQLite database orvanti.sqlite3 and of settings.json
+                       (default ~/.local/share/orvanti-server)
+  --database URL       postgresql://user:password@host:port/db, or sqlite:PATH
+  --cert FILE          TLS certificate chain (PEM); serves HTTPS
+  --key FILE           TLS private key (PEM)
+  --admin-token TEXT   token of the debug endpoints (header X-Admin-Token); without one they
+                       answer 403. Prefer "adminToken" in the settings file: options show in ps
+  --settings FILE      JSON settings file (default DIR/settings.json when present); its keys:
+                       port, host, data, database, cert, key, adminToken, appName,
+                       machineConfigs, threads, pool, maxBody, logLevel
+  --app-name NAME      display name of the app whose appName is served (default Orvanti)
+  --machine-configs F  JSON object served as "configs" (forceUpdate is added per account)
+  --threads N          HTTP worker threads (default 96)
+  --pool N             database connections (default 16)
+  --max-body BYTES     largest request body (default 1048576); larger ones get 413
+  --log-level LEVEL    debug, info (default: one line per request), warn or error
+  --test-controls      enable /test/... controls for end-to-end tests of the client
+                       (forced status, delay, non-JSON body, dropped connection, request log);
+                       never for a deployment
+  --force-update ID    operator command: make account ID restore its record from the server at
+                       its next start (once), then exit
+  --help               show this text
+)";
+
+[[noreturn]] void usage_error(const std::string& message) {
+    std::fprintf(stderr, "orvanti-server: %s\n(see orvanti-server --help)\n", message.c_str());
+    std::exit(2);
+}
+
+std::string default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/orvanti-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/orvanti-server";
+    return "orvanti-server-data";
+}
+
+int to_number(const std::string& option, const std::string& text) {
+    auto v = parse_int(text);
+    if (!v || *v < 0 || *v > 1000000000) usage_error(option + " needs a whole number");
+    return int(*v);
+}
+
+json read_json_file(const std::string& path, const char* what) {
+    std::ifstream in(path);
+    if (!in) usage_error(std::string("cannot read ") + what + " " + path);
+    json j = json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        usage_error(std::string(what) + " " + path + " is not a JSON object");
+    return j;
+}
+
+void apply_file(Settings& s, const json& f, std::string& log_level) {
+    auto text = [&](const char* key, std::string& out) {
+        if (auto it = f.find(key); it != f.end()) {
+            if (!it->is_string()) usage_error(std::string("settings: ") + key + " must be text");
+            out = it->get<std::string>();
+        }
+    };
+    auto number = [&](const char* key, auto& out) {
+        if (auto it = f.find(key); it != f.end()) {
+            if (!it->is_number_unsigned())
+                usage_error(std::string("settings: ") + key + " must be a whole number");
+            out = it->get<std::decay_t<decltype(out)>>();
+        }
+    };
+    text("host", s.host);
+    text("data", s.data_dir);
+    text("database", s.database);
+    text("cert", s.cert_file);
+    text("key", s.key_file);
+    text("adminToken", s.admin_token);
+    text("appName", s.app_name);
+    text("logLevel", log_level);
+    number("port", s.port);
+    number("threads", s.threads);
+    number("pool", s.pool);
+    number("maxBody", s.max_body);
+    if (auto it = f.find("machineConfigs"); it != f.end()) {
+        if (!it->is_object()) usage_error("settings: machineConfigs must be an object");
+        s.machine_configs = *it;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    std::string settings_file, log_level = "info", force_account, configs_file;
+    // Options given on the command line win over the settings file; remember them.
+    std::vector<std::pair<std::string, std::string>> given;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage_error(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--test-controls") {
+            settings.test_controls = true;
+        } else if (arg == "--settings") {
+            settings_file = value();
+        } else if (arg == "--force-update") {
+            force_account = value();
+        } else if (arg == "--machine-configs") {
+            configs_file = value();
+        } else if (arg == "--port" || arg == "--host" || arg == "--data" || arg == "--database" ||
+                   arg == "--cert" || arg == "--key" || arg == "--admin-token" ||
+                   arg == "--app-name" || arg == "--threads" || arg == "--pool" ||
+                   arg == "--max-body" || arg == "--log-level") {
+            given.emplace_back(arg, value());
+        } else {
+            usage_error("unknown option " + arg);
+        }
+    }
+    auto given_value = [&](const char* name) -> const std::string* {
+        for (auto& [n, v] : given)
+            if (n == name) return &v;
+        return nullptr;
+    };
+
+    settings.data_dir = given_value("--data") ? *given_value("--data") : default_data_dir();
+    if (settings_file.empty() && std::filesystem::exists(settings.data_dir + "/settings.json"))
+        settings_file = settings.data_dir + "/settings.json";
+    if (!settings_file.empty())
+        apply_file(settings, read_json_file(settings_file, "settings"), log_level);
+    for (auto& [n, v] : given) {
+        if (n == "--port") settings.port = to_number(n, v);
+        if (n == "--host") settings.host = v;
+        if (n == "--data") settings.data_dir = v;
+        if (n == "--database") settings.database = v;
+        if (n == "--cert") settings.cert_file = v;
+        if (n == "--key") settings.key_file = v;
+        if (n == "--admin-token") settings.admin_token = v;
+        if (n == "--app-name") settings.app_name = v;
+        if (n == "--threads") settings.threads = std::max(1, to_number(n, v));
+        if (n == "--pool") settings.pool = std::max(1, to_number(n, v));
+        if (n == "--max-body") settings.max_body = size_t(to_number(n, v));
+        if (n == "--log-level") log_level = v;
+    }
+    if (!configs_file.empty())
+        settings.machine_configs = read_json_file(configs_file, "machine configs");
+    if (settings.port > 65535) usage_error("--port must be at most 65535");
+    if (settings.cert_file.empty() != settings.key_file.empty())
+        usage_error("--cert and --key go together");
+    if (settings.app_name.empty()) usage_error("--app-name must not be empty");
+    if (log_level == "debug")
+        set_log_level(LogLevel::debug);
+    else if (log_level == "info")
+        set_log_level(LogLevel::info);
+    else if (log_level == "warn")
+        set_log_level(LogLevel::warn);
+    else if (log_level == "error")
+        set_log_level(LogLevel::error);
+    else
+        usage_error("--log-level must be debug, info, warn or error");
+    if (settings.cert_file.empty() && !is_loopback(settings.host))
+        usage_error("plain HTTP is only served on a loopback address; give --cert and --key");
+
+    std::string where = settings.database;
+    if (where.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(settings.data_dir, ec);
+        if (ec) usage_error("cannot create the data directory " + settings.data_dir);
+        where = "sqlite:" + settings.data_dir + "/orvanti.sqlite3";
+    }
+
+    // SIGTERM and SIGINT are taken by sigwait below; every thread inherits the mask.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        auto storage = open_storage(where, settings.pool);
+        if (!force_account.empty()) {
+            if (!valid_account_id(force_account)) usage_error("invalid account ID");
+            if (!storage->set_force_update(force_account)) {
+                std::fprintf(stderr, "orvanti-server: no account %s\n", force_account.c_str());
+                return 1;
+            }
+            std::printf("account %s restores from the server at its next start\n",
+                        force_account.c_str());
+            return 0;
+        }
+        std::string kind = storage->kind();
+        int version = storage->schema_version();
+        Server server(settings, std::move(storage));
+        server.start();
+        log(LogLevel::warn, "listening",
+            {{"host", settings.host},
+             {"port", server.port()},
+             {"tls", !settings.cert_file.empty()},
+             {"storage", kind},
+             {"schemaVersion", version},
+             {"debugEndpoints", !settings.admin_token.empty()},
+             {"testControls", settings.test_controls}});
+        int sig = 0;
+        sigwait(&stop_signals, &sig);
+        log(LogLevel::warn, "stopping", {{"signal", sig == SIGTERM ? "SIGTERM" : "SIGINT"}});
+        server.stop();
+        log(LogLevel::warn, "stopped");
+    } catch (const std::exception& e) {
+        log(LogLevel::error, "cannot start", {{"error", e.what()}});
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,868 @@
+#include "server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+
+#include "base64.h"
+#include "log.h"
+
+namespace orvanti::server {
+
+using nlohmann::json;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// ---------------------------------------------------------------------------------------------
+// Small helpers
+
+std::string app_name_form(const std::string& display) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : display) {
+        if (std::isalnum(c))
+            out.push_back(char(std::tolower(c)));
+        else if (c == ' ')
+            continue;
+        else if (c == '\n') {
+            out += "0d0a";
+        } else {
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string app_name_debug_form(const std::string& display) {
+    std::string out;
+    for (unsigned char c : display)
+        if (std::isalnum(c)) out.push_back(char(std::tolower(c)));
+    return out;
+}
+
+bool valid_account_id(std::string_view id) {
+    if (id.empty() || id.size() > 128) return false;
+    for (unsigned char c : id)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != ':') return false;
+    return true;
+}
+
+std::optional<int64_t> parse_int(std::string_view text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == '-') {
+        negative = true;
+        i = 1;
+        if (text.size() == 1) return std::nullopt;
+    }
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+bool is_loopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+bool split_raw(std::string_view text, Fields& out) {
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('&', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view part = text.substr(pos, end - pos);
+        if (!part.empty()) {
+            size_t eq = part.find('=');
+            std::string name(part.substr(0, eq));
+            std::string value(eq == std::string_view::npos ? "" : part.substr(eq + 1));
+            for (auto& [n, v] : out)
+                if (n == name) return false;
+            out.emplace_back(std::move(name), std::move(value));
+        }
+        pos = end + 1;
+    }
+    return true;
+}
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percent_decode(std::string_view text, bool plus_is_space) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+            hex_value(text[i + 2]) >= 0) {
+            out.push_back(char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+            i += 2;
+        } else if (c == '+' && plus_is_space) {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+const std::string* find(const Fields& fields, std::string_view name) {
+    for (auto& [n, v] : fields)
+        if (n == name) return &v;
+    return nullptr;
+}
+
+std::string html_escape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool same_secret(std::string_view a, std::string_view b) {
+    // Time independent of where the texts differ.
+    if (a.size() != b.size() || b.empty()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i]) ^ uint8_t(b[i]);
+    return diff == 0;
+}
+
+bool is_word(std::string_view s) {
+    if (s.empty() || s.size() > 32) return false;
+    for (unsigned char c : s)
+        if (!std::isalnum(c) && c != '_') return false;
+    return true;
+}
+
+// A request answered with an error status; the text is ours, never an echo of the input.
+struct Reject {
+    int status;
+    std::string text;
+};
+
+int64_t wall_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+thread_local std::chrono::steady_clock::time_point t_request_start;
+
+// One forced behaviour for the client's end-to-end tests.
+struct TestRule {
+    std::string event;  // empty: any request
+    int status = 0;
+    int delay_ms = 0;
+    bool not_json = false;
+    bool drop = false;
+    int remaining = 1;
+};
+
+// SQLite takes one writer at a time; uploads waiting for it share one transaction instead.
+class GroupCommit {
+  public:
+    explicit GroupCommit(Storage& storage) : storage_(storage), thread_([this] { loop(); }) {}
+    ~GroupCommit() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void upload(Upload upload) {
+        std::promise<void> done;
+        auto future = done.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back({std::move(upload), std::move(done)});
+        }
+        wake_.notify_one();
+        future.get();
+    }
+
+  private:
+    struct Item {
+        Upload upload;
+        std::promise<void> done;
+    };
+
+    void loop() {
+        for (;;) {
+            std::vector<Item> batch;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                while (!queue_.empty() && batch.size() < 256) {
+                    batch.push_back(std::move(queue_.front()));
+                    queue_.pop_front();
+                }
+            }
+            std::vector<Upload> uploads;
+            for (auto& item : batch) uploads.push_back(item.upload);
+            try {
+                storage_.upload(uploads, wall_us());
+                for (auto& item : batch) item.done.set_value();
+            } catch (...) {
+                // One bad upload must not fail the others: try each alone.
+                for (auto& item : batch) {
+                    try {
+                        storage_.upload({item.upload}, wall_us());
+                        item.done.set_value();
+                    } catch (...) {
+                        item.done.set_exception(std::current_exception());
+                    }
+                }
+            }
+        }
+    }
+
+    Storage& storage_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Item> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::string form_decode(std::string_view text) {
+    return percent_decode(text, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct Server::Impl {
+    Settings settings;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<GroupCommit> group;
+    std::thread thread;
+    int port = 0;
+    std::string app_form, app_debug_form;
+
+    std::mutex test_mutex;
+    std::vector<TestRule> rules;
+    json request_log = json::array();
+    std::optional<int64_t> clock_override;  // epoch seconds, test controls only
+
+    int64_t now_seconds() {
+        if (settings.test_controls) {
+            std::lock_guard lock(test_mutex);
+            if (clock_override) return *clock_override;
+        }
+        return wall_us() / 1000000;
+    }
+
+    int64_t now_us() {
+        if (settings.test_controls) {
+            std::lock_guard lock(test_mutex);
+            if (clock_override) return *clock_override * 1000000 + wall_us() % 1000000;
+        }
+        return wall_us();
+    }
+
+    static void send_json(httplib::Response& res, int status, const json& body) {
+        res.status = status;
+        res.set_content(body.dump(), "application/json");
+    }
+
+    static void send_error(httplib::Response& res, const Reject& r) {
+        send_json(res, r.status, {{"error", r.text}, {"message", r.text}});
+    }
+
+    static Fields query_of(const httplib::Request& req) {
+        Fields fields;
+        auto q = req.target.find('?');
+        if (q != std::string::npos &&
+            !split_raw(std::string_view(req.target).substr(q + 1), fields))
+            throw Reject{400, "a query parameter occurs twice"};
+        for (auto& [n, v] : fields) v = form_decode(v);
+        return fields;
+    }
+
+    static const std::string& need(const Fields& f, std::string_view name) {
+        if (auto* v = find(f, name)) return *v;
+        throw Reject{400, "missing " + std::string(name)};
+    }
+
+    static std::string account_of(const Fields& f, std::string_view name = "accountID") {
+        const auto& id = need(f, name);
+        if (!valid_account_id(id)) throw Reject{400, "invalid " + std::string(name)};
+        return id;
+    }
+
+    static int64_t int_of(const Fields& f, std::string_view name) {
+        auto v = parse_int(need(f, name));
+        if (!v) throw Reject{400, "invalid " + std::string(name)};
+        return *v;
+    }
+
+    // Both spellings the client derives from the display name are accepted everywhere.
+    void check_app(const Fields& f) {
+        const auto& app = need(f, "appName");
+        if (app != app_form && app != app_debug_form) throw Reject{400, "unknown appName"};
+    }
+
+    void check_admin(const httplib::Request& req) {
+        if (settings.admin_token.empty()) throw Reject{403, "Debug endpoints are off"};
+        if (!same_secret(req.get_header_value("X-Admin-Token"), settings.admin_token))
+            throw Reject{403, "Forbidden"};
+    }
+
+    // --- game endpoints ------------------------------------------------------------------
+
+    static std::string base64_field(const Fields& body, std::string_view name) {
+        const auto& raw = need(body, name);
+        // The client sends Base64 as it is; a percent-encoding proxy may not, so "%XX" is read
+        // too ("%" is not a Base64 character). "+" is never a space here.
+        auto decoded =
+            base64_decode(raw.find('%') == std::string::npos ? raw : percent_decode(raw, false));
+        if (!decoded) throw Reject{400, "invalid Base64 in " + std::string(name)};
+        return *decoded;
+    }
+
+    static int64_t base64_int(const Fields& body, std::string_view name) {
+        auto v = parse_int(base64_field(body, name));
+        if (!v) throw Reject{400, "invalid number in " + std::string(name)};
+        return *v;
+    }
+
+    void upload(const httplib::Request& req, httplib::Response& res, const Fields& q) {
+        Upload u;
+        u.account = account_of(q);
+        Fields body;
+        if (!split_raw(req.body, body)) throw Reject{400, "a body field occurs twice"};
+        u.score = base64_int(body, "score");
+        std::string record = base64_field(body, "userData");
+        json parsed = json::parse(record, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object())
+            throw Reject{400, "userData is not a JSON object"};
+        u.record = std::move(record);
+        if (auto it = parsed.find("username"); it != parsed.end() && it->is_string())
+            u.username = it->get<std::string>();
+        if (auto it = parsed.find("avatar"); it != parsed.end()) {
+            if (it->is_string())
+                u.avatar = it->get<std::string>();
+            else if (it->is_number())
+                u.avatar = it->dump();
+        }
+        if (u.avatar.empty()) u.avatar = "0";
+
+        PeriodKeys keys = period_keys_at(now_seconds());
+        struct Bucket {
+            Period period;
+            const char *num, *score;
+            int max, min, current;
+        };
+        const Bucket buckets[] = {
+            {Period::daily, "dailyNum", "dailyScore", 365, 0, keys.day},
+            {Period::weekly, "weeklyNum", "weeklyScore", 52, 0, keys.week},
+            {Period::monthly, "monthlyNum", "monthlyScore", 12, 1, keys.month}};
+        for (const auto& b : buckets) {
+            if (!find(body, b.num)) {
+                if (find(body, b.score)) throw Reject{400, std::string("missing ") + b.num};
+                continue;
+            }
+            auto key = parse_int(*find(body, b.num));
+            if (!key || *key < b.min || *key > b.max)
+                throw Reject{400, std::string("invalid ") + b.num};
+            int64_t score = base64_int(body, b.score);
+            // A key other than the current one belongs to a period that is over (or not yet
+            // begun on this clock): it counts on no board.
+            if (*key != b.current) continue;
+            u.bucket[int(b.period)] = stamp(b.period, keys.year, int(*key));
+            u.bucket_score[int(b.period)] = score;
+        }
+        if (auto* old = find(body, "oldAcountID")) {
+            if (!valid_account_id(*old)) throw Reject{400, "invalid oldAcountID"};
+            u.old_account = *old;
+        }
+        u.at_us = now_us();
+        if (group)
+            group->upload(std::move(u));
+        else
+            storage->upload({u}, u.at_us);
+        send_json(res, 200, {{"result", "Success"}});
+    }
+
+    void restore(httplib::Response& res, const Fields& q) {
+        auto record = storage->restore(account_of(q));
+        if (!record) throw Reject{404, "No record for this account"};
+        auto parsed = json::parse(*record, nullptr, false);
+        send_json(res, 200, {{"userData", parsed}});
+    }
+
+    void leaderboard(httplib::Response& res, const Fields& q) {
+        auto period = period_from_name(need(q, "timeframe"));
+        if (!period) throw Reject{400, "unknown timeframe"};
+        int64_t score = int_of(q, "score");
+        if (auto* type = find(q, "type"); type && *type != "JSON")
+            throw Reject{400, "unknown type"};
+        int64_t bucket = stamped_bucket(*period, period_keys_at(now_seconds()));
+        json rows = json::array();
+        for (auto& r : storage->top(*period, bucket, 50))
+            rows.push_back({{"deviceID", r.account},
+                            {"username", r.username},
+                            {"avatar", r.avatar},
+                            {"score", r.score}});
+        int64_t above = storage->count_above(*period, bucket, score);
+        send_json(
+            res, 200,
+            {{"leaderboards", {{"leaderboardData", rows}, {"timeframe", period_name(*period)}}},
+             {"usersRank", above + 1}});
+    }
+
+    void current_rank(httplib::Response& res, const Fields& q) {
+        int64_t score = int_of(q, "score");
+        std::string account = account_of(q);
+        send_json(res, 200, {{"rank", storage->rank(Period::alltime, 0, score, account)}});
+    }
+
+    void machine_configs(httplib::Response& res, const Fields& q) {
+        json configs = settings.machine_configs;
+        configs["forceUpdate"] = storage->force_update(account_of(q));
+        send_json(res, 200, {{"configs", configs}});
+    }
+
+    void support_page(httplib::Response& res, const Fields& q) {
+        std::string account = account_of(q);
+        std::string device;
+        if (auto* info = find(q, "userInfo")) {
+            auto parsed = json::parse(*info, nullptr, false);
+            if (parsed.is_discarded() || !parsed.is_object())
+                throw Reject{400, "userInfo is not a JSON object"};
+            for (auto& [k, v] : parsed.items())
+                device += "<tr><td>" + html_escape(k) + "</td><td>" +
+                          html_escape(v.is_string() ? v.get<std::string>() : v.dump()) +
+                          "</td></tr>";
+        }
+        res.status = 200;
+        res.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>" +
+                html_escape(settings.app_name) +
+                " support</title>"
+                "<style>body{font-family:sans-serif;margin:1.2em;color:#222}"
+                "a.close{display:inline-block;padding:.6em 1.4em;background:#1f5fbf;color:#fff;"
+                "border-radius:.4em;text-decoration:none}td{padding:.1em "
+                ".6em;font-size:.8em}</style>"
+                "</head><body><h1>" +
+                html_escape(settings.app_name) +
+                " support</h1>"
+                "<p>Something not working as it should? Write to us and quote your player ID:</p>"
+                "<p><b>" +
+                html_escape(account) +
+                "</b></p>"
+                "<p>Your progress is backed up whenever you open the leaderboards or reach a new "
+                "level, and comes back when you reinstall the game on this device.</p>" +
+                (device.empty() ? ""
+                                : "<details><summary>Device</summary><table>" + device +
+                                      "</table></details>") +
+                "<p><a class=\"close\" href=\"vorlin:close\">Close</a></p></body></html>",
+            "text/html; charset=utf-8");
+    }
+
+    void user_scores(const httplib::Request& req, httplib::Response& res, const Fields& q) {
+        check_admin(req);
+        std::string account = account_of(q);
+        if (!storage->account_exists(account)) throw Reject{404, "User not found"};
+        PeriodKeys keys = period_keys_at(now_seconds());
+        json scores = json::object();
+        for (Period p : {Period::alltime, Period::monthly, Period::weekly, Period::daily})
+            scores[period_name(p)] =
+                storage->score_of(account, p, stamped_bucket(p, keys)).value_or(0);
+        send_json(res, 200, {{"userScores", scores}});
+    }
+
+    void delete_user(const httplib::Request& req, httplib::Response& res, const Fields& q) {
+        check_admin(req);
+        if (!storage->delete_account(account_of(q))) throw Reject{404, "User not found"};
+        send_json(res, 200, {{"message", "User deleted"}});
+    }
+
+    void game_get(const httplib::Request& req, httplib::Response& res) {
+        Fields q = query_of(req);
+        const auto& event = need(q, "event");
+        check_app(q);
+        if (event == "userdata") return restore(res, q);
+        if (event == "leaderboard") return leaderboard(res, q);
+        if (event == "currentrank") return current_rank(res, q);
+        if (event == "machineconfigs") return machine_configs(res, q);
+        if (event == "webviewsupport") return support_page(res, q);
+        if (event == "usersscores") return user_scores(req, res, q);
+        if (event == "deleteuser") return delete_user(req, res, q);
+        throw Reject{400, "unknown event"};
+    }
+
+    void game_post(const httplib::Request& req, httplib::Response& res) {
+        Fields q = query_of(req);
+        check_app(q);
+        if (need(q, "event") != "userdata") throw Reject{400, "unknown event"};
+        upload(req, res, q);
+    }
+
+    // --- analytics sink ------------------------------------------------------------------
+
+    static bool valid_app_key(std::string_view key) {
+        if (key.size() != 40) return false;
+        for (char c : key)
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+        return true;
+    }
+
+    // Checks one analytics request's parameters and turns them into a stored event.
+    static AnalyticsEvent event_of(const json& params, const std::string& app_key) {
+        static const char* json_members[] = {"metrics", "user_details", "crash", "events"};
+        static const char* number_members[] = {"begin_session", "session_duration", "end_session",
+                                               "timestamp", "token_session"};
+        AnalyticsEvent e;
+        e.app_key = app_key;
+        auto device = params.find("device_id");
+        if (device == params.end() || !device->is_string() ||
+            !valid_account_id(device->get<std::string>()))
+            throw Reject{400, "invalid device_id"};
+        e.device_id = device->get<std::string>();
+        json payload = json::object();
+        for (auto& [k, v] : params.items()) {
+            if (k == "device_id" || k == "app_key") continue;
+            if (k.size() > 64) throw Reject{400, "invalid parameter name"};
+            json value = v;
+            bool is_json = std::find(std::begin(json_members), std::end(json_members), k) !=
+                           std::end(json_members);
+            bool is_number = std::find(std::begin(number_members), std::end(number_members), k) !=
+                             std::end(number_members);
+            if (is_json && v.is_string()) {
+                value = json::parse(v.get<std::string>(), nullptr, false);
+                if (value.is_discarded()) throw Reject{400, "invalid JSON in " + k};
+            }
+            if (is_json && !value.is_object() && !value.is_array())
+                throw Reject{400, "invalid JSON in " + k};
+            if (k == "events" && !value.is_array()) throw Reject{400, "events is not a list"};
+            if (is_number &&
+                !(value.is_number() || (value.is_string() && parse_int(value.get<std::string>()))))
+                throw Reject{400, "invalid number in " + k};
+            if (k == "old_device_id" &&
+                !(value.is_string() && valid_account_id(value.get<std::string>())))
+                throw Reject{400, "invalid old_device_id"};
+            payload[k] = value;
+        }
+        for (const char* kind : {"begin_session", "end_session", "events", "crash", "old_device_id",
+                                 "user_details", "session_duration"})
+            if (payload.contains(kind)) {
+                e.kind = kind;
+                break;
+            }
+        if (e.kind.empty()) e.kind = "request";
+        e.payload = payload.dump();
+        return e;
+    }
+
+    static Fields analytics_params(const httplib::Request& req) {
+        Fields fields = query_of(req);
+        if (req.method == "POST" && !req.body.empty()) {
+            Fields body;
+            if (!split_raw(req.body, body)) throw Reject{400, "a body field occurs twice"};
+            for (auto& [n, v] : body) {
+                if (find(fields, n)) throw Reject{400, "a parameter occurs twice"};
+                fields.emplace_back(n, form_decode(v));
+            }
+        }
+        return fields;
+    }
+
+    void analytics(const httplib::Request& req, httplib::Response& res) {
+        Fields f = analytics_params(req);
+        const auto& key = need(f, "app_key");
+        if (!valid_app_key(key)) throw Reject{400, "invalid app_key"};
+        json params = json::object();
+        for (auto& [n, v] : f) params[n] = v;
+        storage->store_events({event_of(params, key)}, now_us());
+        send_json(res, 200, {{"result", "Success"}});
+    }
+
+    void analytics_bulk(const httplib::Request& req, httplib::Response& res) {
+        Fields f = analytics_params(req);
+        const auto& key = need(f, "app_key");
+        if (!valid_app_key(key)) throw Reject{400, "invalid app_key"};
+        json list = json::parse(need(f, "requests"), nullptr, false);
+        if (list.is_discarded() || !list.is_array()) throw Reject{400, "requests is not a list"};
+        std::vector<AnalyticsEvent> events;
+        for (const auto& item : list) {
+            if (!item.is_object()) throw Reject{400, "a request is not an object"};
+            std::string item_key = key;
+            if (auto k = item.find("app_key"); k != item.end()) {
+                if (!k->is_string() || !valid_app_key(k->get<std::string>()))
+                    throw Reject{400, "invalid app_key"};
+                item_key = k->get<std::string>();
+            }
+            events.push_back(event_of(item, item_key));
+        }
+        if (!events.empty()) storage->store_events(events, now_us());
+        send_json(res, 200, {{"result", "Success"}});
+    }
+
+    // --- test controls -------------------------------------------------------------------
+
+    // Applies a forced behaviour to a protocol request. Returns true when it answered.
+    bool apply_test_rule(const httplib::Request& req, httplib::Response& res) {
+        std::string event;
+        Fields q;
+        auto mark = req.target.find('?');
+        if (mark != std::string::npos && split_raw(req.target.substr(mark + 1), q))
+            if (auto* e = find(q, "event")) event = *e;
+        TestRule rule;
+        {
+            std::lock_guard lock(test_mutex);
+            auto it = std::find_if(rules.begin(), rules.end(), [&](const TestRule& r) {
+                return r.event.empty() || r.event == event;
+            });
+            if (it == rules.end()) return false;
+            rule = *it;
+            if (--it->remaining <= 0) rules.erase(it);
+        }
+        if (rule.delay_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(rule.delay_ms));
+        if (rule.drop) {
+            // Headers promise a body that never comes: the client sees the connection end.
+            res.status = 200;
+            res.set_content_provider(
+                64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; },
+                nullptr);
+            return true;
+        }
+        if (rule.not_json) {
+            res.status = rule.status ? rule.status : 200;
+            res.set_content("<html>this is not JSON", "text/html");
+            return true;
+        }
+        if (rule.status) {
+            send_json(res, rule.status, {{"error", "forced status"}, {"message", "forced status"}});
+            return true;
+        }
+        return false;
+    }
+
+    // Kept in memory for the client's tests, never written to the log.
+    void log_test_request(const httplib::Request& req, const httplib::Response& res) {
+        if (req.path.starts_with("/test/")) return;
+        std::lock_guard lock(test_mutex);
+        request_log.push_back({{"method", req.method},
+                               {"path", req.path},
+                               {"target", req.target},
+                               {"body", req.body},
+                               {"contentType", req.get_header_value("Content-Type")},
+                               {"adminToken", req.has_header("X-Admin-Token")},
+                               {"status", res.status}});
+        if (request_log.size() > 1000) request_log.erase(request_log.begin());
+    }
+
+    void install_test_routes() {
+        http->Post("/test/next", [this](const httplib::Request& req, httplib::Response& res) {
+            json body = json::parse(req.body, nullptr, false);
+            if (!body.is_object()) return send_error(res, {400, "body is not a JSON object"});
+            TestRule rule;
+            rule.event = body.value("event", "");
+            rule.status = body.value("status", 0);
+            rule.delay_ms = body.value("delayMs", 0);
+            rule.not_json = body.value("notJson", false);
+            rule.drop = body.value("drop", false);
+            rule.remaining = body.value("count", 1);
+            if ((rule.status && (rule.status < 100 || rule.status > 599)) || rule.delay_ms < 0 ||
+                rule.delay_ms > 60000 || rule.remaining < 1)
+                return send_error(res, {400, "invalid rule"});
+            std::lock_guard lock(test_mutex);
+            rules.push_back(rule);
+            send_json(res, 200, {{"result", "Success"}});
+        });
+        http->Delete("/test/next", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(test_mutex);
+            rules.clear();
+            send_json(res, 200, {{"result", "Success"}});
+        });
+        http->Get("/test/requests", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(test_mutex);
+            send_json(res, 200, {{"requests", request_log}});
+        });
+        http->Delete("/test/requests", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(test_mutex);
+            request_log = json::array();
+            send_json(res, 200, {{"result", "Success"}});
+        });
+        http->Post("/test/clock", [this](const httplib::Request& req, httplib::Response& res) {
+            json body = json::parse(req.body, nullptr, false);
+            if (!body.is_object()) return send_error(res, {400, "body is not a JSON object"});
+            std::lock_guard lock(test_mutex);
+            if (body.contains("now") && body["now"].is_number_integer())
+                clock_override = body["now"].get<int64_t>();
+            else
+                clock_override.reset();
+            send_json(res, 200, {{"result", "Success"}});
+        });
+    }
+
+    // --- wiring --------------------------------------------------------------------------
+
+    template <class F>
+    auto guarded(F f) {
+        return [this, f](const httplib::Request& req, httplib::Response& res) {
+            try {
+                (this->*f)(req, res);
+            } catch (const Reject& r) {
+                send_error(res, r);
+            } catch (const StorageError& e) {
+                log(LogLevel::error, "storage failure", {{"error", e.what()}});
+                send_error(res, {503, "Storage unavailable"});
+            }
+        };
+    }
+
+    void build() {
+        if (!settings.cert_file.empty()) {
+            auto ssl = std::make_unique<httplib::SSLServer>(settings.cert_file.c_str(),
+                                                            settings.key_file.c_str());
+            if (!ssl->is_valid())
+                throw std::runtime_error("cannot load the TLS certificate or key");
+            http = std::move(ssl);
+        } else {
+            if (!is_loopback(settings.host))
+                throw std::runtime_error(
+                    "plain HTTP is only served on a loopback address; give --cert and --key");
+            http = std::make_unique<httplib::Server>();
+        }
+        int threads = settings.threads;
+        http->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+        http->set_payload_max_length(settings.max_body);
+        // Answers go out in more than one write; without this, Nagle's algorithm and delayed
+        // acknowledgements add about 40 ms to every keep-alive request.
+        http->set_tcp_nodelay(true);
+        http->set_keep_alive_max_count(100000);
+        http->set_keep_alive_timeout(5);
+        http->set_read_timeout(10);
+        http->set_write_timeout(10);
+
+        http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            t_request_start = std::chrono::steady_clock::now();
+            if (settings.test_controls && !req.path.starts_with("/test/") &&
+                apply_test_rule(req, res))
+                return httplib::Server::HandlerResponse::Handled;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        http->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+            if (settings.test_controls) log_test_request(req, res);
+            if (!log_enabled(LogLevel::info)) return;
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  t_request_start)
+                            .count();
+            json fields = {{"method", req.method},
+                           {"path", req.path},
+                           {"status", res.status},
+                           {"ms", std::round(ms * 100) / 100}};
+            // Only the event name, and only when it is a plain word: never values or bodies.
+            auto q = req.target.find('?');
+            Fields query;
+            if (q != std::string::npos && split_raw(req.target.substr(q + 1), query))
+                if (auto* e = find(query, "event"); e && is_word(*e)) fields["event"] = *e;
+            log(LogLevel::info, "request", fields);
+        });
+        http->set_exception_handler(
+            [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+                log(LogLevel::error, "handler failed");
+                send_json(res, 500, {{"error", "Internal error"}, {"message", "Internal error"}});
+            });
+
+        for (const char* path : {"/get/v2/", "/get/v2"}) http->Get(path, guarded(&Impl::game_get));
+        for (const char* path : {"/post/v2/", "/post/v2"})
+            http->Post(path, guarded(&Impl::game_post));
+        http->Get("/i", guarded(&Impl::analytics));
+        http->Post("/i", guarded(&Impl::analytics));
+        http->Get("/i/bulk", guarded(&Impl::analytics_bulk));
+        http->Post("/i/bulk", guarded(&Impl::analytics_bulk));
+        http->Get("/health", [this](const httplib::Request&, httplib::Response& res) {
+            bool ok = storage->healthy();
+            send_json(
+                res, ok ? 200 : 503,
+                {{"status", ok ? "ok" : "storage unavailable"}, {"storage", storage->kind()}});
+        });
+        if (settings.test_controls) install_test_routes();
+    }
+};
+
+Server::Server(Settings settings, std::unique_ptr<Storage> storage) : impl_(new Impl) {
+    impl_->settings = std::move(settings);
+    impl_->storage = std::move(storage);
+    impl_->app_form = app_name_form(impl_->settings.app_name);
+    impl_->app_debug_form = app_name_debug_form(impl_->settings.app_name);
+    if (impl_->settings.group_commit && std::string_view(impl_->storage->kind()) == "sqlite")
+        impl_->group = std::make_unique<GroupCommit>(*impl_->storage);
+    impl_->build();
+}
+
+Server::~Server() {
+    stop();
+    impl_->group.reset();
+}
+
+void Server::start() {
+    auto& http = *impl_->http;
+    if (impl_->settings.port == 0)
+        impl_->port = http.bind_to_any_port(impl_->settings.host);
+    else if (http.bind_to_port(impl_->settings.host, impl_->settings.port))
+        impl_->port = impl_->settings.port;
+    else
+        impl_->port = -1;
+    if (impl_->port <= 0)
+        throw std::runtime_error("cannot listen on " + impl_->settings.host + ":" +
+                                 std::to_string(impl_->settings.port));
+    impl_->thread = std::thread([&http] { http.listen_after_bind(); });
+}
+
+int Server::port() const {
+    return impl_->port;
+}
+
+void Server::stop() {
+    if (impl_->http) impl_->http->stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+Storage& Server::storage() {
+    return *impl_->storage;
+}
+
+}  // namespace orvanti::server

@@ -1,0 +1,434 @@
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <tuple>
+
+#include "db.h"
+
+namespace orvanti::server {
+
+namespace {
+
+// Schema steps; step i brings the schema from version i to i + 1. Plain SQL that PostgreSQL,
+// SQLite, CockroachDB and Citus all accept: no extensions, no sequences, no advisory locks.
+const std::vector<std::vector<const char*>> kMigrations = {
+    {
+        "CREATE TABLE IF NOT EXISTS accounts ("
+        " account_id TEXT PRIMARY KEY,"
+        " record TEXT NOT NULL,"
+        " username TEXT NOT NULL,"
+        " avatar TEXT NOT NULL,"
+        " updated_us BIGINT NOT NULL,"
+        " force_update SMALLINT NOT NULL DEFAULT 0)",
+        "CREATE TABLE IF NOT EXISTS scores ("
+        " account_id TEXT NOT NULL,"
+        " period SMALLINT NOT NULL,"
+        " bkey BIGINT NOT NULL,"
+        " band BIGINT NOT NULL,"
+        " score BIGINT NOT NULL,"
+        " updated_us BIGINT NOT NULL,"
+        " PRIMARY KEY (account_id, period))",
+        // Top rows come straight off this index in board order; a rank counts one band of it.
+        "CREATE INDEX IF NOT EXISTS scores_board ON scores"
+        " (period, bkey, band DESC, score DESC, updated_us, account_id)",
+        "CREATE TABLE IF NOT EXISTS rank_bands ("
+        " period SMALLINT NOT NULL,"
+        " bkey BIGINT NOT NULL,"
+        " band BIGINT NOT NULL,"
+        " shard SMALLINT NOT NULL,"
+        " n BIGINT NOT NULL,"
+        " PRIMARY KEY (period, bkey, band, shard))",
+        "CREATE TABLE IF NOT EXISTS aliases ("
+        " old_id TEXT PRIMARY KEY,"
+        " new_id TEXT NOT NULL,"
+        " joined_us BIGINT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS events ("
+        " id BIGINT PRIMARY KEY,"
+        " received_us BIGINT NOT NULL,"
+        " app_key TEXT NOT NULL,"
+        " device_id TEXT NOT NULL,"
+        " kind TEXT NOT NULL,"
+        " payload TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS events_device ON events (device_id, received_us)",
+    },
+};
+
+struct Sql {
+    int id;
+    const char* text;
+};
+
+#define STATEMENT(name, text) \
+    constexpr Sql name {      \
+        __LINE__, text        \
+    }
+
+STATEMENT(kVersionGet, "SELECT version FROM schema_version WHERE id = 1");
+STATEMENT(kVersionPut,
+          "INSERT INTO schema_version (id, version) VALUES (1, $1)"
+          " ON CONFLICT (id) DO UPDATE SET version = excluded.version");
+STATEMENT(kPing, "SELECT 1");
+STATEMENT(kAccountUpsert,
+          "INSERT INTO accounts (account_id, record, username, avatar, updated_us, force_update)"
+          " VALUES ($1, $2, $3, $4, $5, 0) ON CONFLICT (account_id) DO UPDATE SET"
+          " record = excluded.record, username = excluded.username, avatar = excluded.avatar,"
+          " updated_us = excluded.updated_us");
+STATEMENT(kAccountTouch, "UPDATE accounts SET updated_us = updated_us WHERE account_id = $1");
+STATEMENT(kAccountRecord, "SELECT record FROM accounts WHERE account_id = $1");
+STATEMENT(kAccountExists, "SELECT force_update FROM accounts WHERE account_id = $1");
+STATEMENT(kAccountRename, "UPDATE accounts SET account_id = $2 WHERE account_id = $1");
+STATEMENT(kAccountDelete, "DELETE FROM accounts WHERE account_id = $1");
+STATEMENT(kForceSet, "UPDATE accounts SET force_update = 1 WHERE account_id = $1");
+STATEMENT(kForceClear,
+          "UPDATE accounts SET force_update = 0 WHERE account_id = $1 AND force_update <> 0");
+STATEMENT(kAliasGet, "SELECT new_id FROM aliases WHERE old_id = $1");
+STATEMENT(kAliasPut,
+          "INSERT INTO aliases (old_id, new_id, joined_us) VALUES ($1, $2, $3)"
+          " ON CONFLICT (old_id) DO NOTHING");
+STATEMENT(kScoreGet, "SELECT bkey, band, score FROM scores WHERE account_id = $1 AND period = $2");
+STATEMENT(kScoreUpsert,
+          "INSERT INTO scores (account_id, period, bkey, band, score, updated_us)"
+          " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (account_id, period) DO UPDATE SET"
+          " bkey = excluded.bkey, band = excluded.band, score = excluded.score,"
+          " updated_us = excluded.updated_us");
+STATEMENT(kScoresOf, "SELECT period, bkey, band FROM scores WHERE account_id = $1");
+STATEMENT(kScoresRename, "UPDATE scores SET account_id = $2 WHERE account_id = $1");
+STATEMENT(kScoresDelete, "DELETE FROM scores WHERE account_id = $1");
+STATEMENT(kScoreWithTime,
+          "SELECT score, updated_us FROM scores WHERE account_id = $1 AND period = $2"
+          " AND bkey = $3");
+STATEMENT(kBandAdd,
+          "INSERT INTO rank_bands (period, bkey, band, shard, n) VALUES ($1, $2, $3, $4, $5)"
+          " ON CONFLICT (period, bkey, band, shard) DO UPDATE SET n = rank_bands.n + excluded.n");
+STATEMENT(kBandSum,
+          "SELECT COALESCE(SUM(n), 0) FROM rank_bands WHERE period = $1 AND bkey = $2"
+          " AND band > $3");
+STATEMENT(kCountInBand,
+          "SELECT COUNT(*) FROM scores WHERE period = $1 AND bkey = $2 AND band = $3"
+          " AND score > $4");
+STATEMENT(kTiesBefore,
+          "SELECT COUNT(*) FROM scores WHERE period = $1 AND bkey = $2 AND band = $3"
+          " AND score = $4 AND (updated_us < $5 OR (updated_us = $5 AND account_id < $6))");
+STATEMENT(kTiesOthers,
+          "SELECT COUNT(*) FROM scores WHERE period = $1 AND bkey = $2 AND band = $3"
+          " AND score = $4 AND account_id <> $5");
+STATEMENT(kTop,
+          "SELECT s.account_id, a.username, a.avatar, s.score FROM scores s"
+          " JOIN accounts a ON a.account_id = s.account_id"
+          " WHERE s.period = $1 AND s.bkey = $2"
+          " ORDER BY s.band DESC, s.score DESC, s.updated_us, s.account_id LIMIT $3");
+STATEMENT(kEventPut,
+          "INSERT INTO events (id, received_us, app_key, device_id, kind, payload)"
+          " VALUES ($1, $2, $3, $4, $5, $6)");
+STATEMENT(kEventCount, "SELECT COUNT(*) FROM events WHERE device_id = $1");
+
+#undef STATEMENT
+
+int64_t to_int(const std::optional<std::string>& v) {
+    return v ? std::strtoll(v->c_str(), nullptr, 10) : 0;
+}
+
+// (period, bucket, band) -> change of the count of scores in that band.
+using BandDeltas = std::map<std::tuple<int64_t, int64_t, int64_t>, int64_t>;
+
+class SqlStorage : public Storage {
+  public:
+    SqlStorage(Pool::Factory factory, int pool_size, Dialect dialect)
+        : pool_(std::move(factory), pool_size), dialect_(dialect), rng_(std::random_device{}()) {
+        migrate();
+    }
+
+    const char* kind() const override { return dialect_.name; }
+
+    int schema_version() override {
+        return transact(false, [&](Connection& c) { return version(c); });
+    }
+
+    bool healthy() override {
+        try {
+            auto lease = pool_.acquire();
+            auto rows = run(*lease, kPing, {});
+            return !rows.empty();
+        } catch (const StorageError&) {
+            return false;
+        }
+    }
+
+    void upload(const std::vector<Upload>& uploads, int64_t now_us) override {
+        transact(true, [&](Connection& c) {
+            BandDeltas deltas;
+            for (const auto& u : uploads) store_one(c, u, now_us, deltas);
+            apply(c, deltas);
+            return 0;
+        });
+    }
+
+    std::optional<std::string> record(const std::string& account) override {
+        auto lease = pool_.acquire();
+        auto rows = run(*lease, kAccountRecord, {account});
+        if (rows.empty()) return std::nullopt;
+        return rows[0][0];
+    }
+
+    std::optional<std::string> restore(const std::string& account) override {
+        return transact(true, [&](Connection& c) -> std::optional<std::string> {
+            auto rows = run(c, kAccountRecord, {account});
+            if (rows.empty()) return std::nullopt;
+            run(c, kForceClear, {account});
+            return rows[0][0];
+        });
+    }
+
+    std::vector<BoardRow> top(Period period, int64_t bucket, int limit) override {
+        auto lease = pool_.acquire();
+        auto rows = run(*lease, kTop, {int64_t(period), bucket, int64_t(limit)});
+        std::vector<BoardRow> out;
+        out.reserve(rows.size());
+        for (auto& r : rows)
+            out.push_back({r[0].value_or(""), r[1].value_or(""), r[2].value_or(""), to_int(r[3])});
+        return out;
+    }
+
+    int64_t count_above(Period period, int64_t bucket, int64_t score) override {
+        return transact(false, [&](Connection& c) { return above(c, period, bucket, score); });
+    }
+
+    int64_t rank(Period period, int64_t bucket, int64_t score,
+                 const std::string& account) override {
+        return transact(false, [&](Connection& c) {
+            int64_t p = int64_t(period), band = score_band(score);
+            int64_t ahead = above(c, period, bucket, score);
+            auto own = run(c, kScoreWithTime, {account, p, bucket});
+            if (!own.empty() && to_int(own[0][0]) == score)
+                ahead += to_int(run(c, kTiesBefore,
+                                    {p, bucket, band, score, to_int(own[0][1]), account})[0][0]);
+            else
+                ahead += to_int(run(c, kTiesOthers, {p, bucket, band, score, account})[0][0]);
+            return ahead + 1;
+        });
+    }
+
+    std::optional<int64_t> score_of(const std::string& account, Period period,
+                                    int64_t bucket) override {
+        return transact(false, [&](Connection& c) -> std::optional<int64_t> {
+            if (run(c, kAccountExists, {account}).empty()) return std::nullopt;
+            auto rows = run(c, kScoreWithTime, {account, int64_t(period), bucket});
+            return rows.empty() ? 0 : to_int(rows[0][0]);
+        });
+    }
+
+    bool account_exists(const std::string& account) override {
+        auto lease = pool_.acquire();
+        return !run(*lease, kAccountExists, {account}).empty();
+    }
+
+    bool delete_account(const std::string& account) override {
+        return transact(true, [&](Connection& c) {
+            run(c, kAccountDelete, {account});
+            bool existed = c.changes() > 0;
+            BandDeltas deltas;
+            drop_scores(c, account, deltas);
+            apply(c, deltas);
+            return existed;
+        });
+    }
+
+    bool force_update(const std::string& account) override {
+        auto lease = pool_.acquire();
+        auto rows = run(*lease, kAccountExists, {account});
+        return !rows.empty() && to_int(rows[0][0]) != 0;
+    }
+
+    bool set_force_update(const std::string& account) override {
+        return transact(true, [&](Connection& c) {
+            run(c, kForceSet, {account});
+            return c.changes() > 0;
+        });
+    }
+
+    void store_events(const std::vector<AnalyticsEvent>& events, int64_t now_us) override {
+        transact(true, [&](Connection& c) {
+            for (const auto& e : events)
+                run(c, kEventPut, {random_id(), now_us, e.app_key, e.device_id, e.kind, e.payload});
+            return 0;
+        });
+    }
+
+    int64_t event_count(const std::string& device_id) override {
+        auto lease = pool_.acquire();
+        return to_int(run(*lease, kEventCount, {device_id})[0][0]);
+    }
+
+  private:
+    static std::vector<Row> run(Connection& c, const Sql& sql, const std::vector<Param>& params) {
+        return c.run(sql.id, sql.text, params);
+    }
+
+    // Runs `body` as one transaction, again from the start when the database asks for it.
+    template <class F>
+    auto transact(bool write, F&& body) -> decltype(body(std::declval<Connection&>())) {
+        for (int attempt = 0;; ++attempt) {
+            auto lease = pool_.acquire();
+            std::unique_lock<std::mutex> writer(write_mutex_, std::defer_lock);
+            if (write && dialect_.serialize_writes) writer.lock();
+            try {
+                lease->begin(write);
+                auto result = body(*lease);
+                lease->commit();
+                return result;
+            } catch (const RetryableError&) {
+                try {
+                    lease->rollback();
+                } catch (...) {
+                }
+                if (lease->broken()) lease.discard();
+                if (attempt >= 8) throw;
+            } catch (...) {
+                try {
+                    lease->rollback();
+                } catch (...) {
+                }
+                if (lease->broken()) lease.discard();
+                throw;
+            }
+            writer = {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt, 6)));
+        }
+    }
+
+    int version(Connection& c) {
+        auto rows = run(c, kVersionGet, {});
+        return rows.empty() ? 0 : int(to_int(rows[0][0]));
+    }
+
+    void migrate() {
+        // Several servers may start at once on one database: a step that loses the race to
+        // another server fails and is tried again, and every step may run twice.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                auto lease = pool_.acquire();
+                lease->script(
+                    "CREATE TABLE IF NOT EXISTS schema_version (id INTEGER PRIMARY KEY,"
+                    " version INTEGER NOT NULL)");
+                int have = version(*lease);
+                if (have > int(kMigrations.size()))
+                    throw StorageError("database schema version " + std::to_string(have) +
+                                       " is newer than this server's");
+                for (int step = have; step < int(kMigrations.size()); ++step) {
+                    lease->begin(true);
+                    for (const char* sql : kMigrations[step]) lease->script(sql);
+                    run(*lease, kVersionPut, {int64_t(step + 1)});
+                    lease->commit();
+                }
+                return;
+            } catch (const StorageError& e) {
+                if (attempt >= 5 || std::string_view(e.what()).find("newer") != std::string::npos)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50 << attempt));
+            }
+        }
+    }
+
+    int64_t above(Connection& c, Period period, int64_t bucket, int64_t score) {
+        int64_t p = int64_t(period), band = score_band(score);
+        return to_int(run(c, kBandSum, {p, bucket, band})[0][0]) +
+               to_int(run(c, kCountInBand, {p, bucket, band, score})[0][0]);
+    }
+
+    void drop_scores(Connection& c, const std::string& account, BandDeltas& deltas) {
+        for (auto& r : run(c, kScoresOf, {account}))
+            deltas[{to_int(r[0]), to_int(r[1]), to_int(r[2])}] -= 1;
+        run(c, kScoresDelete, {account});
+    }
+
+    void join(Connection& c, const std::string& from, const std::string& to, int64_t now_us,
+              BandDeltas& deltas) {
+        if (from == to || !run(c, kAliasGet, {from}).empty()) return;
+        // Lock both accounts in a fixed order so two joins cannot wait on each other.
+        run(c, kAccountTouch, {std::min(from, to)});
+        run(c, kAccountTouch, {std::max(from, to)});
+        bool target_exists = !run(c, kAccountExists, {to}).empty();
+        bool source_exists = !run(c, kAccountExists, {from}).empty();
+        if (source_exists) {
+            if (!target_exists) {
+                run(c, kAccountRename, {from, to});
+                run(c, kScoresRename, {from, to});
+            } else {
+                run(c, kAccountDelete, {from});
+                drop_scores(c, from, deltas);
+            }
+        }
+        run(c, kAliasPut, {from, to, now_us});
+    }
+
+    void store_one(Connection& c, const Upload& u, int64_t now_us, BandDeltas& deltas) {
+        if (u.at_us) now_us = u.at_us;
+        if (u.old_account) join(c, *u.old_account, u.account, now_us, deltas);
+        run(c, kAccountUpsert, {u.account, u.record, u.username, u.avatar, now_us});
+        for (int i = 0; i < kPeriodCount; ++i) {
+            Period period = Period(i);
+            int64_t bucket = period == Period::alltime ? 0 : u.bucket[i].value_or(-1);
+            if (period != Period::alltime && !u.bucket[i]) continue;
+            int64_t score = period == Period::alltime ? u.score : u.bucket_score[i].value_or(0);
+            int64_t band = score_band(score);
+            auto old = run(c, kScoreGet, {u.account, int64_t(i)});
+            if (!old.empty()) {
+                int64_t old_bucket = to_int(old[0][0]), old_band = to_int(old[0][1]);
+                if (old_bucket == bucket && to_int(old[0][2]) == score) continue;
+                if (old_bucket != bucket || old_band != band) {
+                    deltas[{i, old_bucket, old_band}] -= 1;
+                    deltas[{i, bucket, band}] += 1;
+                }
+            } else {
+                deltas[{i, bucket, band}] += 1;
+            }
+            run(c, kScoreUpsert, {u.account, int64_t(i), bucket, band, score, now_us});
+        }
+    }
+
+    // Counter rows are changed in key order, so concurrent uploads lock them in one order.
+    void apply(Connection& c, const BandDeltas& deltas) {
+        for (const auto& [key, delta] : deltas) {
+            if (delta == 0) continue;
+            auto [period, bucket, band] = key;
+            run(c, kBandAdd, {period, bucket, band, shard(), delta});
+        }
+    }
+
+    int64_t shard() {
+        if (dialect_.band_shards <= 1) return 0;
+        std::lock_guard lock(rng_mutex_);
+        return int64_t(rng_() % uint64_t(dialect_.band_shards));
+    }
+
+    int64_t random_id() {
+        std::lock_guard lock(rng_mutex_);
+        return int64_t(rng_() >> 1);
+    }
+
+    Pool pool_;
+    Dialect dialect_;
+    std::mutex write_mutex_;
+    std::mutex rng_mutex_;
+    std::mt19937_64 rng_;
+};
+
+}  // namespace
+
+std::unique_ptr<Storage> make_sql_storage(Pool::Factory factory, int pool_size, Dialect dialect) {
+    return std::make_unique<SqlStorage>(std::move(factory), pool_size, dialect);
+}
+
+std::unique_ptr<Storage> open_storage(const std::string& where, int pool_size) {
+    if (where.starts_with("postgresql://") || where.starts_with("postgres://")) {
+        return make_sql_storage([where] { return open_postgres(where); }, pool_size,
+                                Dialect{"postgresql", false, 8});
+    }
+    std::string path = where.starts_with("sqlite:") ? where.substr(7) : where;
+    return make_sql_storage([path] { return open_sqlite(path); }, pool_size,
+                            Dialect{"sqlite", true, 1});
+}
+
+}  // namespace orvanti::server

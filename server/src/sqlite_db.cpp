@@ -1,0 +1,108 @@
+#include <sqlite3.h>
+
+#include "db.h"
+
+namespace orvanti::server {
+
+namespace {
+
+class SqliteConnection : public Connection {
+  public:
+    explicit SqliteConnection(const std::string& path) {
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StorageError("cannot open SQLite database: " + message);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        // WAL: readers do not block the writer. synchronous=NORMAL: a committed transaction is
+        // in the WAL file before COMMIT returns, so a killed process loses nothing; only a
+        // power loss may lose the last transactions.
+        script("PRAGMA journal_mode=WAL");
+        script("PRAGMA synchronous=NORMAL");
+    }
+
+    ~SqliteConnection() override {
+        for (auto* stmt : statements_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+
+    void script(const std::string& sql) override {
+        char* error = nullptr;
+        int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            std::string message = error ? error : sqlite3_errstr(rc);
+            sqlite3_free(error);
+            fail(rc, message);
+        }
+    }
+
+    std::vector<Row> run(int id, const char* sql, const std::vector<Param>& params) override {
+        if (id >= int(statements_.size())) statements_.resize(id + 1, nullptr);
+        sqlite3_stmt*& stmt = statements_[id];
+        if (!stmt) {
+            int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            if (rc != SQLITE_OK) fail(rc, sqlite3_errmsg(db_));
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (size_t i = 0; i < params.size(); ++i) {
+            std::string name = std::to_string(i + 1);
+            name.insert(0, 1, '$');
+            int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+            if (index == 0) continue;
+            if (auto* v = std::get_if<int64_t>(&params[i]))
+                sqlite3_bind_int64(stmt, index, *v);
+            else {
+                const auto& s = std::get<std::string>(params[i]);
+                sqlite3_bind_text(stmt, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            }
+        }
+        std::vector<Row> rows;
+        for (;;) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                std::string message = sqlite3_errmsg(db_);
+                sqlite3_reset(stmt);
+                fail(rc, message);
+            }
+            int n = sqlite3_column_count(stmt);
+            Row row(n);
+            for (int c = 0; c < n; ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_NULL) continue;
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row[c] = std::string(text, sqlite3_column_bytes(stmt, c));
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(stmt);
+        return rows;
+    }
+
+    int64_t changes() override { return sqlite3_changes64(db_); }
+    void begin(bool write) override { script(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    void commit() override { script("COMMIT"); }
+    void rollback() override {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+  private:
+    [[noreturn]] void fail(int rc, const std::string& message) {
+        int primary = rc & 0xFF;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw RetryableError(message);
+        throw StorageError("SQLite: " + message);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> open_sqlite(const std::string& path) {
+    return std::make_unique<SqliteConnection>(path);
+}
+
+}  // namespace orvanti::server

@@ -1,0 +1,520 @@
+// Every endpoint over loopback HTTP, once on SQLite and once on PostgreSQL.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "base64.h"
+#include "db.h"
+#include "server.h"
+
+using namespace orvanti::server;
+using nlohmann::json;
+
+namespace {
+
+// 2026-03-10 12:00 on the reference clock (UTC-8): day key 68, week 9, month 3.
+constexpr int64_t kMarch10 = 1773172800;
+constexpr int64_t kDay = 86400;
+const char* kAdmin = "s3cret-admin";
+
+std::string b64(const std::string& s) {
+    return base64_encode(s);
+}
+
+struct Buckets {
+    std::optional<int> day, week, month;
+    int64_t daily = 0, weekly = 0, monthly = 0;
+};
+
+std::string upload_body(int64_t credits, const json& record, const Buckets& b = {},
+                        const std::string& old_account = "") {
+    std::string body = "&score=" + b64(std::to_string(credits)) + "&userData=" + b64(record.dump());
+    if (b.day)
+        body +=
+            "&dailyNum=" + std::to_string(*b.day) + "&dailyScore=" + b64(std::to_string(b.daily));
+    if (b.week)
+        body += "&weeklyNum=" + std::to_string(*b.week) +
+                "&weeklyScore=" + b64(std::to_string(b.weekly));
+    if (b.month)
+        body += "&monthlyNum=" + std::to_string(*b.month) +
+                "&monthlyScore=" + b64(std::to_string(b.monthly));
+    if (!old_account.empty()) body += "&oldAcountID=" + old_account;
+    return body;
+}
+
+json player(const std::string& name, int64_t credits, const std::string& avatar = "3") {
+    return {{"credits", credits}, {"username", name}, {"avatar", avatar}, {"level", 2}};
+}
+
+class ServerTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        std::string where;
+        if (GetParam() == "postgresql") {
+            const char* url = std::getenv("ORVANTI_TEST_POSTGRES");
+            if (!url || !*url)
+                GTEST_SKIP() << "ORVANTI_TEST_POSTGRES is not set: PostgreSQL tests skipped";
+            auto conn = open_postgres(url);
+            conn->script(
+                "DROP TABLE IF EXISTS accounts, scores, rank_bands, aliases, events, "
+                "schema_version");
+            where = url;
+        } else {
+            dir_ = std::filesystem::temp_directory_path() /
+                   ("orvanti-server-test-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            where = "sqlite:" + (dir_ / "db.sqlite3").string();
+        }
+        Settings s;
+        s.port = 0;
+        s.admin_token = kAdmin;
+        s.test_controls = true;
+        s.threads = 8;
+        s.pool = 4;
+        s.machine_configs = {{"ostrel", {{"spinLength", 1200}}}};
+        start(s, where);
+        set_clock(kMarch10);
+    }
+
+    void TearDown() override {
+        server_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    void start(const Settings& s, const std::string& where) {
+        server_ = std::make_unique<Server>(s, open_storage(where, s.pool));
+        server_->start();
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+        client_->set_read_timeout(5);
+        client_->set_url_encode(false);  // the game sends its targets as they are
+    }
+
+    void set_clock(int64_t now) {
+        auto r = client_->Post("/test/clock", json{{"now", now}}.dump(), "application/json");
+        ASSERT_TRUE(r && r->status == 200);
+    }
+
+    httplib::Result get(const std::string& target, const httplib::Headers& headers = {}) {
+        return client_->Get(target.c_str(), headers);
+    }
+
+    int post_upload(const std::string& account, const std::string& body) {
+        auto r =
+            client_->Post(("/post/v2/?event=userdata&appName=orvanti&accountID=" + account).c_str(),
+                          body, "application/x-www-form-urlencoded");
+        return r ? r->status : -1;
+    }
+
+    int upload(const std::string& account, int64_t credits, const Buckets& b = {},
+               const std::string& old = "") {
+        return post_upload(account, upload_body(credits, player("P-" + account, credits), b, old));
+    }
+
+    json get_json(const std::string& target, int expect_status = 200,
+                  const httplib::Headers& headers = {}) {
+        auto r = get(target, headers);
+        EXPECT_TRUE(r) << target;
+        if (!r) return nullptr;
+        EXPECT_EQ(r->status, expect_status) << target << " " << r->body;
+        return json::parse(r->body, nullptr, false);
+    }
+
+    json board(const std::string& timeframe, int64_t score = 0) {
+        return get_json("/get/v2/?appName=orvanti&event=leaderboard&timeframe=" + timeframe +
+                        "&score=" + std::to_string(score) + "&type=JSON");
+    }
+
+    std::vector<std::string> board_ids(const std::string& timeframe) {
+        std::vector<std::string> ids;
+        json answer = board(timeframe);
+        for (auto& row : answer["leaderboards"]["leaderboardData"]) ids.push_back(row["deviceID"]);
+        return ids;
+    }
+
+    int status_of(const std::string& target) {
+        auto r = get(target);
+        return r ? r->status : -1;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<Server> server_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+const Buckets kMarch10Buckets{68, 9, 3, 0, 0, 0};
+
+Buckets today(int64_t d, int64_t w, int64_t m) {
+    return {68, 9, 3, d, w, m};
+}
+
+TEST_P(ServerTest, UploadThenRestoreGivesTheRecordBack) {
+    // A record whose Base64 holds "+", "/" and "=": none of them may be read as form encoding.
+    json record = player("Zoë ~~~ >>>?", 123456);
+    record["scores"] = {{"daily", {{"68", 25}}}};
+    std::string body = upload_body(123456, record, today(25, 40, 70));
+    ASSERT_NE(body.find_first_of("+/"), std::string::npos);
+    EXPECT_EQ(post_upload("dev-1", body), 200);
+
+    json restored = get_json("/get/v2/?event=userdata&appName=orvanti&accountID=dev-1");
+    EXPECT_EQ(restored["userData"], record);
+    EXPECT_EQ(get_json("/get/v2/?event=userdata&appName=orvanti&accountID=nobody", 404)["error"],
+              "No record for this account");
+
+    auto rows = board("alltime", 0)["leaderboards"]["leaderboardData"];
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (json{{"deviceID", "dev-1"},
+                             {"username", "Zoë ~~~ >>>?"},
+                             {"avatar", "3"},
+                             {"score", 123456}}));
+    EXPECT_EQ(board("daily")["leaderboards"]["leaderboardData"][0]["score"], 25);
+    EXPECT_EQ(board("weekly")["leaderboards"]["leaderboardData"][0]["score"], 40);
+    EXPECT_EQ(board("monthly")["leaderboards"]["leaderboardData"][0]["score"], 70);
+}
+
+TEST_P(ServerTest, MalformedUploadsAreRefusedAndStoreNothing) {
+    std::string ok = upload_body(10, player("a", 10));
+    struct Case {
+        const char* what;
+        std::string account, body;
+        int status;
+    } cases[] = {
+        {"bad Base64 score", "dev-x", "&score=MTA*&userData=" + b64("{}"), 400},
+        {"Base64 of no number", "dev-x", "&score=" + b64("ten") + "&userData=" + b64("{}"), 400},
+        {"userData not JSON", "dev-x", "&score=" + b64("10") + "&userData=" + b64("{nope"), 400},
+        {"userData not an object", "dev-x", "&score=" + b64("10") + "&userData=" + b64("[1]"), 400},
+        {"userData missing", "dev-x", "&score=" + b64("10"), 400},
+        {"day key out of range", "dev-x", ok + "&dailyNum=400&dailyScore=" + b64("1"), 400},
+        {"bucket score without key", "dev-x", ok + "&weeklyScore=" + b64("1"), 400},
+        {"field twice", "dev-x", ok + "&score=" + b64("99"), 400},
+        {"bad old account", "dev-x", ok + "&oldAcountID=a%20b", 400},
+        {"SQL-looking account ID", "x'%3B%20DROP%20TABLE%20accounts%3B--", ok, 400},
+        {"2 MiB body", "dev-x", ok + "&pad=" + std::string(2 << 20, 'A'), 413},
+    };
+    for (const auto& c : cases) EXPECT_EQ(post_upload(c.account, c.body), c.status) << c.what;
+    EXPECT_EQ(status_of("/get/v2/?event=userdata&appName=orvanti&accountID=dev-x"), 404);
+    EXPECT_TRUE(board("alltime")["leaderboards"]["leaderboardData"].empty());
+
+    auto wrong_app = client_->Post("/post/v2/?event=userdata&appName=other&accountID=dev-x", ok,
+                                   "application/x-www-form-urlencoded");
+    EXPECT_EQ(wrong_app->status, 400);
+    EXPECT_EQ(get_json("/get/v2/?event=userdata&appName=orvanti&accountID=dev-x", 404).is_object(),
+              true);
+    // The tables are still there after the SQL-looking ID: a normal upload works.
+    EXPECT_EQ(upload("dev-x", 10), 200);
+}
+
+TEST_P(ServerTest, QueriesAreValidated) {
+    const char* bad[] = {
+        "/get/v2/?appName=orvanti&event=leaderboard&timeframe=yearly&score=1&type=JSON",
+        "/get/v2/?appName=orvanti&event=leaderboard&timeframe=daily&score=1e5&type=JSON",
+        "/get/v2/?appName=orvanti&event=leaderboard&timeframe=daily&type=JSON",
+        "/get/v2/?event=currentrank&appName=orvanti&score=abc&accountID=dev-1",
+        "/get/v2/?event=currentrank&appName=orvanti&score=1&accountID=dev%27--",
+        "/get/v2/?event=nosuchevent&appName=orvanti&accountID=dev-1",
+        "/get/v2/?event=userdata&appName=orvanti&accountID=dev-1&accountID=dev-2",
+        "/get/v2/?event=machineconfigs&appName=&accountID=dev-1",
+    };
+    for (const char* target : bad) {
+        json answer = get_json(target, 400);
+        EXPECT_TRUE(answer.contains("error")) << target;
+    }
+}
+
+TEST_P(ServerTest, BoardsRankByScoreThenEarlierUpdate) {
+    EXPECT_EQ(upload("early", 500), 200);
+    EXPECT_EQ(upload("top", 900), 200);
+    EXPECT_EQ(upload("late", 500), 200);
+    EXPECT_EQ(upload("low", -20), 200);
+    EXPECT_EQ(board_ids("alltime"), (std::vector<std::string>{"top", "early", "late", "low"}));
+    // An unchanged score keeps its place: the update time moves only with the score.
+    EXPECT_EQ(upload("early", 500), 200);
+    EXPECT_EQ(board_ids("alltime"), (std::vector<std::string>{"top", "early", "late", "low"}));
+
+    // usersRank: 1 + the number of scores above the score sent.
+    EXPECT_EQ(board("alltime", 1000)["usersRank"], 1);
+    EXPECT_EQ(board("alltime", 500)["usersRank"], 2);
+    EXPECT_EQ(board("alltime", 499)["usersRank"], 4);
+    EXPECT_EQ(board("alltime", -100)["usersRank"], 5);
+
+    auto rank = [&](const std::string& account, int64_t score) {
+        return get_json("/get/v2/?event=currentrank&appName=orvanti&score=" +
+                        std::to_string(score) + "&accountID=" + account)["rank"];
+    };
+    EXPECT_EQ(rank("top", 900), 1);
+    EXPECT_EQ(rank("early", 500), 2);
+    EXPECT_EQ(rank("late", 500), 3);
+    EXPECT_EQ(rank("newcomer", 500), 4);  // not stored yet: after everybody with that score
+    EXPECT_EQ(rank("low", -20), 4);
+}
+
+TEST_P(ServerTest, TopFiftyOnly) {
+    std::vector<Upload> many;
+    for (int i = 0; i < 60; ++i) {
+        Upload u;
+        u.account = "p";
+        u.account += std::to_string(i);
+        u.record = "{}";
+        u.username = u.account;
+        u.avatar.assign(1, '0');
+        u.score = i * 1000;
+        many.push_back(u);
+    }
+    server_->storage().upload(many, kMarch10 * 1000000);
+    auto rows = board("alltime", 30500)["leaderboards"]["leaderboardData"];
+    ASSERT_EQ(rows.size(), 50u);
+    EXPECT_EQ(rows[0]["deviceID"], "p59");
+    EXPECT_EQ(rows[49]["deviceID"], "p10");
+    EXPECT_EQ(board("alltime", 30500)["usersRank"], 30);
+}
+
+TEST_P(ServerTest, BucketsRollOverWithTheDayWeekAndMonth) {
+    EXPECT_EQ(upload("a", 1000, today(50, 60, 70)), 200);
+    // A key that is not the current one (the client's day ended a moment ago) counts nowhere.
+    EXPECT_EQ(upload("b", 1000, Buckets{67, 8, 2, 99, 99, 99}), 200);
+    EXPECT_EQ(board_ids("daily"), std::vector<std::string>{"a"});
+    EXPECT_EQ(board_ids("weekly"), std::vector<std::string>{"a"});
+    EXPECT_EQ(board_ids("monthly"), std::vector<std::string>{"a"});
+
+    // Next day, same week (day 69 / 7 = 9): a new daily board.
+    set_clock(kMarch10 + kDay);
+    EXPECT_TRUE(board_ids("daily").empty());
+    EXPECT_EQ(board_ids("weekly"), std::vector<std::string>{"a"});
+    EXPECT_EQ(board("daily", 5)["usersRank"], 1);
+    EXPECT_EQ(upload("b", 1000, Buckets{69, 9, 3, 5, 5, 5}), 200);
+    EXPECT_EQ(board_ids("daily"), std::vector<std::string>{"b"});
+    EXPECT_EQ(board_ids("weekly"), (std::vector<std::string>{"a", "b"}));
+
+    // Day 70 starts week 10.
+    set_clock(kMarch10 + 2 * kDay);
+    EXPECT_TRUE(board_ids("weekly").empty());
+    EXPECT_EQ(board_ids("monthly"), (std::vector<std::string>{"a", "b"}));
+
+    // April: a new monthly board; the all-time board never rolls over.
+    set_clock(kMarch10 + 22 * kDay);
+    EXPECT_TRUE(board_ids("monthly").empty());
+    EXPECT_EQ(board_ids("alltime").size(), 2u);
+
+    // The same day key one year later is a different bucket.
+    set_clock(kMarch10 + 365 * kDay);
+    EXPECT_TRUE(board_ids("daily").empty());
+    json scores = get_json("/get/v2/?event=usersscores&appName=orvanti&accountID=a", 200,
+                           {{"X-Admin-Token", kAdmin}});
+    EXPECT_EQ(scores["userScores"],
+              (json{{"alltime", 1000}, {"monthly", 0}, {"weekly", 0}, {"daily", 0}}));
+
+    // Week 52 on the last day of the year is its own short week.
+    set_clock(1798790399 - 3600);  // 2026-12-31 on the reference clock
+    EXPECT_EQ(upload("c", 1, Buckets{364, 52, 12, 7, 7, 7}), 200);
+    EXPECT_EQ(board_ids("weekly"), std::vector<std::string>{"c"});
+    set_clock(1798790399 + 1);  // 2027-01-01: week 0
+    EXPECT_TRUE(board_ids("weekly").empty());
+}
+
+TEST_P(ServerTest, AccountJoinMovesOnceAndNeverListsTwice) {
+    EXPECT_EQ(upload("old-phone", 5000, today(10, 20, 30)), 200);
+    // The new device uploads first time with the old ID: the old account becomes the new one.
+    json carried = player("Carried", 5200);
+    std::string body = upload_body(5200, carried, {}, "old-phone");
+    EXPECT_EQ(post_upload("new-phone", body), 200);
+    EXPECT_EQ(board_ids("alltime"), std::vector<std::string>{"new-phone"});
+    EXPECT_EQ(board_ids("daily"), std::vector<std::string>{"new-phone"});  // moved bucket
+    EXPECT_EQ(board("daily")["leaderboards"]["leaderboardData"][0]["score"], 10);
+    EXPECT_EQ(status_of("/get/v2/?event=userdata&appName=orvanti&accountID=old-phone"), 404);
+    EXPECT_EQ(get_json("/get/v2/?event=userdata&appName=orvanti&accountID=new-phone")["userData"],
+              carried);
+
+    // The same join again changes nothing more, also when the old ID has played meanwhile.
+    EXPECT_EQ(upload("old-phone", 7000), 200);
+    EXPECT_EQ(post_upload("new-phone", body), 200);
+    EXPECT_EQ(board_ids("alltime"), (std::vector<std::string>{"old-phone", "new-phone"}));
+
+    // A join onto an account that already has a record drops the old rows.
+    EXPECT_EQ(upload("third", 100), 200);
+    EXPECT_EQ(upload("fourth", 300), 200);
+    EXPECT_EQ(post_upload("fourth", upload_body(300, player("Fourth", 300), {}, "third")), 200);
+    EXPECT_EQ(board_ids("alltime"), (std::vector<std::string>{"old-phone", "new-phone", "fourth"}));
+    EXPECT_EQ(board("alltime", 250)["usersRank"], 4);  // the dropped score is not counted
+}
+
+TEST_P(ServerTest, ForceUpdateIsOneShotPerAccount) {
+    auto configs = [&](const std::string& account) {
+        return get_json("/get/v2/?appName=orvanti&event=machineconfigs&accountID=" +
+                        account)["configs"];
+    };
+    EXPECT_EQ(configs("dev-1"), (json{{"ostrel", {{"spinLength", 1200}}}, {"forceUpdate", false}}));
+    EXPECT_EQ(upload("dev-1", 100), 200);
+    EXPECT_EQ(upload("dev-2", 100), 200);
+    EXPECT_TRUE(server_->storage().set_force_update("dev-1"));
+    EXPECT_FALSE(server_->storage().set_force_update("unknown"));
+    EXPECT_EQ(configs("dev-1")["forceUpdate"], true);
+    EXPECT_EQ(configs("dev-1")["forceUpdate"], true);  // until the restore
+    EXPECT_EQ(configs("dev-2")["forceUpdate"], false);
+    // A new upload before the restore must not clear the operator's request.
+    EXPECT_EQ(upload("dev-1", 150), 200);
+    EXPECT_EQ(configs("dev-1")["forceUpdate"], true);
+    get_json("/get/v2/?event=userdata&appName=orvanti&accountID=dev-1");
+    EXPECT_EQ(configs("dev-1")["forceUpdate"], false);
+}
+
+TEST_P(ServerTest, DebugEndpointsNeedTheAdminToken) {
+    EXPECT_EQ(upload("victim", 100, today(1, 2, 3)), 200);
+    std::string scores = "/get/v2/?event=usersscores&appName=orvanti&accountID=victim";
+    std::string remove = "/get/v2/?event=deleteuser&appName=orvanti&accountID=victim";
+    for (const auto& target : {scores, remove}) {
+        EXPECT_EQ(get_json(target, 403)["message"], "Forbidden");
+        EXPECT_EQ(get_json(target, 403, {{"X-Admin-Token", "wrong"}})["message"], "Forbidden");
+        EXPECT_EQ(get_json(target, 403, {{"X-Admin-Token", std::string(kAdmin) + "x"}})["message"],
+                  "Forbidden");
+    }
+    httplib::Headers admin{{"X-Admin-Token", kAdmin}};
+    EXPECT_EQ(get_json(scores, 200, admin)["userScores"],
+              (json{{"alltime", 100}, {"monthly", 3}, {"weekly", 2}, {"daily", 1}}));
+    EXPECT_EQ(get_json(remove, 200, admin)["message"], "User deleted");
+    EXPECT_EQ(get_json(remove, 404, admin)["message"], "User not found");
+    EXPECT_EQ(get_json(scores, 404, admin)["message"], "User not found");
+    EXPECT_TRUE(board_ids("alltime").empty());
+    EXPECT_EQ(board("daily", 0)["usersRank"], 1);
+
+    // Without a token in the settings the endpoints are off.
+    Settings off;
+    off.port = 0;
+    server_.reset();
+    start(off, dir_.empty() ? std::getenv("ORVANTI_TEST_POSTGRES")
+                            : "sqlite:" + (dir_ / "db.sqlite3").string());
+    EXPECT_EQ(get_json(scores, 403, {{"X-Admin-Token", ""}})["message"], "Debug endpoints are off");
+    // ... and so are the test controls.
+    EXPECT_EQ(client_->Post("/test/clock", "{}", "application/json")->status, 404);
+}
+
+TEST_P(ServerTest, SupportPageHasItsCloseLink) {
+    std::string info = "%7B%22os%22%3A%22linux%22%2C%22device%22%3A%22%3Cb%3E+-+x%22%7D";
+    auto r = get("/get/v2/?event=webviewsupport&appName=orvanti&accountID=dev-1&userInfo=" + info);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_NE(r->body.find("href=\"vorlin:close\""), std::string::npos);
+    EXPECT_NE(r->body.find("dev-1"), std::string::npos);
+    EXPECT_NE(r->body.find("&lt;b&gt; - x"), std::string::npos);
+    EXPECT_EQ(r->body.find("<b> - x"), std::string::npos);
+    EXPECT_EQ(
+        status_of("/get/v2/?event=webviewsupport&appName=orvanti&accountID=dev-1&userInfo=%7B"),
+        400);
+}
+
+TEST_P(ServerTest, AnalyticsSinkStoresWhatThePartySends) {
+    std::string key(40, 'a');
+    std::string metrics = "%7B%22_os%22%3A%22Linux%22%2C%22_app_version%22%3A%22-1%22%7D";
+    EXPECT_EQ(get_json("/i?app_key=" + key +
+                       "&device_id=dev-9&begin_session=1&token_session=1&metrics=" + metrics +
+                       "&user_details=%7B%22name%22%3A%22P%22%7D"),
+              (json{{"result", "Success"}}));
+    EXPECT_EQ(get_json("/i?app_key=" + key + "&device_id=dev-9&session_duration=10")["result"],
+              "Success");
+    EXPECT_EQ(get_json("/i?app_key=" + key + "&device_id=dev-9&old_device_id=dev-8")["result"],
+              "Success");
+    // Broken JSON, a bad key or device: 400, nothing stored.
+    for (const std::string& bad :
+         std::vector<std::string>{"/i?app_key=" + key + "&device_id=dev-9&crash=%7Bx",
+                                  "/i?app_key=XYZ&device_id=dev-9&session_duration=10",
+                                  "/i?app_key=" + key + "&device_id=a%20b&session_duration=10",
+                                  "/i?app_key=" + key + "&device_id=dev-9&session_duration=ten"})
+        EXPECT_EQ(status_of(bad), 400) << bad;
+    EXPECT_EQ(server_->storage().event_count("dev-9"), 3);
+
+    json requests = json::array();
+    for (int i = 0; i < 3; ++i)
+        requests.push_back(
+            {{"app_key", key},
+             {"device_id", "dev-9"},
+             {"events", json::array({{{"key", "Ads:_ALL"},
+                                      {"count", 1},
+                                      {"segmentation", {{"errors", "no fill"}}}}})}});
+    requests.push_back({{"device_id", "dev-9"}, {"end_session", 1}, {"timestamp", "1773172800"}});
+    auto r = client_->Post(("/i/bulk?app_key=" + key).c_str(),
+                           "requests=" + httplib::detail::encode_query_param(requests.dump()),
+                           "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, "{\"result\":\"Success\"}");
+    EXPECT_EQ(server_->storage().event_count("dev-9"), 7);
+    // One bad entry refuses the whole batch.
+    requests.push_back({{"events", "[]"}});
+    r = client_->Post(("/i/bulk?app_key=" + key).c_str(),
+                      "requests=" + httplib::detail::encode_query_param(requests.dump()),
+                      "application/x-www-form-urlencoded");
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(server_->storage().event_count("dev-9"), 7);
+}
+
+TEST_P(ServerTest, TestControlsForceAnswersAndLogRequests) {
+    auto next = [&](json rule) {
+        ASSERT_EQ(client_->Post("/test/next", rule.dump(), "application/json")->status, 200);
+    };
+    std::string rank = "/get/v2/?event=currentrank&appName=orvanti&score=5&accountID=dev-1";
+    next({{"event", "currentrank"}, {"status", 503}});
+    EXPECT_EQ(status_of(rank), 503);
+    EXPECT_EQ(status_of(rank), 200);  // one-shot
+    next({{"notJson", true}});
+    auto r = get(rank);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_TRUE(json::parse(r->body, nullptr, false).is_discarded());
+    next({{"drop", true}});
+    EXPECT_FALSE(get(rank));
+    next({{"delayMs", 1200}});
+    httplib::Client impatient("127.0.0.1", server_->port());
+    impatient.set_read_timeout(1);
+    impatient.set_url_encode(false);
+    EXPECT_FALSE(impatient.Get(rank.c_str()));
+
+    client_->Delete("/test/requests");
+    EXPECT_EQ(upload("dev-1", 42), 200);
+    json log = get_json("/test/requests")["requests"];
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["method"], "POST");
+    EXPECT_EQ(log[0]["contentType"], "application/x-www-form-urlencoded");
+    EXPECT_TRUE(log[0]["body"].get<std::string>().starts_with("&score=" + b64("42")));
+}
+
+TEST_P(ServerTest, HealthReportsTheStorage) {
+    json h = get_json("/health");
+    EXPECT_EQ(h["status"], "ok");
+    EXPECT_EQ(h["storage"], GetParam());
+    EXPECT_EQ(server_->storage().schema_version(), 1);
+}
+
+TEST_P(ServerTest, ConcurrentUploadsKeepCountsExact) {
+    // Many clients at once, some on the same accounts: the rank counters must stay exact.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            httplib::Client c("127.0.0.1", server_->port());
+            for (int i = 0; i < 25; ++i) {
+                std::string account = "acc" + std::to_string((t * 25 + i) % 40);
+                int64_t credits = (t * 7919 + i * 104729) % 100000;
+                c.Post(("/post/v2/?event=userdata&appName=orvanti&accountID=" + account).c_str(),
+                       upload_body(credits, player(account, credits),
+                                   today(credits, credits, credits)),
+                       "application/x-www-form-urlencoded");
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (const char* timeframe : {"alltime", "daily"}) {
+        auto rows = board(timeframe, 0)["leaderboards"]["leaderboardData"];
+        ASSERT_EQ(rows.size(), 40u);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            int64_t score = rows[i]["score"];
+            int64_t above = 0;
+            for (auto& other : rows) above += other["score"].get<int64_t>() > score;
+            EXPECT_EQ(board(timeframe, score)["usersRank"], above + 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ServerTest, ::testing::Values("sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgresql, ServerTest, ::testing::Values("postgresql"));
+
+}  // namespace

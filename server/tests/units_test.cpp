@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "base64.h"
+#include "periods.h"
+#include "server.h"
+
+using namespace orvanti::server;
+
+TEST(Base64, RoundTripsAndRejectsMalformedText) {
+    for (std::string s : {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xfb\xff\xfe"})
+        EXPECT_EQ(base64_decode(base64_encode(s)), s);
+    EXPECT_EQ(base64_encode("\xfb\xff\xfe"), "+//+");
+    for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v!A==", "Zh==", "Zm9=v", "Zm 9v", "Zg==Zg=="})
+        EXPECT_FALSE(base64_decode(bad)) << bad;
+}
+
+TEST(Periods, KeysFollowTheUtcMinus8Clock) {
+    // 2027-01-01 07:59:59 UTC is still 2026-12-31 on the reference clock: day 364, week 52.
+    auto last = period_keys_at(1798790399);
+    EXPECT_EQ(last.year, 2026);
+    EXPECT_EQ(last.day, 364);
+    EXPECT_EQ(last.week, 52);
+    EXPECT_EQ(last.month, 12);
+    auto first = period_keys_at(1798790400);
+    EXPECT_EQ(first.year, 2027);
+    EXPECT_EQ(first.day, 0);
+    EXPECT_EQ(first.week, 0);
+    EXPECT_EQ(first.month, 1);
+    // Leap year: 2028-12-31 is day 365, still week 52.
+    auto leap = period_keys_at(1861948799);
+    EXPECT_EQ(leap.day, 365);
+    EXPECT_EQ(leap.week, 52);
+    EXPECT_NE(stamped_bucket(Period::daily, last), stamped_bucket(Period::daily, first));
+}
+
+TEST(Periods, ScoreBandsAreMonotone) {
+    int64_t previous = score_band(INT64_MIN);
+    for (int64_t s : {INT64_MIN + 1, int64_t(-1000000000), int64_t(-33), int64_t(-2), int64_t(-1),
+                      int64_t(0), int64_t(1), int64_t(31), int64_t(32), int64_t(63), int64_t(64),
+                      int64_t(1000), int64_t(1031), int64_t(1000000000), INT64_MAX}) {
+        EXPECT_LE(previous, score_band(s)) << s;
+        previous = score_band(s);
+    }
+    EXPECT_LT(score_band(-1), score_band(0));
+    EXPECT_LT(score_band(1000), score_band(2000));
+}
+
+TEST(Protocol, AppNamesAccountIdsAndNumbers) {
+    EXPECT_EQ(app_name_form("Orvanti"), "orvanti");
+    EXPECT_EQ(app_name_form("Slots - Gold!"), "slots2dgold21");
+    EXPECT_EQ(app_name_debug_form("Slots - Gold!"), "slotsgold");
+    EXPECT_TRUE(valid_account_id("3F2504E0-4F89-11D3-9A0C-0305E82C3301"));
+    for (const char* bad : {"", "a b", "x'; DROP TABLE accounts; --", "a/b", "ü"})
+        EXPECT_FALSE(valid_account_id(bad)) << bad;
+    EXPECT_FALSE(valid_account_id(std::string(129, 'a')));
+    EXPECT_EQ(parse_int("-25"), -25);
+    for (const char* bad : {"", "-", "1e3", "12a", " 1", "99999999999999999999"})
+        EXPECT_FALSE(parse_int(bad)) << bad;
+}
+
+TEST(Protocol, RawSplitKeepsBase64Intact) {
+    std::vector<std::pair<std::string, std::string>> f;
+    ASSERT_TRUE(split_raw("&score=MTA+/w==&userData=e30=&x", f));
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].second, "MTA+/w==");
+    EXPECT_EQ(f[1].second, "e30=");
+    std::vector<std::pair<std::string, std::string>> twice;
+    EXPECT_FALSE(split_raw("a=1&a=2", twice));
+    EXPECT_EQ(form_decode("a+b%26c%7B"), "a b&c{");
+}
