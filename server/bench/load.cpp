@@ -233,13 +233,14 @@ int run_seed(const Options& o) {
                     u.account = "seed-" + std::to_string(i);
                     u.username = "Player" + std::to_string(50000 + i % 950000);
                     u.avatar = std::to_string(i % 30);
-                    u.score = log_uniform_score(rng);
-                    u.record = json{{"credits", u.score}, {"username", u.username}}.dump();
+                    int64_t credits = log_uniform_score(rng);
+                    u.score = credits * 1000;  // stored in thousandths
+                    u.record = json{{"credits", credits}, {"username", u.username}}.dump();
                     u.bucket[int(Period::daily)] = stamped_bucket(Period::daily, keys);
                     u.bucket[int(Period::weekly)] = stamped_bucket(Period::weekly, keys);
                     u.bucket[int(Period::monthly)] = stamped_bucket(Period::monthly, keys);
                     for (int p = 1; p < kPeriodCount; ++p)
-                        u.bucket_score[p] = int64_t(rng() % 200000) - 50000;
+                        u.bucket_score[p] = (int64_t(rng() % 200000) - 50000) * 1000;
                     u.at_us = 1000000 * int64_t(std::time(nullptr)) + i;
                     uploads.push_back(std::move(u));
                 }

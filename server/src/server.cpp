@@ -68,6 +68,31 @@ std::optional<int64_t> parse_int(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::optional<int64_t> parse_score(std::string_view text) {
+    bool negative = !text.empty() && text[0] == '-';
+    std::string_view digits = text.substr(negative ? 1 : 0);
+    size_t point = digits.find('.');
+    std::string_view whole = digits.substr(0, point);
+    std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    if (whole.empty() || whole.size() > 15 || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    for (std::string_view part : {whole, fraction})
+        for (char c : part)
+            if (c < '0' || c > '9') return std::nullopt;
+    int64_t value = *parse_int(whole) * 1000;
+    int64_t scale = 100;
+    for (size_t i = 0; i < fraction.size() && i < 3; ++i, scale /= 10)
+        value += (fraction[i] - '0') * scale;
+    if (fraction.size() > 3 && fraction[3] >= '5') value += 1;
+    return negative ? -value : value;
+}
+
+nlohmann::json score_json(int64_t thousandths) {
+    if (thousandths % 1000 == 0) return thousandths / 1000;
+    return double(thousandths) / 1000.0;
+}
+
 bool is_loopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.starts_with("127.");
 }
@@ -326,8 +351,8 @@ struct Server::Impl {
         return id;
     }
 
-    static int64_t int_of(const Fields& f, std::string_view name) {
-        auto v = parse_int(need(f, name));
+    static int64_t score_of(const Fields& f, std::string_view name) {
+        auto v = parse_score(need(f, name));
         if (!v) throw Reject{400, "invalid " + std::string(name)};
         return *v;
     }
@@ -356,8 +381,8 @@ struct Server::Impl {
         return *decoded;
     }
 
-    static int64_t base64_int(const Fields& body, std::string_view name) {
-        auto v = parse_int(base64_field(body, name));
+    static int64_t base64_score(const Fields& body, std::string_view name) {
+        auto v = parse_score(base64_field(body, name));
         if (!v) throw Reject{400, "invalid number in " + std::string(name)};
         return *v;
     }
@@ -367,7 +392,7 @@ struct Server::Impl {
         u.account = account_of(q);
         Fields body;
         if (!split_raw(req.body, body)) throw Reject{400, "a body field occurs twice"};
-        u.score = base64_int(body, "score");
+        u.score = base64_score(body, "score");
         std::string record = base64_field(body, "userData");
         json parsed = json::parse(record, nullptr, false);
         if (parsed.is_discarded() || !parsed.is_object())
@@ -401,7 +426,7 @@ struct Server::Impl {
             auto key = parse_int(*find(body, b.num));
             if (!key || *key < b.min || *key > b.max)
                 throw Reject{400, std::string("invalid ") + b.num};
-            int64_t score = base64_int(body, b.score);
+            int64_t score = base64_score(body, b.score);
             // A key other than the current one belongs to a period that is over (or not yet
             // begun on this clock): it counts on no board.
             if (*key != b.current) continue;
@@ -430,7 +455,7 @@ struct Server::Impl {
     void leaderboard(httplib::Response& res, const Fields& q) {
         auto period = period_from_name(need(q, "timeframe"));
         if (!period) throw Reject{400, "unknown timeframe"};
-        int64_t score = int_of(q, "score");
+        int64_t score = score_of(q, "score");
         if (auto* type = find(q, "type"); type && *type != "JSON")
             throw Reject{400, "unknown type"};
         int64_t bucket = stamped_bucket(*period, period_keys_at(now_seconds()));
@@ -439,7 +464,7 @@ struct Server::Impl {
             rows.push_back({{"deviceID", r.account},
                             {"username", r.username},
                             {"avatar", r.avatar},
-                            {"score", r.score}});
+                            {"score", score_json(r.score)}});
         int64_t above = storage->count_above(*period, bucket, score);
         send_json(
             res, 200,
@@ -448,7 +473,7 @@ struct Server::Impl {
     }
 
     void current_rank(httplib::Response& res, const Fields& q) {
-        int64_t score = int_of(q, "score");
+        int64_t score = score_of(q, "score");
         std::string account = account_of(q);
         send_json(res, 200, {{"rank", storage->rank(Period::alltime, 0, score, account)}});
     }
@@ -506,7 +531,7 @@ struct Server::Impl {
         json scores = json::object();
         for (Period p : {Period::alltime, Period::monthly, Period::weekly, Period::daily})
             scores[period_name(p)] =
-                storage->score_of(account, p, stamped_bucket(p, keys)).value_or(0);
+                score_json(storage->score_of(account, p, stamped_bucket(p, keys)).value_or(0));
         send_json(res, 200, {{"userScores", scores}});
     }
 

@@ -37,6 +37,10 @@ std::string app_name_debug_form(const std::string& display);
 
 bool valid_account_id(std::string_view id);
 std::optional<int64_t> parse_int(std::string_view text);
+// A score as the client writes credits: plain decimal, no exponent ("1000", "-5", "336.125"),
+// held as whole thousandths; further digits are rounded to the nearest thousandth.
+std::optional<int64_t> parse_score(std::string_view text);
+nlohmann::json score_json(int64_t thousandths);
 bool is_loopback(const std::string& host);
 
 // Splits a form body or query on "&" and "=" without percent-decoding; "+" stays "+".

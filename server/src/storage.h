@@ -16,7 +16,7 @@ struct Upload {
     std::string record;  // the player record as JSON text
     std::string username;
     std::string avatar;
-    int64_t score = 0;  // credits: the all-time score
+    int64_t score = 0;  // credits, the all-time score; every score is in thousandths of a credit
     // Current buckets the client sent, already stamped with the year; absent when the client
     // sent none or its key is not the current one.
     std::optional<int64_t> bucket[kPeriodCount];

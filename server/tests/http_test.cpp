@@ -29,9 +29,9 @@ struct Buckets {
     int64_t daily = 0, weekly = 0, monthly = 0;
 };
 
-std::string upload_body(int64_t credits, const json& record, const Buckets& b = {},
+std::string upload_body(const std::string& credits, const json& record, const Buckets& b = {},
                         const std::string& old_account = "") {
-    std::string body = "&score=" + b64(std::to_string(credits)) + "&userData=" + b64(record.dump());
+    std::string body = "&score=" + b64(credits) + "&userData=" + b64(record.dump());
     if (b.day)
         body +=
             "&dailyNum=" + std::to_string(*b.day) + "&dailyScore=" + b64(std::to_string(b.daily));
@@ -43,6 +43,11 @@ std::string upload_body(int64_t credits, const json& record, const Buckets& b = 
                 "&monthlyScore=" + b64(std::to_string(b.monthly));
     if (!old_account.empty()) body += "&oldAcountID=" + old_account;
     return body;
+}
+
+std::string upload_body(int64_t credits, const json& record, const Buckets& b = {},
+                        const std::string& old_account = "") {
+    return upload_body(std::to_string(credits), record, b, old_account);
 }
 
 json player(const std::string& name, int64_t credits, const std::string& avatar = "3") {
@@ -134,6 +139,11 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
         json answer = board(timeframe);
         for (auto& row : answer["leaderboards"]["leaderboardData"]) ids.push_back(row["deviceID"]);
         return ids;
+    }
+
+    void admin_delete(const std::string& account) {
+        get_json("/get/v2/?event=deleteuser&appName=orvanti&accountID=" + account, 200,
+                 {{"X-Admin-Token", kAdmin}});
     }
 
     int status_of(const std::string& target) {
@@ -241,6 +251,15 @@ TEST_P(ServerTest, BoardsRankByScoreThenEarlierUpdate) {
     EXPECT_EQ(board("alltime", 499)["usersRank"], 4);
     EXPECT_EQ(board("alltime", -100)["usersRank"], 5);
 
+    // Credits in thousandths, as the game keeps them.
+    EXPECT_EQ(post_upload("frac", upload_body("500.25", player("F", 0))), 200);
+    EXPECT_EQ(board("alltime", 0)["leaderboards"]["leaderboardData"][1],
+              (json{{"deviceID", "frac"}, {"username", "F"}, {"avatar", "3"}, {"score", 500.25}}));
+    EXPECT_EQ(get_json("/get/v2/?appName=orvanti&event=leaderboard&timeframe=alltime&score=500.1"
+                       "&type=JSON")["usersRank"],
+              3);
+    admin_delete("frac");
+
     auto rank = [&](const std::string& account, int64_t score) {
         return get_json("/get/v2/?event=currentrank&appName=orvanti&score=" +
                         std::to_string(score) + "&accountID=" + account)["rank"];
@@ -261,7 +280,7 @@ TEST_P(ServerTest, TopFiftyOnly) {
         u.record = "{}";
         u.username = u.account;
         u.avatar.assign(1, '0');
-        u.score = i * 1000;
+        u.score = int64_t(i) * 1000 * 1000;  // i thousand credits, in thousandths
         many.push_back(u);
     }
     server_->storage().upload(many, kMarch10 * 1000000);

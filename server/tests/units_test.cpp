@@ -58,6 +58,18 @@ TEST(Protocol, AppNamesAccountIdsAndNumbers) {
         EXPECT_FALSE(parse_int(bad)) << bad;
 }
 
+TEST(Protocol, ScoresAreDecimalCreditsInThousandths) {
+    EXPECT_EQ(parse_score("1000"), 1000000);
+    EXPECT_EQ(parse_score("-5"), -5000);
+    EXPECT_EQ(parse_score("0.4"), 400);
+    EXPECT_EQ(parse_score("336.125"), 336125);
+    EXPECT_EQ(parse_score("1.0006"), 1001);
+    for (const char* bad : {"", "-", "1.", ".5", "1e3", "1,5", "+1", "1234567890123456"})
+        EXPECT_FALSE(parse_score(bad)) << bad;
+    EXPECT_EQ(score_json(336125), 336.125);
+    EXPECT_TRUE(score_json(-5000).is_number_integer());
+}
+
 TEST(Protocol, RawSplitKeepsBase64Intact) {
     std::vector<std::pair<std::string, std::string>> f;
     ASSERT_TRUE(split_raw("&score=MTA+/w==&userData=e30=&x", f));
