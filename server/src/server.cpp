@@ -808,8 +808,14 @@ struct Server::Impl {
                 return httplib::Server::HandlerResponse::Handled;
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        http->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-            if (settings.test_controls) log_test_request(req, res);
+        // Runs before each answer is written, so a client sees its request in the log as soon
+        // as it has the answer.
+        if (settings.test_controls)
+            http->set_post_routing_handler(
+                [this](const httplib::Request& req, httplib::Response& res) {
+                    log_test_request(req, res);
+                });
+        http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
             if (!log_enabled(LogLevel::info)) return;
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                   t_request_start)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,36 +43,76 @@ TEST(ServerProcess, HelpAndRefusedSettings) {
     EXPECT_NE(remote.find("loopback"), std::string::npos);
 }
 
-TEST(ServerProcess, SigtermFinishesTheRequestInFlight) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("orvanti-server-process-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    // A free port: bind one, read it back, close it, hand it to the server.
+int free_port() {
+    // Bind port 0, read the port back, close it.
     int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     socklen_t len = sizeof addr;
     getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
     close(probe);
+    return ntohs(addr.sin_port);
+}
 
+pid_t spawn(const std::vector<std::string>& args) {
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        execl(ORVANTI_SERVER_BINARY, ORVANTI_SERVER_BINARY, "--port", std::to_string(port).c_str(),
-              "--data", dir.c_str(), "--test-controls", "--log-level", "warn", nullptr);
+        std::vector<char*> argv{const_cast<char*>(ORVANTI_SERVER_BINARY)};
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(ORVANTI_SERVER_BINARY, argv.data());
         _exit(127);
     }
-    httplib::Client client("127.0.0.1", port);
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
+    return pid;
+}
+
+template <class Client>
+bool wait_until_up(Client& client) {
+    for (int i = 0; i < 100; ++i) {
         auto r = client.Get("/health");
-        up = r && r->status == 200;
-        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (r && r->status == 200) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(up);
+    return false;
+}
+
+TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("orvanti-server-tls-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    int status = 0;
+    run_binary("openssl",
+               "req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " + key +
+                   " -out " + cert,
+               &status);
+    if (WEXITSTATUS(status) != 0) GTEST_SKIP() << "no openssl command to make a certificate";
+    int port = free_port();
+    pid_t pid = spawn({"--port", std::to_string(port), "--data", dir.string(), "--cert", cert,
+                       "--key", key, "--log-level", "warn"});
+    httplib::SSLClient tls("127.0.0.1", port);
+    tls.enable_server_certificate_verification(false);
+    EXPECT_TRUE(wait_until_up(tls));
+    httplib::Client plain("127.0.0.1", port);
+    EXPECT_FALSE(plain.Get("/health"));  // no plain HTTP on a TLS port
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ServerProcess, SigtermFinishesTheRequestInFlight) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orvanti-server-process-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    int port = free_port();
+    pid_t pid = spawn({"--port", std::to_string(port), "--data", dir.string(), "--test-controls",
+                       "--log-level", "warn"});
+    ASSERT_GT(pid, 0);
+    httplib::Client client("127.0.0.1", port);
+    ASSERT_TRUE(wait_until_up(client));
     ASSERT_EQ(
         client.Post("/test/next", R"({"delayMs":800,"event":"currentrank"})", "application/json")
             ->status,
