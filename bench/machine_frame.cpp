@@ -15,6 +15,7 @@
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/files/paths.h"
+#include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
@@ -63,9 +64,10 @@ class SpinningMachine {
             app_->frames(60);
             return;
         }
-        auto& functions = game::core::sceneState().functions;
-        if (!functions.startReelsSpinning) throw std::runtime_error("machines/ostrel has no reels");
-        functions.startReelsSpinning();
+        auto* scene = dynamic_cast<game::core::CoreScene*>(app_->app().scenes().currentScene());
+        if (!scene || !scene->reels() || !scene->reels()->built())
+            throw std::runtime_error("machines/ostrel has no reels");
+        scene->spinCycle()->startReelsSpinning();
         app_->frames(30);
         if (!game::core::sceneState().boolean.areReelsSpinning)
             throw std::runtime_error("the reels do not spin");

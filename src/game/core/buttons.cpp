@@ -104,13 +104,11 @@ bool Hud::buttonTap(const engine::TouchEvent& event) {
         showOverlay("scenes/powerups", true);
         playTap();
     } else if (id == "leaderboardsButton") {
-        // Submits the player's data with notices and opens the leaderboards once it went
-        // through; the game-server client sets the hook.
-        if (auto& submit = globals().hooks.submitUsersData) submit(true, true);
+        link_.environment.submitUsersData(true, true);
         playTap();
     } else if (id == "optionsButton") {
         toast("Options Button Tapped", 1000);
-        if (state().functions.coinExplode) state().functions.coinExplode(5, 50000);
+        link_.presentation.coinExplode(5, 50000);
         playTap();
     } else if (id == "soundButton" || id == "soundButtonMute") {
         toggleSound(id);
@@ -120,7 +118,7 @@ bool Hud::buttonTap(const engine::TouchEvent& event) {
 
 void Hud::spinTapped(const engine::TouchEvent& event) {
     if (state().boolean.areReelsSpinning) {
-        instantStop(state(), machine().reels);
+        link_.spin.instantStop();
         return;
     }
     startPaidSpin(event.x, event.y);
@@ -128,7 +126,7 @@ void Hud::spinTapped(const engine::TouchEvent& event) {
 
 void Hud::startPaidSpin(float tapX, float tapY) {
     // Without reels there is nothing to spin, and nothing may be charged.
-    if (!state().functions.startReelsSpinning || state().number.reelColumns <= 0) return;
+    if (state().number.reelColumns <= 0) return;
     state().tables.tmpReelIcons.clear();
 
     Globals& g = globals();
@@ -151,7 +149,7 @@ void Hud::startPaidSpin(float tapX, float tapY) {
     updateScores(-bet, /*skipSaving=*/true);
     g.saves.saveAt(SaveOccasion::betTaken);
 
-    state().functions.startReelsSpinning();
+    link_.spin.startReelsSpinning();
     if (machine().diamonds.enabled)
         runDiamondPayout(tapX, tapY, isDoubleDiamonds() ? bet.toDouble() * 2 : bet.toDouble());
     schedulePaidStops(app(), state(), machine().reels, app().random());

@@ -78,15 +78,14 @@ void Hud::updateDiamondBar() {
         store.level = static_cast<int64_t>(climb.level);
         store.diamonds.totalDiamonds = climb.collected;
         state().boolean.didUserlevelUp = true;
-        if (link_.events) link_.events->emit(LevelUp{static_cast<int>(climb.level)});
+        link_.events.emit(LevelUp{static_cast<int>(climb.level)});
     }
     drawDiamondBar(climb.level, climb.collected, climb.threshold);
     if (!state().boolean.didUserlevelUp) return;
     globals().saves.saveAt(SaveOccasion::levelReached);
     // The payout flow finds the waiting level-up and announces it; during a spin its own
     // payout step does.
-    if (!state().boolean.areReelsSpinning && state().functions.runPayout)
-        state().functions.runPayout(Json());
+    if (!state().boolean.areReelsSpinning) link_.payout.runPayout(Json());
 }
 
 void Hud::runDiamondPayout(double xLocation, double yLocation, double totalDiamonds) {

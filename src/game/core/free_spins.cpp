@@ -8,44 +8,44 @@
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/payout.h"
+#include "game/core/round/delays.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
 
 namespace game::core::free_spins {
 
+FreeSpins::FreeSpins(const payout::MachineLink& link, PayoutControl& payout)
+    : link_(std::make_shared<payout::MachineLink>(link)), payout_(payout) {}
+
 void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
-    SceneState& state = *link_->state;
+    SceneState& state = link_->state;
     state.number.scatterIcons = 0;
     globals().deviceTable.freeSpins += static_cast<int64_t>(totalFreeSpins);
     engine::SceneOptions options;
     options.isModal = true;
     options.params.set("freeSpins", totalFreeSpins);
-    engine::SceneManager& scenes = link_->app->scenes();
+    engine::SceneManager& scenes = link_->app.scenes();
     if (!scenes.hasScene("scenes/freespins") ||
         !scenes.showOverlay("scenes/freespins", std::move(options))) {
         // Without the popup the series still has to start.
         utility::print("freeSpins: popup not available; the series starts at once");
-        if (state.functions.runPayout) state.functions.runPayout(Json());
+        payout_.runPayout(Json());
         changeToFreespinBG();
     }
 }
 
 void FreeSpins::runRespins() {
-    engine::App& app = *link_->app;
+    engine::App& app = link_->app;
     engine::TimerOptions owned;
     owned.withOwner(alive_);
     app.timers().after(
-        750,
+        delays::kRespinMs,
         [this] {
-            SceneState& state = *link_->state;
-            if (!state.functions.startReelsSpinning) {
-                utility::print("freeSpins: no spin to start");
-                return;
-            }
-            state.functions.startReelsSpinning();
-            const ReelTimings& reels = link_->definition->machineData.reels;
+            SceneState& state = link_->state;
+            link_->spin.startReelsSpinning();
+            const ReelTimings& reels = link_->definition.machineData.reels;
             const int columns = state.number.reelColumns;
-            engine::Timers& timers = link_->app->timers();
+            engine::Timers& timers = link_->app.timers();
             engine::TimerOptions guarded;
             guarded.withOwner(alive_);
             // No jitter on free spins: column k is asked to stop spinLength + k x L after the
@@ -53,12 +53,12 @@ void FreeSpins::runRespins() {
             auto first = timers.after(
                 reels.spinLength,
                 [this, columns, guarded] {
-                    SceneState& s = *link_->state;
-                    const double gap = link_->definition->machineData.reels.lengthBetweenReelsStop;
-                    auto stops = link_->app->timers().every(
+                    SceneState& s = link_->state;
+                    const double gap = link_->definition.machineData.reels.lengthBetweenReelsStop;
+                    auto stops = link_->app.timers().every(
                         gap, columns,
                         [this](int k) {
-                            auto& requests = link_->state->tables.stopReelRequest;
+                            auto& requests = link_->state.tables.stopReelRequest;
                             if (k >= 1 && k <= static_cast<int>(requests.size()))
                                 requests[k - 1] = 1;
                         },
@@ -73,11 +73,11 @@ void FreeSpins::runRespins() {
 
 void FreeSpins::changeToFreespinBG() {
     if (hasBackground()) return;
-    auto view = link_->sceneView ? link_->sceneView() : nullptr;
+    auto view = link_->surface.sceneView();
     if (!view) return;
-    engine::App& app = *link_->app;
+    engine::App& app = link_->app;
     engine::Display& display = app.display();
-    const MachineDefinition& def = *link_->definition;
+    const MachineDefinition& def = link_->definition;
     const ReelWindow& window = def.reelData.data;
 
     auto group = display.newGroup(view.get());
@@ -101,8 +101,8 @@ void FreeSpins::changeToFreespinBG() {
     }
     // Between the background picture and the reels.
     group->toBack();
-    if (link_->background) {
-        if (auto background = link_->background()) background->toBack();
+    {
+        if (auto background = link_->surface.background()) background->toBack();
     }
     engine::TweenOptions fade;
     fade.timeMs = 1000;
@@ -133,9 +133,9 @@ void FreeSpins::removeFreespinBG() {
     };
     engine::TweenProps out;
     out.alpha = 0;
-    link_->app->tweens().to(group, out, fade);
+    link_->app.tweens().to(group, out, fade);
     // A cancelled fade (every tween cancelled by an overlay) must not leave it on screen.
-    link_->app->timers().after(520, [weak] {
+    link_->app.timers().after(520, [weak] {
         if (auto g = weak.lock()) g->removeSelf();
     });
 }

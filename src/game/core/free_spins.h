@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "game/core/operations.h"
+
 namespace engine {
 class Group;
 }
@@ -14,22 +16,23 @@ struct MachineLink;
 // darkened background with light column panels that marks a running series.
 namespace game::core::free_spins {
 
-class FreeSpins {
+class FreeSpins final : public FreeSpinControl {
   public:
-    explicit FreeSpins(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}
+    FreeSpins(const payout::MachineLink& link, PayoutControl& payout);
 
     // Adds the spins and opens the free-spins popup (`showFreeSpinPopup`).
-    void showFreeSpinPopup(double totalFreeSpins);
+    void showFreeSpinPopup(double totalFreeSpins) override;
     // Starts the next free spin (`runRespins`).
-    void runRespins();
+    void runRespins() override;
     // The series background in and out (`changeToFreespinBG`, `removeFreespinBG`).
-    void changeToFreespinBG();
-    void removeFreespinBG();
+    void changeToFreespinBG() override;
+    void removeFreespinBG() override;
 
     bool hasBackground() const { return !background_.expired(); }
 
   private:
     std::shared_ptr<payout::MachineLink> link_;
+    PayoutControl& payout_;
     std::weak_ptr<engine::Group> background_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -11,11 +11,7 @@
 
 namespace game::core {
 
-Hud::Hud(HudLink link) : link_(std::move(link)) {
-    if (!link_.saveRecords) {
-        link_.saveRecords = [] { globals().saves.saveAt(SaveOccasion::hudChange); };
-    }
-}
+Hud::Hud(const HudLink& link) : link_(link) {}
 
 Hud::~Hud() = default;
 
@@ -36,49 +32,34 @@ std::shared_ptr<engine::DisplayObject> Hud::moreDiamondsImage() const {
     return moreDiamonds_ && !moreDiamonds_->isRemoved() ? moreDiamonds_ : nullptr;
 }
 
-// Hooks the scene leaves empty fall back to the app's shared services.
-void Hud::playTap() const {
-    if (link_.playSound) {
-        link_.playSound("tap");
-    } else if (auto& sounds = globals().sounds) {
+void HudEnvironment::toast(const std::string& text, double durationMs) {
+    if (auto& toasts = globals().toast) toasts->show(text, durationMs);
+}
+
+void HudEnvironment::playSound(const std::string& name) {
+    if (auto& sounds = globals().sounds) {
         PlaySoundParams once;
         once.volume = 1;
-        sounds->playSound("tap", once);
+        sounds->playSound(name, once);
     }
 }
 
-void Hud::toast(const std::string& text, double durationMs) const {
-    if (link_.toast) {
-        link_.toast(text, durationMs);
-    } else if (auto& toasts = globals().toast) {
-        toasts->show(text, durationMs);
-    }
+void HudEnvironment::mute() {
+    if (auto& sounds = globals().sounds) sounds->mute();
 }
 
-void Hud::mute() const {
-    if (link_.mute) {
-        link_.mute();
-    } else if (auto& sounds = globals().sounds) {
-        sounds->mute();
-    }
+void HudEnvironment::unmute() {
+    if (auto& sounds = globals().sounds) sounds->unMute();
 }
 
-void Hud::unmute() const {
-    if (link_.unmute) {
-        link_.unmute();
-    } else if (auto& sounds = globals().sounds) {
-        sounds->unMute();
-    }
+void HudEnvironment::saveRecords() {
+    globals().saves.saveAt(SaveOccasion::hudChange);
 }
 
-void Hud::saveRecords() const {
-    link_.saveRecords();
-}
-
-bool Hud::showOverlay(const std::string& scene, bool fade) const {
-    if (link_.showOverlay) return link_.showOverlay(scene, fade);
+bool HudEnvironment::showOverlay(const std::string& scene, bool fade) {
+    if (!app) return false;
     // Screens that are not built yet are simply not there.
-    auto& scenes = app().scenes();
+    auto& scenes = app->scenes();
     if (!scenes.hasScene(scene)) return false;
     engine::SceneOptions options;
     options.isModal = true;
@@ -86,30 +67,39 @@ bool Hud::showOverlay(const std::string& scene, bool fade) const {
     return scenes.showOverlay(scene, std::move(options));
 }
 
+void HudEnvironment::submitUsersData(bool openLeaderboard, bool showNotices) {
+    // Submits the player's data and opens the leaderboards once it went through; the
+    // game-server client sets the hook.
+    if (auto& submit = globals().hooks.submitUsersData) submit(openLeaderboard, showNotices);
+}
+
+void Hud::playTap() const {
+    link_.environment.playSound("tap");
+}
+
+void Hud::toast(const std::string& text, double durationMs) const {
+    link_.environment.toast(text, durationMs);
+}
+
+void Hud::mute() const {
+    link_.environment.mute();
+}
+
+void Hud::unmute() const {
+    link_.environment.unmute();
+}
+
+void Hud::saveRecords() const {
+    link_.environment.saveRecords();
+}
+
+bool Hud::showOverlay(const std::string& scene, bool fade) const {
+    return link_.environment.showOverlay(scene, fade);
+}
+
 std::string Hud::font(size_t oneBased) const {
     const auto& fonts = globals().fonts;
     return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
-}
-
-std::shared_ptr<Hud> installHud(HudLink link) {
-    Functions& f = link.state->functions;
-    auto hud = std::make_shared<Hud>(std::move(link));
-    Hud* h = hud.get();
-    f.setupTopBar = [h] { h->setupTopBar(); };
-    f.setupDiamondBar = [h] { h->setupDiamondBar(); };
-    f.setupButtons = [h] { h->setupButtons(); };
-    f.buttonTap = [h](const engine::TouchEvent& event) { return h->buttonTap(event); };
-    f.setupTextFields = [h] { h->setupTextFields(); };
-    f.updateTextFields = [h] { h->updateTextFields(); };
-    f.updateBetAmount = [h](const std::string& direction) { h->updateBetAmount(direction); };
-    f.getNextLevelDiamonds = [h] { return h->getNextLevelDiamonds(); };
-    f.updateDiamondBar = [h] { h->updateDiamondBar(); };
-    f.runDiamondPayout = [h](double x, double y, double total) {
-        h->runDiamondPayout(x, y, total);
-    };
-    f.isDoubleDiamonds = [h] { return h->isDoubleDiamonds(); };
-    f.isDoubleCredits = [h] { return h->isDoubleCredits(); };
-    return hud;
 }
 
 }  // namespace game::core

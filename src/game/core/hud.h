@@ -9,6 +9,7 @@
 #include "engine/input/events.h"
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
+#include "game/core/operations.h"
 #include "game/core/state.h"
 
 namespace engine {
@@ -29,31 +30,43 @@ namespace game::core {
 class Events;
 class PushButton;
 
-// What the HUD reaches of the machine scene and the app. The scene fills it when it is created.
-// A service hook left empty falls back to the app's shared one (`toast`, `sounds`, the scene
-// manager, the record store); tests put their own in.
-struct HudLink {
-    engine::App* app = nullptr;
-    Events* events = nullptr;  // the machine's typed events; none in a HUD-only test
-    SceneState* state = nullptr;
-    const MachineDefinition* definition = nullptr;
-
+// The app's shared services as the HUD uses them: toasts, the tap sound, muting, saving the
+// records and showing overlays. The default is the app's own; a test of the HUD records them.
+class HudEnvironment {
+  public:
+    virtual ~HudEnvironment() = default;
     // A toast notice; durationMs 0 keeps it until tapped.
-    std::function<void(const std::string& text, double durationMs)> toast;
+    virtual void toast(const std::string& text, double durationMs);
     // Plays a registered sound effect once at volume 1 ("tap").
-    std::function<void(const std::string& name)> playSound;
+    virtual void playSound(const std::string& name);
     // The sound manager's mute and unmute (master volume and the "coreListener" intents).
-    std::function<void()> mute;
-    std::function<void()> unmute;
+    virtual void mute();
+    virtual void unmute();
     // Saves the player and the device record.
-    std::function<void()> saveRecords;
+    virtual void saveRecords();
     // Shows an overlay modally (with a fade when asked); false when it does not exist yet.
-    std::function<bool(const std::string& scene, bool fade)> showOverlay;
+    virtual bool showOverlay(const std::string& scene, bool fade);
+    // The game server's submission of the player's data (the leaderboards button).
+    virtual void submitUsersData(bool openLeaderboard, bool showNotices);
+
+    engine::App* app = nullptr;  // the app whose scene manager shows the overlays
 };
 
-class Hud {
+// What the HUD reaches of the machine. Every member is required.
+struct HudLink {
+    engine::App& app;
+    Events& events;
+    SceneState& state;
+    const MachineDefinition& definition;
+    HudEnvironment& environment;
+    SpinControl& spin;
+    PayoutControl& payout;
+    WinPresentation& presentation;
+};
+
+class Hud final : public HudControl {
   public:
-    explicit Hud(HudLink link);
+    explicit Hud(const HudLink& link);
     ~Hud();
     Hud(const Hud&) = delete;
     Hud& operator=(const Hud&) = delete;
@@ -66,10 +79,10 @@ class Hud {
     double getNextLevelDiamonds() const;
     void correctStartupDiamonds();
     void setupDiamondBar();
-    void updateDiamondBar();
-    void runDiamondPayout(double xLocation, double yLocation, double totalDiamonds);
-    bool isDoubleDiamonds() const;
-    bool isDoubleCredits() const;
+    void updateDiamondBar() override;
+    void runDiamondPayout(double xLocation, double yLocation, double totalDiamonds) override;
+    bool isDoubleDiamonds() const override;
+    bool isDoubleCredits() const override;
 
     // Buttons (buttons.cpp).
     void setupButtons();
@@ -80,7 +93,7 @@ class Hud {
 
     // Text fields (text_fields.cpp).
     void setupTextFields();
-    void updateTextFields();
+    void updateTextFields() override;
 
     // The bet (bet.cpp).
     void updateBetAmount(const std::string& direction);
@@ -103,10 +116,10 @@ class Hud {
         std::shared_ptr<engine::Text> count;
     };
 
-    engine::App& app() const { return *link_.app; }
-    SceneState& state() const { return *link_.state; }
-    const MachineDefinition& definition() const { return *link_.definition; }
-    const MachineData& machine() const { return link_.definition->machineData; }
+    engine::App& app() const { return link_.app; }
+    SceneState& state() const { return link_.state; }
+    const MachineDefinition& definition() const { return link_.definition; }
+    const MachineData& machine() const { return link_.definition.machineData; }
 
     // Spin button (buttons.cpp).
     void spinTapped(const engine::TouchEvent& event);
@@ -145,11 +158,5 @@ class Hud {
     // Guards callbacks (tweens, timers) against a HUD that has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
-
-// Makes the HUD and puts its operations into `functions` of the link's state: setupTopBar,
-// setupDiamondBar, setupButtons, buttonTap, setupTextFields, updateTextFields, updateBetAmount,
-// getNextLevelDiamonds, updateDiamondBar, runDiamondPayout, isDoubleDiamonds, isDoubleCredits.
-// The scene keeps the returned HUD for as long as `functions` may be called.
-std::shared_ptr<Hud> installHud(HudLink link);
 
 }  // namespace game::core

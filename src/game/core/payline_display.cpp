@@ -1,5 +1,13 @@
 #include "game/core/payline_display.h"
 
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/time/tweens.h"
+#include "game/core/payout.h"
+#include "game/utilities/colors.h"
+
 namespace game::core::payline_display {
 
 namespace {
@@ -58,14 +66,6 @@ Layout layoutPayline(const Grid& grid, const std::vector<int>& positions, int re
 // ---------------------------------------------------------------------------------------------
 // Drawing.
 
-#include <algorithm>
-
-#include "engine/app/app.h"
-#include "engine/display/display.h"
-#include "engine/time/tweens.h"
-#include "game/core/payout.h"
-#include "game/utilities/colors.h"
-
 namespace game::core::payline_display {
 
 namespace {
@@ -78,10 +78,10 @@ engine::Color toColor(const colors::Rgb& rgb) {
 }  // namespace
 
 Grid PaylineDisplay::grid() const {
-    const MachineDefinition& def = *link_->definition;
+    const MachineDefinition& def = link_->definition;
     Grid g;
-    g.columns = link_->state->number.reelColumns;
-    g.rows = link_->state->number.reelRows;
+    g.columns = link_->state.number.reelColumns;
+    g.rows = link_->state.number.reelRows;
     g.cellHeight = static_cast<float>(def.derived.cellHeight);
     g.columnWidth = static_cast<float>(def.reelData.data.reelWidth);
     for (const ReelColumn& column : def.reelData.reelData) {
@@ -122,10 +122,10 @@ void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
     shown_ = drawRecord(current_);
     engine::TimerOptions options;
     options.withOwner(alive_);
-    cycle_ = link_->app->timers().every(
+    cycle_ = link_->app.timers().every(
         2000, 0,
         [this](int) {
-            const int records = static_cast<int>(link_->state->tables.winningPaylines.size());
+            const int records = static_cast<int>(link_->state.tables.winningPaylines.size());
             if (records == 0) return;
             // A record that could not be drawn holds the display where it is.
             if (shown_) current_ = recordAt(current_, records);
@@ -135,11 +135,11 @@ void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
 }
 
 bool PaylineDisplay::drawRecord(int k) {
-    SceneState& state = *link_->state;
+    SceneState& state = link_->state;
     const auto& records = state.tables.winningPaylines;
     if (k < 1 || k > static_cast<int>(records.size())) return false;
     const WinningPayline& record = records[k - 1];
-    const WinningCombos& combos = link_->definition->winningCombos;
+    const WinningCombos& combos = link_->definition.winningCombos;
     const std::optional<colors::Rgb> rgb = paylineColor(combos, k);
     if (!rgb || record.payline < 1 || record.payline > static_cast<int>(combos.paylines.size())) {
         return false;
@@ -150,7 +150,7 @@ bool PaylineDisplay::drawRecord(int k) {
     auto parent = state.groups.bonusesGroup;
     if (!layout.valid || !parent) return false;
 
-    engine::App& app = *link_->app;
+    engine::App& app = link_->app;
     engine::Display& display = app.display();
     if (auto old = drawing_.lock()) old->removeSelf();
     auto group = display.newGroup(parent.get());
@@ -158,14 +158,14 @@ bool PaylineDisplay::drawRecord(int k) {
     const engine::Color colour = toColor(*rgb);
 
     auto pictureOfPosition = [&](int position) -> std::shared_ptr<engine::DisplayObject> {
-        if (!link_->pictureAt || position < 1 || position > static_cast<int>(cells_.size())) {
+        if (position < 1 || position > static_cast<int>(cells_.size())) {
             return nullptr;
         }
         const ResultIcon& cell = cells_[position - 1];
-        return link_->pictureAt(cell.column, cell.rows);
+        return link_->surface.pictureAt(cell.column, cell.rows);
     };
     std::vector<int> boxed;
-    const ReelTimings& reels = link_->definition->machineData.reels;
+    const ReelTimings& reels = link_->definition.machineData.reels;
     for (const Box& box : layout.boxes) {
         auto frame = display.newRoundedRect(group.get(), box.rect.x + box.rect.w / 2,
                                             box.rect.y + box.rect.h / 2, box.rect.w, box.rect.h, 4);
@@ -199,7 +199,7 @@ bool PaylineDisplay::drawRecord(int k) {
             app.tweens().to(picture, back, fall);
         }
     }
-    const float lineWidth = static_cast<float>(link_->definition->machineData.paylineStrokeWidth);
+    const float lineWidth = static_cast<float>(link_->definition.machineData.paylineStrokeWidth);
     for (const Segment& segment : layout.lines) {
         auto line = display.newLine(group.get(), {segment.from, segment.to});
         line->strokeColor = colour;

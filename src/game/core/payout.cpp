@@ -2,8 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/scenes/scene_manager.h"
+#include "engine/time/timers.h"
+#include "engine/time/tweens.h"
+#include "game/app/globals.h"
+#include "game/core/events.h"
+#include "game/core/payline_display.h"
+#include "game/core/round/delays.h"
+#include "game/core/specials.h"
+#include "game/scenes/coinexplode2.h"
+#include "game/scenes/fiveinrow.h"
+#include "game/scenes/freespins.h"
+#include "game/utilities/developer_log.h"
 #include "game/utilities/number_format.h"
+#include "game/utilities/scores.h"
 
 namespace game::core::payout {
 
@@ -60,125 +77,17 @@ PotStep potStep(double freeSpinsLeft, double pot, double spinWin) {
 
 }  // namespace game::core::payout
 
-// ---------------------------------------------------------------------------------------------
-// The flow.
-
-#include "engine/app/app.h"
-#include "engine/display/display.h"
-#include "engine/scenes/scene_manager.h"
-#include "engine/time/timers.h"
-#include "engine/time/tweens.h"
-#include "game/app/globals.h"
-#include "game/core/events.h"
-#include "game/utilities/developer_log.h"
-#include "game/utilities/scores.h"
-
 namespace game::core::payout {
+
+// ---------------------------------------------------------------------------------------------
+// The flow: its steps are an ordered list, walked from the top at every call until one of them
+// takes the decision of that call (opens an overlay, starts the next free spin, credits the
+// win or ends the round).
 
 namespace {
 
-using LinkPtr = std::shared_ptr<MachineLink>;
-
 double freeSpinsLeft() {
     return static_cast<double>(globals().deviceTable.freeSpins);
-}
-
-void again(const LinkPtr& link) {
-    if (link->state->functions.runPayout) {
-        link->state->functions.runPayout(Json());
-    } else {
-        runPayout(link, Json());
-    }
-}
-
-void sound(const LinkPtr& link, const std::string& name) {
-    if (link->playSound) link->playSound(name);
-}
-
-void refreshHud(const LinkPtr& link) {
-    if (link->state->functions.updateTextFields) link->state->functions.updateTextFields();
-}
-
-void endSpin(const LinkPtr& link) {
-    if (link->state->functions.roundOver) {
-        link->state->functions.roundOver();
-    } else {
-        utility::print("payout: no roundOver, the spin cannot end");
-    }
-}
-
-// Opens an overlay of the flow; one that is not registered (a build without it) is skipped
-// with a log line and the flow goes on, so the spin never hangs on it.
-void openOverlay(const LinkPtr& link, const std::string& name, engine::SceneParams params = {}) {
-    engine::SceneManager& scenes = link->app->scenes();
-    engine::SceneOptions options;
-    options.isModal = true;
-    options.params = std::move(params);
-    if (!scenes.hasScene(name) || !scenes.showOverlay(name, std::move(options))) {
-        utility::print("payout: overlay " + name + " is not available; skipped");
-        again(link);
-    }
-}
-
-void startPendingMinigame(const LinkPtr& link) {
-    link->app->timers().after(250, [link] {
-        SceneState& state = *link->state;
-        if (!state.functions.startMinigame) {
-            utility::print("payout: no minigame to start; skipped");
-            again(link);
-            return;
-        }
-        const bool wasInMinigame = state.boolean.isInMinigame;
-        state.functions.startMinigame();
-        // A request that opened nothing (no minigame installed, or its scene missing) would
-        // leave the spin waiting for a payout that never comes.
-        if (!wasInMinigame && !link->app->scenes().overlayShown()) {
-            utility::print("payout: the minigame did not open; skipped");
-            again(link);
-        }
-    });
-}
-
-void showTierPicture(const LinkPtr& link, const std::string& path) {
-    auto layer = link->state->groups.bigWin;
-    if (!layer) return;
-    engine::App& app = *link->app;
-    auto picture = app.display().newImage(layer.get(), path, engine::kContentWidth / 2, 500);
-    picture->name = "winTier";
-    picture->setScale(0.3f);
-    std::weak_ptr<engine::Image> weak = picture;
-    engine::TweenOptions grow;
-    grow.timeMs = 500;
-    grow.onComplete = [weak, &app] {
-        auto shown = weak.lock();
-        if (!shown) return;
-        shown->toFront();
-        app.timers().after(1500, [weak] {
-            if (auto p = weak.lock()) p->removeSelf();
-        });
-    };
-    app.tweens().to(picture, engine::TweenProps{}.scale(1.2f), grow);
-}
-
-void creditWin(const LinkPtr& link, double win, bool skipSaving) {
-    (void)link;  // the wallet tells CreditsChanged
-    updateScores(win, skipSaving);
-}
-
-// The end shared by both payout modes. A prize handed in while the win was being presented
-// (a minigame opened from a notification) is still unpaid: it gets its own round of the flow
-// instead of being wiped with the paid win.
-void finishPayout(const LinkPtr& link, double win) {
-    SceneState& state = *link->state;
-    state.number.amountWon = win;
-    state.number.totalSpinWinnings = std::max(0.0, state.number.totalSpinWinnings - win);
-    state.number.freeSpinWinnings = 0;
-    state.boolean.isPayoutRunning = false;
-    if (state.number.totalSpinWinnings > 0) {
-        again(link);
-        return;
-    }
-    endSpin(link);
 }
 
 // The win as big embossed digits, orange at the top fading to yellow at the bottom. Text has
@@ -214,282 +123,451 @@ std::shared_ptr<engine::Group> gradientNumber(engine::App& app, engine::Group* p
     return group;
 }
 
-void payoutShow(const LinkPtr& link, double win) {
-    engine::App& app = *link->app;
-    SceneState& state = *link->state;
-    app.timers().after(300, [link] { sound(link, "payout"); });
-    const ReelWindow& window = link->definition->reelData.data;
-    auto layer = state.groups.bigWin;
-    auto number =
-        gradientNumber(app, layer.get(), utility::numberText(win), engine::kContentWidth / 2,
-                       static_cast<float>(window.reelLocationY + window.reelHeight / 2));
-    engine::TweenOptions shrink;
-    shrink.timeMs = 250;
-    app.tweens().to(number, engine::TweenProps{}.scale(0.2f), shrink);
-    engine::TweenProps fly;
-    fly.x = static_cast<float>(state.tables.winTextFieldLocation.x);
-    fly.y = static_cast<float>(state.tables.winTextFieldLocation.y - 7);
-    fly.scale(0.07f);
-    engine::TweenOptions flight;
-    flight.timeMs = 400;
-    flight.delayMs = 1000;
-    app.tweens().to(number, fly, flight);
-    // Crediting runs on a timer: an overlay that cancels every tween in the app must not be
-    // able to swallow the win or leave the spin without its end.
-    std::weak_ptr<engine::Group> weak = number;
-    app.timers().after(1000 + 400, [link, weak, win] {
-        if (auto shown = weak.lock()) shown->removeSelf();
-        if (link->winTextField) {
-            if (auto field = link->winTextField()) {
-                engine::TweenOptions pulse;
-                pulse.timeMs = 300;
-                pulse.easing = engine::Easing::continuousLoop;
-                link->app->tweens().to(field, engine::TweenProps{}.scale(2.2f), pulse);
-            }
-        }
-        creditWin(link, win, false);
-        finishPayout(link, win);
-    });
-}
-
-void payoutCount(const LinkPtr& link, double win) {
-    SceneState& state = *link->state;
-    const double bet = globals().storeTable.betAmount.toDouble();
-    const CountPlan plan = countPlan(bet, win);
-    if (plan.increment > 0) sound(link, "payout");
-    auto added = std::make_shared<double>(0);
-    auto finished = std::make_shared<bool>(false);
-    auto finish = [link, win, added, finished] {
-        if (*finished) return;
-        *finished = true;
-        creditWin(link, win - *added, false);
-        finishPayout(link, win);
-    };
-    auto timer = std::make_shared<engine::TimerHandle>();
-    *timer = link->app->timers().every(50, plan.steps,
-                                       [link, plan, added, finish, timer, &state](int firing) {
-                                           if (state.boolean.stopPayoutRequest) {
-                                               state.boolean.stopPayoutRequest = false;
-                                               timer->cancel();
-                                               finish();
-                                               return;
-                                           }
-                                           creditWin(link, plan.increment, true);
-                                           *added += plan.increment;
-                                           state.number.amountWon += plan.increment;
-                                           refreshHud(link);
-                                           if (firing >= plan.steps) finish();
-                                       });
-}
-
 }  // namespace
 
-void runPayout(const LinkPtr& link, const Json& specialWinAmount) {
-    SceneState& state = *link->state;
-    Functions& f = state.functions;
-    Number& n = state.number;
-    Boolean& b = state.boolean;
-    const ReelTimings& reels = link->definition->machineData.reels;
+class PayoutFlow {
+  public:
+    PayoutFlow(std::shared_ptr<MachineLink> link, Winning& winning)
+        : link_(std::move(link)), winning_(winning) {}
 
-    // 1, 2: a prize handed in joins the win still to be paid, or the pot during free spins.
+    void run(const Json& specialWinAmount);
+    const std::string& lastStep() const { return lastStep_; }
+
+  private:
+    // A step returns true when it has taken this call's decision.
+    using Step = bool (PayoutFlow::*)();
+    struct NamedStep {
+        const char* name;
+        Step run;
+    };
+
+    bool presentationRunning();
+    bool pendingMinigame();
+    bool fiveInARow();
+    bool freeSpinsAwarded();
+    bool levelReached();
+    bool paylineDisplay();
+    bool freeSpinPot();
+    bool nothingWon();
+    bool celebratedWin();
+    bool doubleCredits();
+    bool winTier();
+    bool credit();
+
+    static constexpr NamedStep kSteps[] = {
+        {"presentationRunning", &PayoutFlow::presentationRunning},
+        {"pendingMinigame", &PayoutFlow::pendingMinigame},
+        {"fiveInARow", &PayoutFlow::fiveInARow},
+        {"freeSpins", &PayoutFlow::freeSpinsAwarded},
+        {"levelUp", &PayoutFlow::levelReached},
+        {"paylineDisplay", &PayoutFlow::paylineDisplay},
+        {"freeSpinPot", &PayoutFlow::freeSpinPot},
+        {"nothingWon", &PayoutFlow::nothingWon},
+        {"celebratedWin", &PayoutFlow::celebratedWin},
+        {"doubleCredits", &PayoutFlow::doubleCredits},
+        {"winTier", &PayoutFlow::winTier},
+        {"credit", &PayoutFlow::credit},
+    };
+
+    SceneState& state() { return link_->state; }
+    engine::App& app() { return link_->app; }
+    engine::TimerOptions owned() const {
+        engine::TimerOptions options;
+        options.withOwner(alive_);
+        return options;
+    }
+    void sound(const std::string& name) { link_->surface.playSound(name); }
+    void refreshHud() { link_->hud.updateTextFields(); }
+    bool openOverlay(const std::string& name, engine::SceneParams params = {});
+    void showTierPicture(const std::string& path);
+    void creditWin(double win, bool skipSaving);
+    void finishPayout(double win);
+    void payoutShow(double win);
+    void payoutCount(double win);
+
+    std::shared_ptr<MachineLink> link_;
+    Winning& winning_;
+    std::string lastStep_;
+    double paid_ = 0;  // the win of the credit step, after double credits
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+void PayoutFlow::run(const Json& specialWinAmount) {
+    SceneState& s = state();
+    // A prize handed in joins the win still to be paid, or the pot during free spins; the
+    // steps then run as for a call without one.
     const double amount = amountFrom(specialWinAmount);
-    b.isInMinigame = false;
+    s.boolean.isInMinigame = false;
     if (amount > 0) {
         if (freeSpinsLeft() > 0) {
-            n.freeSpinWinnings += amount;
+            s.number.freeSpinWinnings += amount;
         } else {
-            n.totalSpinWinnings += amount;
+            s.number.totalSpinWinnings += amount;
         }
-        again(link);
-        return;
     }
-    // A win being presented is credited by its own timers; running the steps again now would
-    // credit it a second time. What was handed in waits for its end.
-    if (b.isPayoutRunning) return;
-    // 3: a pending minigame.
-    if (state.tables.isSpecialIcon.minigame) {
-        state.tables.isSpecialIcon.minigame = false;
-        startPendingMinigame(link);
-        return;
+    for (const NamedStep& step : kSteps) {
+        if ((this->*step.run)()) {
+            lastStep_ = step.name;
+            return;
+        }
     }
-    // 4: five in a row.
-    if (b.isFiveInARow) {
-        b.isFiveInARow = false;
-        sound(link, "payoutbig");
-        openOverlay(link, "scenes/fiveinrow");
-        return;
-    }
-    // 5: free spins owed by the gift popup or won by scatters. Without a scatter count to reach
-    // (0 in the data) scatters win nothing, or every spin would award free spins for ever.
+}
+
+// A win being presented is credited by its own timers; running the steps again now would
+// credit it a second time. What was handed in waits for its end.
+bool PayoutFlow::presentationRunning() {
+    return state().boolean.isPayoutRunning;
+}
+
+bool PayoutFlow::pendingMinigame() {
+    SceneState& s = state();
+    if (!s.tables.isSpecialIcon.minigame) return false;
+    s.tables.isSpecialIcon.minigame = false;
+    app().timers().after(
+        delays::kPendingMinigameMs,
+        [this] {
+            const bool wasInMinigame = state().boolean.isInMinigame;
+            link_->minigames.startMinigame();
+            // A request that opened nothing (its scene missing) would leave the round waiting
+            // for a payout that never comes.
+            if (!wasInMinigame && !app().scenes().overlayShown()) {
+                utility::print("payout: the minigame did not open; skipped");
+                run(Json());
+            }
+        },
+        owned());
+    return true;
+}
+
+bool PayoutFlow::fiveInARow() {
+    SceneState& s = state();
+    if (!s.boolean.isFiveInARow) return false;
+    s.boolean.isFiveInARow = false;
+    sound("payoutbig");
+    return openOverlay("scenes/fiveinrow");
+}
+
+// Free spins owed by the gift popup or won by scatters. Without a scatter count to reach (0 in
+// the data) scatters win nothing, or every spin would award free spins for ever.
+bool PayoutFlow::freeSpinsAwarded() {
+    SceneState& s = state();
+    const ReelTimings& reels = link_->definition.machineData.reels;
     const bool scattersWin =
-        reels.scatterIconsNeeded > 0 && n.scatterIcons >= reels.scatterIconsNeeded;
-    if (n.freeSpinsOwed > 0 || scattersWin) {
-        double award = reels.freeSpinsFromScatters;
-        if (n.freeSpinsOwed > 0) {
-            award = n.freeSpinsOwed;
-            n.freeSpinsOwed = 0;
-        }
-        n.scatterIcons = 0;
-        if (f.showFreeSpinPopup) {
-            f.showFreeSpinPopup(award);
-        } else {
-            utility::print("payout: no free-spins popup; skipped");
-            again(link);
-        }
-        return;
+        reels.scatterIconsNeeded > 0 && s.number.scatterIcons >= reels.scatterIconsNeeded;
+    if (s.number.freeSpinsOwed <= 0 && !scattersWin) return false;
+    double award = reels.freeSpinsFromScatters;
+    if (s.number.freeSpinsOwed > 0) {
+        award = s.number.freeSpinsOwed;
+        s.number.freeSpinsOwed = 0;
     }
-    // 6: a level reached.
-    if (b.didUserlevelUp) {
-        b.didUserlevelUp = false;
-        refreshHud(link);
-        engine::SceneParams params;
-        params.set("getLevel", static_cast<double>(globals().storeTable.level));
-        openOverlay(link, "scenes/levelup", std::move(params));
-        return;
-    }
-    // 7: the winning paylines.
-    if (!state.tables.winningPaylines.empty() && f.drawBoxes)
-        f.drawBoxes(state.tables.tmpReelIcons);
-    // 8: the free-spin pot.
+    s.number.scatterIcons = 0;
+    winning_.showFreeSpinPopup(award);
+    return true;
+}
+
+bool PayoutFlow::levelReached() {
+    SceneState& s = state();
+    if (!s.boolean.didUserlevelUp) return false;
+    s.boolean.didUserlevelUp = false;
+    refreshHud();
+    engine::SceneParams params;
+    params.set("getLevel", static_cast<double>(globals().storeTable.level));
+    return openOverlay("scenes/levelup", std::move(params));
+}
+
+bool PayoutFlow::paylineDisplay() {
+    SceneState& s = state();
+    if (!s.tables.winningPaylines.empty()) winning_.drawBoxes(s.tables.tmpReelIcons);
+    return false;
+}
+
+bool PayoutFlow::freeSpinPot() {
+    Number& n = state().number;
     const double left = freeSpinsLeft();
-    if (potStepApplies(left, n.freeSpinWinnings)) {
-        const PotStep step = potStep(left, n.freeSpinWinnings, n.totalSpinWinnings);
-        n.freeSpinWinnings = step.pot;
-        n.totalSpinWinnings = step.spinWin;
-        if (step.respin) {
-            refreshHud(link);
-            if (f.runRespins) {
-                f.runRespins();
-            } else {
-                utility::print("payout: no respin; the free spins end");
-                endSpin(link);
-            }
-            return;
-        }
-        if (step.zeroHudWin) n.amountWon = 0;
+    if (!potStepApplies(left, n.freeSpinWinnings)) return false;
+    const PotStep step = potStep(left, n.freeSpinWinnings, n.totalSpinWinnings);
+    n.freeSpinWinnings = step.pot;
+    n.totalSpinWinnings = step.spinWin;
+    if (step.respin) {
+        refreshHud();
+        winning_.runRespins();
+        return true;
     }
-    // 9: nothing won.
-    const double win = n.totalSpinWinnings;
-    if (win <= 0) {
-        endSpin(link);
-        return;
-    }
-    // 10: the mega-win celebration has shown this win; credit it at once.
-    if (b.didCoinExplodeRun) {
-        creditWin(link, win, false);
-        n.amountWon = win;
-        n.totalSpinWinnings = 0;
-        refreshHud(link);
-        if (link->saveRecords) link->saveRecords();
-        endSpin(link);
-        return;
-    }
-    // 11: double credits.
-    if (f.isDoubleCredits && f.isDoubleCredits()) n.totalSpinWinnings = win * 2;
-    const double paid = n.totalSpinWinnings;
-    // 12: the win tier.
+    if (step.zeroHudWin) n.amountWon = 0;
+    return false;
+}
+
+bool PayoutFlow::nothingWon() {
+    if (state().number.totalSpinWinnings > 0) return false;
+    link_->spin.roundOver();
+    return true;
+}
+
+// The mega-win celebration has shown this win: it is credited at once.
+bool PayoutFlow::celebratedWin() {
+    SceneState& s = state();
+    if (!s.boolean.didCoinExplodeRun) return false;
+    const double win = s.number.totalSpinWinnings;
+    creditWin(win, false);
+    s.number.amountWon = win;
+    s.number.totalSpinWinnings = 0;
+    refreshHud();
+    link_->surface.saveRecords();
+    link_->spin.roundOver();
+    return true;
+}
+
+bool PayoutFlow::doubleCredits() {
+    Number& n = state().number;
+    if (link_->hud.isDoubleCredits()) n.totalSpinWinnings *= 2;
+    paid_ = n.totalSpinWinnings;
+    return false;
+}
+
+bool PayoutFlow::winTier() {
+    SceneState& s = state();
     const double bet = globals().storeTable.betAmount.toDouble();
-    switch (winTier(paid, n.maxWin, bet)) {
+    switch (payout::winTier(paid_, s.number.maxWin, bet)) {
         case WinTier::mega:
-            b.didCoinExplodeRun = true;
-            sound(link, "payoutbig");
-            if (f.coinExplode) {
-                f.coinExplode(5, paid);
-            } else {
-                again(link);
-            }
-            return;
+            s.boolean.didCoinExplodeRun = true;
+            sound("payoutbig");
+            winning_.coinExplode(5, paid_);
+            return app().scenes().overlayShown();
         case WinTier::awesome:
             utility::print("awesomeWinRewarded");
-            showTierPicture(link, "images/coinexplode/awesome.png");
+            showTierPicture("images/coinexplode/awesome.png");
             break;
         case WinTier::big:
             utility::print("bigWinRewarded");
-            showTierPicture(link, "images/coinexplode/bigwin.png");
+            showTierPicture("images/coinexplode/bigwin.png");
             break;
         case WinTier::none:
             break;
     }
-    // 13: credit the win in the machine's payout mode.
-    b.isPayoutRunning = true;
-    if (link->definition->machineData.payoutMode == "count") {
-        payoutCount(link, paid);
-    } else {
-        payoutShow(link, paid);
-    }
+    return false;
 }
 
-}  // namespace game::core::payout
+bool PayoutFlow::credit() {
+    state().boolean.isPayoutRunning = true;
+    if (link_->definition.machineData.payoutMode == "count") {
+        payoutCount(paid_);
+    } else {
+        payoutShow(paid_);
+    }
+    return true;
+}
 
-// ---------------------------------------------------------------------------------------------
-// Installation into the machine scene.
+// Opens an overlay of the flow; one that is not registered (a build without it) is skipped
+// with a log line and the flow goes on to its next step, so the round never hangs on it.
+bool PayoutFlow::openOverlay(const std::string& name, engine::SceneParams params) {
+    engine::SceneManager& scenes = app().scenes();
+    engine::SceneOptions options;
+    options.isModal = true;
+    options.params = std::move(params);
+    if (scenes.hasScene(name) && scenes.showOverlay(name, std::move(options))) {
+        link_->events.emit(OverlayShown{name});
+        return true;
+    }
+    utility::print("payout: overlay " + name + " is not available; skipped");
+    return false;
+}
 
-#include "game/core/free_spins.h"
-#include "game/core/payline_display.h"
-#include "game/core/specials.h"
-#include "game/scenes/coinexplode2.h"
-#include "game/scenes/fiveinrow.h"
-#include "game/scenes/freespins.h"
+void PayoutFlow::showTierPicture(const std::string& path) {
+    auto layer = state().groups.bigWin;
+    if (!layer) return;
+    engine::App& a = app();
+    auto picture = a.display().newImage(layer.get(), path, engine::kContentWidth / 2, 500);
+    picture->name = "winTier";
+    picture->setScale(0.3f);
+    std::weak_ptr<engine::Image> weak = picture;
+    engine::TweenOptions grow;
+    grow.timeMs = delays::kTierGrowMs;
+    grow.onComplete = [weak, &a] {
+        auto shown = weak.lock();
+        if (!shown) return;
+        shown->toFront();
+        a.timers().after(delays::kTierShownMs, [weak] {
+            if (auto p = weak.lock()) p->removeSelf();
+        });
+    };
+    a.tweens().to(picture, engine::TweenProps{}.scale(1.2f), grow);
+}
 
-namespace game::core::payout {
+// The wallet tells the features of the move (CreditsChanged).
+void PayoutFlow::creditWin(double win, bool skipSaving) {
+    updateScores(win, skipSaving);
+}
 
-void installWinning(const MachineLink& machine) {
-    if (!machine.app || !machine.state || !machine.definition) return;
-    auto link = std::make_shared<MachineLink>(machine);
-    auto paylines = std::make_shared<payline_display::PaylineDisplay>(link);
-    auto badges = std::make_shared<specials::Badges>(link);
-    auto freeSpins = std::make_shared<free_spins::FreeSpins>(link);
-    Functions& f = link->state->functions;
-    engine::App& app = *link->app;
+// The end shared by both payout modes. A prize handed in while the win was being presented
+// (a minigame opened from a notification) is still unpaid: the steps run once more for it
+// instead of wiping it with the paid win.
+void PayoutFlow::finishPayout(double win) {
+    SceneState& s = state();
+    s.number.amountWon = win;
+    s.number.totalSpinWinnings = std::max(0.0, s.number.totalSpinWinnings - win);
+    s.number.freeSpinWinnings = 0;
+    s.boolean.isPayoutRunning = false;
+    if (s.number.totalSpinWinnings > 0) {
+        run(Json());
+        return;
+    }
+    link_->spin.roundOver();
+}
 
-    // The link points at the scene's tables without owning them, so the closures stored in
-    // those tables may hold it; the scene factories, kept by the app, hold it weakly.
-    std::weak_ptr<MachineLink> weak = link;
-    f.runPayout = [link](const Json& amount) { runPayout(link, amount); };
-    f.drawBoxes = [paylines](const std::vector<ResultIcon>& icons) { paylines->drawBoxes(icons); };
-    f.drawBadges = [badges] { badges->drawBadges(); };
-    f.clearWinPresentation = [link, paylines, badges] {
-        paylines->stop();
-        badges->clear();
-        if (auto group = link->state->groups.bonusesGroup) group->removeSelf();
-        if (auto tiers = link->state->groups.bigWin) {
-            // Only the tier pictures: the layer itself stays.
-            std::vector<std::shared_ptr<engine::DisplayObject>> pictures;
-            for (const auto& child : tiers->children()) {
-                if (child->name == "winTier") pictures.push_back(child);
+void PayoutFlow::payoutShow(double win) {
+    engine::App& a = app();
+    SceneState& s = state();
+    a.timers().after(
+        delays::kPayoutSoundMs, [this] { sound("payout"); }, owned());
+    const ReelWindow& window = link_->definition.reelData.data;
+    auto layer = s.groups.bigWin;
+    auto number =
+        gradientNumber(a, layer.get(), utility::numberText(win), engine::kContentWidth / 2,
+                       static_cast<float>(window.reelLocationY + window.reelHeight / 2));
+    engine::TweenOptions shrink;
+    shrink.timeMs = delays::kShownWinShrinkMs;
+    a.tweens().to(number, engine::TweenProps{}.scale(0.2f), shrink);
+    engine::TweenProps fly;
+    fly.x = static_cast<float>(s.tables.winTextFieldLocation.x);
+    fly.y = static_cast<float>(s.tables.winTextFieldLocation.y - 7);
+    fly.scale(0.07f);
+    engine::TweenOptions flight;
+    flight.timeMs = delays::kShownWinFlightMs;
+    flight.delayMs = delays::kShownWinFlightDelayMs;
+    a.tweens().to(number, fly, flight);
+    // Crediting runs on a timer: an overlay that cancels every tween in the app must not be
+    // able to swallow the win or leave the round without its end.
+    std::weak_ptr<engine::Group> weak = number;
+    a.timers().after(
+        delays::kShownWinFlightDelayMs + delays::kShownWinFlightMs,
+        [this, weak, win] {
+            if (auto shown = weak.lock()) shown->removeSelf();
+            if (auto field = link_->surface.winTextField()) {
+                engine::TweenOptions pulse;
+                pulse.timeMs = delays::kWinFieldPulseMs;
+                pulse.easing = engine::Easing::continuousLoop;
+                app().tweens().to(field, engine::TweenProps{}.scale(2.2f), pulse);
             }
-            for (const auto& picture : pictures) picture->removeSelf();
-        }
-    };
-    f.showFreeSpinPopup = [freeSpins](double total) { freeSpins->showFreeSpinPopup(total); };
-    f.runRespins = [freeSpins] { freeSpins->runRespins(); };
-    f.changeToFreespinBG = [freeSpins] { freeSpins->changeToFreespinBG(); };
-    f.removeFreespinBG = [freeSpins] { freeSpins->removeFreespinBG(); };
-    f.coinExplode = [&app](int tier, double creditsWon) {
-        engine::SceneOptions options;
-        options.isModal = true;
-        options.params.set("tier", tier).set("creditsWon", creditsWon);
-        app.scenes().showOverlay("scenes/coinexplode2", std::move(options));
-    };
+            creditWin(win, false);
+            finishPayout(win);
+        },
+        owned());
+}
 
-    auto payoutAgain = [weak] {
-        if (auto l = weak.lock()) again(l);
+void PayoutFlow::payoutCount(double win) {
+    const double bet = globals().storeTable.betAmount.toDouble();
+    const CountPlan plan = countPlan(bet, win);
+    if (plan.increment > 0) sound("payout");
+    auto added = std::make_shared<double>(0);
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [this, win, added, finished] {
+        if (*finished) return;
+        *finished = true;
+        creditWin(win - *added, false);
+        finishPayout(win);
     };
-    engine::SceneManager& scenes = app.scenes();
+    auto timer = std::make_shared<engine::TimerHandle>();
+    *timer = app().timers().every(
+        delays::kCountStepMs, plan.steps,
+        [this, plan, added, finish, timer](int firing) {
+            SceneState& s = state();
+            if (s.boolean.stopPayoutRequest) {
+                s.boolean.stopPayoutRequest = false;
+                timer->cancel();
+                finish();
+                return;
+            }
+            creditWin(plan.increment, true);
+            *added += plan.increment;
+            s.number.amountWon += plan.increment;
+            refreshHud();
+            if (firing >= plan.steps) finish();
+        },
+        owned());
+}
+
+Winning::Winning(const MachineLink& machine, FreeSpinControl& freeSpins)
+    : link_(std::make_shared<MachineLink>(machine)),
+      paylines_(std::make_shared<payline_display::PaylineDisplay>(link_)),
+      badges_(std::make_shared<specials::Badges>(link_)),
+      freeSpins_(freeSpins),
+      flow_(std::make_unique<PayoutFlow>(link_, *this)) {
+    engine::SceneManager& scenes = link_->app.scenes();
+    // The overlays are built by the scene manager, which may outlive this; they reach the flow
+    // only while it exists.
+    std::weak_ptr<int> alive = alive_;
+    auto payoutAgain = [this, alive] {
+        if (!alive.expired()) runPayout(Json());
+    };
     scenes.registerScene("scenes/coinexplode2", [payoutAgain] {
         return std::make_unique<scenes::coinexplode2::CoinExplodeScene>(payoutAgain);
     });
     scenes.registerScene("scenes/fiveinrow", [payoutAgain] {
         return std::make_unique<scenes::fiveinrow::FiveInRowScene>(payoutAgain);
     });
-    scenes.registerScene("scenes/freespins", [weak] {
-        return std::make_unique<scenes::freespins::FreeSpinsScene>([weak] {
-            auto l = weak.lock();
-            if (!l) return;
-            again(l);
-            if (l->state->functions.changeToFreespinBG) l->state->functions.changeToFreespinBG();
+    scenes.registerScene("scenes/freespins", [this, alive] {
+        return std::make_unique<scenes::freespins::FreeSpinsScene>([this, alive] {
+            if (alive.expired()) return;
+            runPayout(Json());
+            changeToFreespinBG();
         });
     });
+}
+
+Winning::~Winning() = default;
+
+void Winning::runPayout(const Json& specialWinAmount) {
+    flow_->run(specialWinAmount);
+}
+
+const std::string& Winning::lastStep() const {
+    return flow_->lastStep();
+}
+
+void Winning::showFreeSpinPopup(double totalFreeSpins) {
+    freeSpins_.showFreeSpinPopup(totalFreeSpins);
+}
+
+void Winning::runRespins() {
+    freeSpins_.runRespins();
+}
+
+void Winning::changeToFreespinBG() {
+    freeSpins_.changeToFreespinBG();
+}
+
+void Winning::removeFreespinBG() {
+    freeSpins_.removeFreespinBG();
+}
+
+void Winning::drawBadges() {
+    badges_->drawBadges();
+}
+
+void Winning::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
+    paylines_->drawBoxes(tmpReelIcons);
+}
+
+void Winning::clearWinPresentation() {
+    paylines_->stop();
+    badges_->clear();
+    if (auto group = link_->state.groups.bonusesGroup) group->removeSelf();
+    if (auto tiers = link_->state.groups.bigWin) {
+        // Only the tier pictures: the layer itself stays.
+        std::vector<std::shared_ptr<engine::DisplayObject>> pictures;
+        for (const auto& child : tiers->children()) {
+            if (child->name == "winTier") pictures.push_back(child);
+        }
+        for (const auto& picture : pictures) picture->removeSelf();
+    }
+}
+
+void Winning::coinExplode(int tier, double creditsWon) {
+    engine::SceneOptions options;
+    options.isModal = true;
+    options.params.set("tier", tier).set("creditsWon", creditsWon);
+    if (link_->app.scenes().showOverlay("scenes/coinexplode2", std::move(options)))
+        link_->events.emit(OverlayShown{"scenes/coinexplode2"});
 }
 
 }  // namespace game::core::payout

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/core/definition.h"
+#include "game/core/operations.h"
 #include "game/core/state.h"
 #include "game/core/types.h"
 
@@ -20,7 +21,13 @@ class Group;
 // here too, as plain functions, so the numbers can be checked without a screen.
 namespace game::core {
 class Events;
+namespace payline_display {
+class PaylineDisplay;
 }
+namespace specials {
+class Badges;
+}
+}  // namespace game::core
 
 namespace game::core::payout {
 
@@ -61,36 +68,55 @@ inline bool potStepApplies(double freeSpinsLeft, double pot) {
 }
 
 // What the payout flow, the payline display, the special icons, the free spins and the
-// celebrations reach of the machine scene. The scene fills it when it is created and passes it
-// to installWinning(); a hook left empty makes the step that needs it do nothing.
+// celebrations reach of the machine. Every member is required; the scene binds the real parts,
+// a test of the flow binds recorders.
 struct MachineLink {
-    engine::App* app = nullptr;
-    Events* events = nullptr;  // the machine's typed events; none in a flow-only test
-    SceneState* state = nullptr;
-    const MachineDefinition* definition = nullptr;
-
-    // The picture of a reel slot (column from 1, slot 1 above the window, 2.. the visible rows).
-    std::function<std::shared_ptr<engine::DisplayObject>(int column, int slot)> pictureAt;
-    // The reel window (the clipping container the badges group lives in).
-    std::function<std::shared_ptr<engine::Group>()> reelWindow;
-    // The machine scene's view (`mainSceneGroup`) and its background picture.
-    std::function<std::shared_ptr<engine::Group>()> sceneView;
-    std::function<std::shared_ptr<engine::DisplayObject>()> background;
-    // The HUD's win field (`winTextField`).
-    std::function<std::shared_ptr<engine::DisplayObject>()> winTextField;
-    // Plays a sound effect of the machine by name ("payout", "payoutbig", "wildspread").
-    std::function<void(const std::string& name)> playSound;
-    // Saves the player and the device record.
-    std::function<void()> saveRecords;
+    engine::App& app;
+    Events& events;
+    SceneState& state;
+    const MachineDefinition& definition;
+    MachineSurface& surface;
+    SpinControl& spin;
+    HudControl& hud;
+    MinigameControl& minigames;
+    GridEvaluation& evaluation;
 };
 
-// Installs runPayout, drawBoxes, coinExplode, drawBadges, clearWinPresentation,
-// showFreeSpinPopup, runRespins, changeToFreespinBG and removeFreespinBG into
-// `functions` of the link's state, and registers the overlays "scenes/coinexplode2",
-// "scenes/fiveinrow" and "scenes/freespins" with the app's scene manager.
-void installWinning(const MachineLink& link);
+class PayoutFlow;
 
-// One call of the flow (what `runPayout` of `functions` runs).
-void runPayout(const std::shared_ptr<MachineLink>& link, const Json& specialWinAmount);
+// The parts that follow a spin's evaluation: the payout flow, the payline display, the badges
+// of special icons, the free-spin series and the celebrations. Registers the overlays
+// "scenes/coinexplode2", "scenes/fiveinrow" and "scenes/freespins" with the scene manager.
+class Winning final : public PayoutControl, public FreeSpinControl, public WinPresentation {
+  public:
+    Winning(const MachineLink& link, FreeSpinControl& freeSpins);
+    ~Winning() override;
+    Winning(const Winning&) = delete;
+    Winning& operator=(const Winning&) = delete;
+
+    // `runPayout`: one call of the flow.
+    void runPayout(const Json& specialWinAmount = Json()) override;
+
+    void showFreeSpinPopup(double totalFreeSpins) override;
+    void runRespins() override;
+    void changeToFreespinBG() override;
+    void removeFreespinBG() override;
+
+    void drawBadges() override;
+    void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) override;
+    void clearWinPresentation() override;
+    void coinExplode(int tier, double creditsWon) override;
+
+    // The name of the flow's step that decided the last call ("" before the first).
+    const std::string& lastStep() const;
+
+  private:
+    std::shared_ptr<MachineLink> link_;
+    std::shared_ptr<payline_display::PaylineDisplay> paylines_;
+    std::shared_ptr<specials::Badges> badges_;
+    FreeSpinControl& freeSpins_;
+    std::unique_ptr<PayoutFlow> flow_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
 
 }  // namespace game::core::payout

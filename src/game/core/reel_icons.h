@@ -18,8 +18,6 @@ class SpriteSheet;
 // landing effects, and filler icons that scroll past while a column runs free.
 namespace game::core {
 
-class Events;
-class Features;
 class SymbolSelector;
 
 // What the reel pictures need of the machine. The pointers belong to the machine scene and
@@ -32,8 +30,6 @@ struct ReelContext {
     std::shared_ptr<engine::SpriteSheet> sheet;  // the reel sprite sheet, frames "1" .. "13"
     // Timers started for the machine stop when this is gone (the scene's lifetime).
     std::weak_ptr<const void> lifetime;
-    Events* events = nullptr;      // the machine's typed events
-    Features* features = nullptr;  // the replaceable features (gifts, the server client)
 };
 
 // Options of a machine timer: it never fires once the machine scene is gone.

@@ -9,14 +9,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
 #include "game/app/hooks.h"
-#include "game/core/evaluation.h"
-#include "game/core/hud.h"
-#include "game/core/payout.h"
-#include "game/core/reels.h"
 #include "game/core/rules/odds.h"
-#include "game/core/rules/selection.h"
-#include "game/core/spin.h"
-#include "game/minigames/launch.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
@@ -25,8 +18,6 @@
 namespace game::core {
 
 namespace {
-
-constexpr double kPayoutDelayMs = 250;
 
 // The scene's globals. The tables exist before the scene and outlive it; the rest follows the
 // one machine scene there is.
@@ -112,37 +103,45 @@ void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> featur
         enterMachineScene(app, path, features);
     };
     hooks.onSplashSceneHide = [] {
-        if (auto& hide = sceneState().functions.onSplashSceneHide) hide();
+        if (CoreScene* scene = machineGlobals().scene) scene->onSplashSceneHide();
     };
     hooks.reelsSpinning = [] { return sceneState().boolean.areReelsSpinning; };
 }
 
-// The machine's operations as the features reach them.
+// The machine's operations as the features reach them; before the machine is built (its files
+// missing) they do nothing.
 class CoreScene::SceneMachine final : public Machine {
   public:
     explicit SceneMachine(CoreScene& scene) : scene_(scene) {}
 
     void runPayout(const Json& specialWinAmount) override {
-        if (auto& run = f().runPayout) run(specialWinAmount);
+        if (MachineParts* parts = built()) parts->winning.runPayout(specialWinAmount);
     }
-    bool startMinigame() override { return f().startMinigame && f().startMinigame(); }
+    bool startMinigame() override {
+        MachineParts* parts = built();
+        return parts && parts->minigames.startMinigame();
+    }
     void showFreeSpinPopup(double totalFreeSpins) override {
-        if (auto& show = f().showFreeSpinPopup) show(totalFreeSpins);
+        if (MachineParts* parts = built()) parts->winning.showFreeSpinPopup(totalFreeSpins);
     }
     void coinExplode(int tier, double creditsWon) override {
-        if (auto& show = f().coinExplode) show(tier, creditsWon);
+        if (MachineParts* parts = built()) parts->winning.coinExplode(tier, creditsWon);
     }
     void updateTextFields() override {
-        if (auto& update = f().updateTextFields) update();
+        if (MachineParts* parts = built()) parts->hud.updateTextFields();
     }
     void updateDiamondBar() override {
-        if (auto& update = f().updateDiamondBar) update();
+        if (MachineParts* parts = built()) parts->hud.updateDiamondBar();
     }
     void updateEverything() override { scene_.updateEverything(); }
     bool isDoubleDiamonds() const override {
-        return scene_.hud_ && scene_.hud_->isDoubleDiamonds();
+        const MachineParts* parts = built();
+        return parts && parts->hud.isDoubleDiamonds();
     }
-    bool isDoubleCredits() const override { return scene_.hud_ && scene_.hud_->isDoubleCredits(); }
+    bool isDoubleCredits() const override {
+        const MachineParts* parts = built();
+        return parts && parts->hud.isDoubleCredits();
+    }
     void lock() override {
         sceneState().boolean.areReelsSpinning = true;
         scene_.app().scenes().variables().set("areReelsSpinning", true);
@@ -154,7 +153,7 @@ class CoreScene::SceneMachine final : public Machine {
     std::shared_ptr<engine::Group> view() const override { return scene_.viewPtr(); }
 
   private:
-    static Functions& f() { return sceneState().functions; }
+    MachineParts* built() const { return scene_.parts_.get(); }
     CoreScene& scene_;
 };
 
@@ -241,9 +240,13 @@ void CoreScene::create(const engine::SceneParams& params) {
         return;
     }
 
-    // 4. The start-up correction of the collected diamonds (needs the bet ladder).
-    installHud();
-    hud_->correctStartupDiamonds();
+    // 4. The machine's parts, and the start-up correction of the collected diamonds (needs
+    // the bet ladder).
+    hudEnvironment_.app = &app();
+    parts_ =
+        std::make_unique<MachineParts>(app(), events_, features_, sceneState(), load_.definition,
+                                       *this, hudEnvironment_, reelSheet_, lifetime());
+    parts_->hud.correctStartupDiamonds();
 
     // 5. The pay table.
     if (load_.stage == LoadStage::noWinningCombos) {
@@ -257,18 +260,16 @@ void CoreScene::create(const engine::SceneParams& params) {
     background_->setPosition(0, 0);
 
     // 7. Reels, top bar, diamond bar.
-    installReelFunctions();
-    Functions& f = sceneState().functions;
-    if (f.setupReels) f.setupReels();
-    if (f.setupTopBar) f.setupTopBar();
-    if (f.setupDiamondBar) f.setupDiamondBar();
+    setupReels();
+    parts_->hud.setupTopBar();
+    parts_->hud.setupDiamondBar();
 
     // 8. and 9. The layers from the bottom up; the reel window stands at `reelLocationY`.
     stackLayers();
 
     // 10. Buttons and text fields.
-    if (f.setupButtons) f.setupButtons();
-    if (f.setupTextFields) f.setupTextFields();
+    parts_->hud.setupButtons();
+    parts_->hud.setupTextFields();
 
     // The features above the machine, now that there is one to plug into.
     for (const FeatureInstall& install : featureInstalls_) install(app(), *services_);
@@ -283,7 +284,8 @@ void CoreScene::show(engine::ScenePhase phase) {
 }
 
 void CoreScene::destroy() {
-    // The tables' operations point into this scene; the next scene starts from fresh tables.
+    // The parts hold the tables; the next scene starts from fresh ones.
+    parts_.reset();
     resetSceneState();
     MachineGlobals& machine = machineGlobals();
     machine.mainSceneGroup = nullptr;
@@ -325,140 +327,51 @@ void CoreScene::showNotices() {
     }
 }
 
-void CoreScene::installHud() {
-    HudLink link;
-    link.app = &app();
-    link.events = &events_;
-    link.state = &sceneState();
-    link.definition = &load_.definition;
-    hud_ = core::installHud(std::move(link));
-}
-
-void CoreScene::installReelFunctions() {
-    Functions& f = sceneState().functions;
-    f.setupReels = [this] { return setupReels(); };
-    f.onSplashSceneHide = [this] { onSplashSceneHide(); };
-}
-
 bool CoreScene::setupReels() {
     // The reel files' notices come now, in the order the files were read.
     showNotices();
-    if (!load_.ready() || reels_) return false;
-    SceneState& state = sceneState();
-    const MachineDefinition& def = load_.definition;
-    publishDefinition(def, state);
-    selector_ = std::make_unique<SymbolSelector>(def);
-
-    ReelContext context;
-    context.app = &app();
-    context.state = &state;
-    context.definition = &def;
-    context.selector = selector_.get();
-    context.sheet = reelSheet_;
-    context.lifetime = lifetime();
-    context.events = &events_;
-    context.features = &features_;
-    reels_ = std::make_unique<Reels>(context);
-    reels_->build(view());
-    spin_ = std::make_unique<SpinCycle>(context, *reels_);
-
-    Functions& f = state.functions;
-    f.getReelColumns = [this] {
-        SceneState& s = sceneState();
-        s.tables.reelCombos.clear();
-        return selector_->getReelColumns(globals().random(), s.boolean, minigameOddsRunning());
-    };
-    f.getPreDefinedIcon = [this](int column, bool /*isDebugger*/) {
-        // The reel window makes the pictures itself (newPreSelectedReelIcon); through the
-        // table a cell comes as its plain record.
-        const SceneState& s = sceneState();
-        const ResultGrid& grid = s.tables.reelCombos;
-        const int row = column >= 1 && column <= static_cast<int>(s.tables.stopReelRequest.size())
-                            ? s.tables.stopReelRequest[column - 1]
-                            : 0;
-        if (row < 1 || row > grid.rows() || column > grid.columns()) return ResultIcon{};
-        return resultIconAt(load_.definition, grid, row, column);
-    };
-    f.getRandomReelIcon = [this](int column, bool transparent) {
-        ResultIcon filler;
-        filler.column = column;
-        if (!transparent) {
-            const int icon = selector_->fillerIcon(column, globals().random());
-            filler.rowsTall = load_.definition.icon(icon).rowsTall;
-        }
-        return filler;
-    };
-    f.getMinigameIcon = [this] { return load_.definition.derived.minigameIcon; };
-    f.startReelsSpinning = [this] { spin_->startReelsSpinning(); };
-    f.moveReels = [this](double speed) { reels_->moveReels(speed); };
-    f.newReelIcon = [this](int column) { reels_->newReelIcon(column); };
-    f.newPreSelectedReelIcon = [this](int column) { reels_->newPreSelectedReelIcon(column); };
-    f.reelsStopped = [this] { spin_->reelsStopped(); };
-    f.roundOver = [this] { spin_->roundOver(); };
-    f.checkWinningPaylines = [this](bool isDebugger) { evaluatePaylines(isDebugger); };
-    f.getPaylineWinnings = [this](bool isDebugger) -> PaylineWinnings {
-        const SceneState& s = sceneState();
-        if (isDebugger) return paylineReport(load_.definition, s.tables.winningPaylines);
-        return getPaylineWinnings(load_.definition, s.tables.winningPaylines,
-                                  globals().storeTable.betAmount.toDouble(), s.number.bonusIcons);
-    };
-
-    installWinning();
-    game::minigames::installMinigames({&app(), &sceneState(), &load_.definition});
-    spin_->clearWinPresentation = [] {
-        if (auto& clear = sceneState().functions.clearWinPresentation) clear();
-    };
-    spin_->drawBadges = f.drawBadges ? std::function<void()>([] {
-        if (auto& draw = sceneState().functions.drawBadges) draw();
-    })
-                                     : std::function<void()>();
+    if (!load_.ready() || reelsBuilt_) return false;
+    reelsBuilt_ = true;
+    publishDefinition(load_.definition, sceneState());
+    parts_->reels.build(view());
     return true;
 }
 
-void CoreScene::installWinning() {
-    payout::MachineLink link;
-    link.app = &app();
-    link.events = &events_;
-    link.state = &sceneState();
-    link.definition = &load_.definition;
-    link.pictureAt = [this](int column, int slot) -> std::shared_ptr<engine::DisplayObject> {
-        return reels_ ? reels_->pictureAt(column, slot) : nullptr;
-    };
-    link.reelWindow = [this]() -> std::shared_ptr<engine::Group> {
-        return reels_ ? reels_->window() : nullptr;
-    };
-    link.sceneView = [this] { return viewPtr(); };
-    link.background = [this]() -> std::shared_ptr<engine::DisplayObject> { return background_; };
-    link.winTextField = [this]() -> std::shared_ptr<engine::DisplayObject> {
-        return hud_ ? hud_->winTextField() : nullptr;
-    };
-    link.playSound = [](const std::string& name) { playMachineSound(name); };
-    link.saveRecords = [] { saveRecords(); };
-    payout::installWinning(link);
+std::shared_ptr<engine::DisplayObject> CoreScene::pictureAt(int column, int slot) const {
+    return parts_ ? parts_->reels.pictureAt(column, slot) : nullptr;
 }
 
-void CoreScene::evaluatePaylines(bool isDebugger) {
-    SceneState& state = sceneState();
-    const std::vector<CellView> cells = cellViews(state.tables.tmpReelIcons);
-    checkWinningPaylines(load_.definition, state, cells, globals().storeTable.betAmount.toDouble());
-    if (isDebugger) return;
-    after(kPayoutDelayMs, [] {
-        Functions& f = sceneState().functions;
-        if (f.runPayout) {
-            f.runPayout(Json());
-        } else if (f.roundOver) {
-            f.roundOver();
-        }
-    });
+std::shared_ptr<engine::Group> CoreScene::reelWindow() const {
+    return parts_ ? parts_->reels.window() : nullptr;
+}
+
+std::shared_ptr<engine::Group> CoreScene::sceneView() const {
+    return viewPtr();
+}
+
+std::shared_ptr<engine::DisplayObject> CoreScene::background() const {
+    return background_;
+}
+
+std::shared_ptr<engine::DisplayObject> CoreScene::winTextField() const {
+    return parts_ ? parts_->hud.winTextField() : nullptr;
+}
+
+void CoreScene::playSound(const std::string& name) {
+    playMachineSound(name);
+}
+
+void CoreScene::saveRecords() {
+    core::saveRecords();
 }
 
 void CoreScene::stackLayers() {
     Groups& groups = sceneState().groups;
     engine::Group& root = view();
     if (background_) root.insert(background_);
-    if (reels_) {
-        root.insert(reels_->window());
-        reels_->window()->setPosition(
+    if (reelsBuilt_) {
+        root.insert(parts_->reels.window());
+        parts_->reels.window()->setPosition(
             0, static_cast<float>(load_.definition.reelData.data.reelLocationY));
     }
     for (const auto& layer :
@@ -491,17 +404,17 @@ void CoreScene::coreListener(const std::string& intent) {
         utility::print(
             runOddsSimulation(load_.definition, globals().random(), minigameOddsRunning()));
     } else if (intent == "mute") {
-        if (hud_) hud_->onMute();
+        if (parts_) parts_->hud.onMute();
     } else if (intent == "unmute") {
-        if (hud_) hud_->onUnmute();
+        if (parts_) parts_->hud.onUnmute();
     }
 }
 
 void CoreScene::updateEverything() {
-    Functions& f = sceneState().functions;
-    if (f.updateTextFields) f.updateTextFields();
-    if (f.updateDiamondBar) f.updateDiamondBar();
-    if (hud_) hud_->updateThumbnail();
+    if (!parts_) return;
+    parts_->hud.updateTextFields();
+    parts_->hud.updateDiamondBar();
+    parts_->hud.updateThumbnail();
 }
 
 }  // namespace game::core

@@ -8,6 +8,7 @@
 #include "game/core/definition.h"
 #include "game/core/events.h"
 #include "game/core/features.h"
+#include "game/core/machine_parts.h"
 #include "game/core/services.h"
 #include "game/core/state.h"
 
@@ -27,14 +28,6 @@ class SpriteSheet;
 // in a fixed order, keeps the machine's shared state in the five global tables, and answers
 // the app event "coreListener" and the end of the splash screen.
 namespace game::core {
-
-class Hud;
-class Reels;
-class SpinCycle;
-class SymbolSelector;
-namespace payout {
-struct MachineLink;
-}
 
 inline constexpr const char* kMachineSceneName = "core";
 
@@ -72,7 +65,7 @@ bool enterMachineScene(engine::App& app, const std::string& levelPath,
 // features are installed into the machine scene once it is built.
 void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> features = {});
 
-class CoreScene final : public engine::Scene {
+class CoreScene final : public engine::Scene, public MachineSurface {
   public:
     explicit CoreScene(std::vector<FeatureInstall> features = {});
     ~CoreScene() override;
@@ -81,18 +74,20 @@ class CoreScene final : public engine::Scene {
     void show(engine::ScenePhase phase) override;
     void destroy() override;
 
-    // `onSplashSceneHide` of `functions`.
+    // `onSplashSceneHide`: called once by start-up when the splash overlay has gone.
     void onSplashSceneHide();
     // `coreListener`: the handler of the app event of that name.
     void coreListener(const std::string& intent);
     void updateEverything();
 
     // What the scene built; null where creation stopped before it.
-    Reels* reels() const { return reels_.get(); }
-    SpinCycle* spinCycle() const { return spin_.get(); }
-    Hud* hud() const { return hud_.get(); }
+    Reels* reels() const { return reelsBuilt_ ? &parts_->reels : nullptr; }
+    SpinCycle* spinCycle() const { return parts_ ? &parts_->spin : nullptr; }
+    Hud* hud() const { return parts_ ? &parts_->hud : nullptr; }
+    payout::Winning* winning() const { return parts_ ? &parts_->winning : nullptr; }
+    minigames::Minigames* minigames() const { return parts_ ? &parts_->minigames : nullptr; }
     const DefinitionLoad& definitionLoad() const { return load_; }
-    const std::shared_ptr<engine::Image>& background() const { return background_; }
+    const std::shared_ptr<engine::Image>& backgroundImage() const { return background_; }
 
     // What the features are given; valid from creation on.
     Services& services() { return *services_; }
@@ -100,31 +95,33 @@ class CoreScene final : public engine::Scene {
     Features& features() { return features_; }
 
   private:
+    class SceneMachine;
+
     void createLayers();
     void loadSounds();
     void showNotices();
-    void installHud();
     bool setupReels();
-    void installReelFunctions();
-    void installWinning();
     void stackLayers();
     void handleLaunchNotification();
-    // The rate-us prompt of the gift and notification features; not part of this machine yet.
     void showRateUsPrompt();
-    void evaluatePaylines(bool isDebugger);
     void installServices();
     bool atRest() const;
 
-    class SceneMachine;
+    // MachineSurface.
+    std::shared_ptr<engine::DisplayObject> pictureAt(int column, int slot) const override;
+    std::shared_ptr<engine::Group> reelWindow() const override;
+    std::shared_ptr<engine::Group> sceneView() const override;
+    std::shared_ptr<engine::DisplayObject> background() const override;
+    std::shared_ptr<engine::DisplayObject> winTextField() const override;
+    void playSound(const std::string& name) override;
+    void saveRecords() override;
 
     DefinitionLoad load_;
     bool noticesShown_ = false;
+    bool reelsBuilt_ = false;
     std::shared_ptr<engine::SpriteSheet> reelSheet_;
     std::shared_ptr<engine::Image> background_;
-    std::unique_ptr<SymbolSelector> selector_;
-    std::unique_ptr<Reels> reels_;
-    std::unique_ptr<SpinCycle> spin_;
-    std::shared_ptr<Hud> hud_;
+    HudEnvironment hudEnvironment_;
 
     std::vector<FeatureInstall> featureInstalls_;
     Events events_;
@@ -133,6 +130,7 @@ class CoreScene final : public engine::Scene {
     std::unique_ptr<RestQueue> rest_;
     std::unique_ptr<SceneMachine> machine_;
     std::unique_ptr<Services> services_;
+    std::unique_ptr<MachineParts> parts_;
 };
 
 }  // namespace game::core

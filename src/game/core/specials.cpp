@@ -1,5 +1,17 @@
 #include "game/core/specials.h"
 
+#include <cmath>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/particles/particle_emitter.h"
+#include "engine/time/tweens.h"
+#include "game/app/globals.h"
+#include "game/core/payout.h"
+#include "game/utilities/developer_log.h"
+#include "game/utilities/number_format.h"
+#include "game/utilities/records.h"
+
 namespace game::core::specials {
 
 Cell pickOrbTarget(int columns, int rows, const std::function<bool(Cell)>& isWild, Cell source,
@@ -22,18 +34,6 @@ float fittedFontSize(const std::function<bool(float)>& fits) {
 
 // ---------------------------------------------------------------------------------------------
 // The badges on the machine.
-
-#include <cmath>
-
-#include "engine/app/app.h"
-#include "engine/display/display.h"
-#include "engine/particles/particle_emitter.h"
-#include "engine/time/tweens.h"
-#include "game/app/globals.h"
-#include "game/core/payout.h"
-#include "game/utilities/developer_log.h"
-#include "game/utilities/number_format.h"
-#include "game/utilities/records.h"
 
 namespace game::core::specials {
 
@@ -72,7 +72,7 @@ const char* particleFile(const std::string& effect) {
 Badges::~Badges() = default;
 
 engine::Vec2 Badges::centre(Cell cell) const {
-    const MachineDefinition& def = *link_->definition;
+    const MachineDefinition& def = link_->definition;
     const float s = static_cast<float>(def.derived.cellHeight);
     float x = 0;
     if (cell.column >= 1 && cell.column <= static_cast<int>(def.reelData.reelData.size())) {
@@ -82,7 +82,7 @@ engine::Vec2 Badges::centre(Cell cell) const {
 }
 
 std::shared_ptr<engine::DisplayObject> Badges::picture(Cell cell) const {
-    return link_->pictureAt ? link_->pictureAt(cell.column, cell.row + 1) : nullptr;
+    return link_->surface.pictureAt(cell.column, cell.row + 1);
 }
 
 void Badges::remember(const std::shared_ptr<engine::DisplayObject>& p) {
@@ -97,7 +97,7 @@ void Badges::remember(const std::shared_ptr<engine::DisplayObject>& p) {
 // (or when a redraw of the badges took the old one) and restarted after that.
 void Badges::particles(const std::string& effect, float x, float y) {
     if (!specialEffectsOn()) return;
-    auto parent = link_->state->groups.bonusesGroup;
+    auto parent = link_->state.groups.bonusesGroup;
     if (!parent) return;
     const std::string key = effect + ":" + std::to_string(static_cast<int>(x)) + ":" +
                             std::to_string(static_cast<int>(y));
@@ -110,14 +110,14 @@ void Badges::particles(const std::string& effect, float x, float y) {
             return;
         }
     }
-    auto emitter = engine::ParticleEmitter::create(*link_->app, parent.get(), particleFile(effect));
+    auto emitter = engine::ParticleEmitter::create(link_->app, parent.get(), particleFile(effect));
     if (!emitter) return;
     emitter->setPosition(x, y);
     emitters_[key] = emitter;
 }
 
 void Badges::replaceSpecial(Cell cell, const SpecialPtr& special) {
-    Tables& tables = link_->state->tables;
+    Tables& tables = link_->state.tables;
     const int slot = cell.row + 1;
     if (cell.column >= 1 && cell.column <= static_cast<int>(tables.reelImages.size())) {
         auto& column = tables.reelImages[cell.column - 1];
@@ -139,7 +139,7 @@ void Badges::clear() {
     bonusTimer_.cancel();
     scatterTimer_.cancel();
     turning_.clear();
-    if (link_ && link_->app) link_->app->tweens().cancelTag(kTag);
+    if (link_) link_->app.tweens().cancelTag(kTag);
     for (const Touched& t : touched_) {
         if (auto p = t.picture.lock()) {
             p->x = t.x;
@@ -158,14 +158,14 @@ void Badges::clear() {
 }
 
 void Badges::drawBadges() {
-    SceneState& state = *link_->state;
-    engine::App& app = *link_->app;
+    SceneState& state = link_->state;
+    engine::App& app = link_->app;
     engine::Display& display = app.display();
-    const MachineDefinition& def = *link_->definition;
+    const MachineDefinition& def = link_->definition;
     const float s = static_cast<float>(def.derived.cellHeight);
     const float columnWidth = static_cast<float>(def.reelData.data.reelWidth);
 
-    std::shared_ptr<engine::Group> window = link_->reelWindow ? link_->reelWindow() : nullptr;
+    std::shared_ptr<engine::Group> window = link_->surface.reelWindow();
     if (!window && state.groups.bonusesGroup) {
         engine::Group* parent = state.groups.bonusesGroup->parent();
         if (parent) window = std::static_pointer_cast<engine::Group>(parent->shared_from_this());
@@ -212,8 +212,7 @@ void Badges::drawBadges() {
                 turnIcon(picture(cell));
             } else if (special->diamonds || special->diamondChest) {
                 const double bet = globals().storeTable.betAmount.toDouble();
-                const bool doubled =
-                    state.functions.isDoubleDiamonds && state.functions.isDoubleDiamonds();
+                const bool doubled = link_->hud.isDoubleDiamonds();
                 const double amount = diamondsFor(bet, special->diamondChest, doubled);
                 engine::TextOptions options;
                 options.text = utility::number_format(amount, 0);
@@ -227,10 +226,8 @@ void Badges::drawBadges() {
                 }));
                 text->setFillColor(engine::Color::hex(0xFFE600));
                 text->setEmbossColor(engine::Color::hex(0xFFF6C0), engine::Color::hex(0x3A1E00));
-                if (state.functions.runDiamondPayout) {
-                    const engine::Vec2 screen = badges->localToContent(c);
-                    state.functions.runDiamondPayout(screen.x, screen.y, amount);
-                }
+                const engine::Vec2 screen = badges->localToContent(c);
+                link_->hud.runDiamondPayout(screen.x, screen.y, amount);
                 // Paid once: a later redraw neither pays nor shows it again.
                 replaceSpecial(cell, std::make_shared<const Special>());
             } else if (special->scatter && special->showIcon) {
@@ -265,7 +262,7 @@ void Badges::drawBadges() {
 }
 
 void Badges::flipWilds() {
-    engine::App& app = *link_->app;
+    engine::App& app = link_->app;
     for (const auto& weak : wildBadges_) {
         auto badge = weak.lock();
         if (!badge || badge->isRemoved()) continue;
@@ -287,7 +284,7 @@ void Badges::pulseBonuses() {
 }
 
 void Badges::flipScatters() {
-    engine::App& app = *link_->app;
+    engine::App& app = link_->app;
     for (const auto& weak : scatterBadges_) {
         auto badge = weak.lock();
         if (!badge || badge->isRemoved()) continue;
@@ -314,7 +311,7 @@ void Badges::flipScatters() {
 void Badges::turnIcon(const std::shared_ptr<engine::DisplayObject>& icon) {
     if (!icon) return;
     remember(icon);
-    engine::App& app = *link_->app;
+    engine::App& app = link_->app;
     const float x0 = icon->x, y0 = icon->y, r0 = icon->rotation;
     const float half = icon->height * icon->yScale * (0.5f - icon->anchorY);
     const double start = app.clock().nowMs();
@@ -342,8 +339,8 @@ void Badges::turnIcon(const std::shared_ptr<engine::DisplayObject>& icon) {
 }
 
 void Badges::throwOrb(Cell source) {
-    SceneState& state = *link_->state;
-    engine::App& app = *link_->app;
+    SceneState& state = link_->state;
+    engine::App& app = link_->app;
     state.number.orbIcons += 1;
     // Evaluation waits for the last orb; the flag is normally set as the icon lands already.
     state.boolean.isWildOrbMoving = true;
@@ -383,45 +380,45 @@ void Badges::throwOrb(Cell source) {
     app.timers().after(
         500,
         [this, source, weakOrb] {
-            const int columns = link_->state->number.reelColumns;
-            const int rows = link_->state->number.reelRows;
+            const int columns = link_->state.number.reelColumns;
+            const int rows = link_->state.number.reelRows;
             auto isWild = [this](Cell cell) {
-                const auto& slots = link_->state->tables.reelImages;
+                const auto& slots = link_->state.tables.reelImages;
                 if (cell.column < 1 || cell.column > static_cast<int>(slots.size())) return false;
                 const auto& column = slots[cell.column - 1];
                 if (cell.row + 1 > static_cast<int>(column.size())) return false;
                 const SpecialPtr& special = column[cell.row].special;
                 return special && special->wild;
             };
-            const Cell target = pickOrbTarget(columns, rows, isWild, source, link_->app->random());
+            const Cell target = pickOrbTarget(columns, rows, isWild, source, link_->app.random());
             makeWild(target);
             const engine::Vec2 to = centre(target);
             if (auto orbPicture = weakOrb.lock()) {
                 engine::TweenProps fly;
                 fly.x = to.x;
                 fly.y = to.y;
-                link_->app->tweens().to(orbPicture, fly,
-                                        tagged(500, 150, engine::Easing::inOutSine));
+                link_->app.tweens().to(orbPicture, fly,
+                                       tagged(500, 150, engine::Easing::inOutSine));
             }
             engine::TimerOptions again;
             again.withOwner(alive_);
-            link_->app->timers().after(
+            link_->app.timers().after(
                 650, [this, source, target] { orbLanded(source, target, true); }, again);
         },
         owned);
 }
 
 void Badges::orbLanded(Cell source, Cell target, bool) {
-    SceneState& state = *link_->state;
+    SceneState& state = link_->state;
     (void)target;
-    if (spreadEnds(link_->app->random())) makeWild(source);
-    if (link_->playSound) link_->playSound("wildspread");
+    if (spreadEnds(link_->app.random())) makeWild(source);
+    link_->surface.playSound("wildspread");
     drawBadges();
     state.number.orbIcons -= 1;
     if (state.number.orbIcons <= 0) {
         state.number.orbIcons = 0;
         state.boolean.isWildOrbMoving = false;
-        if (state.functions.checkWinningPaylines) state.functions.checkWinningPaylines(false);
+        link_->evaluation.checkWinningPaylines(false);
     }
 }
 

@@ -7,9 +7,12 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
+#include "game/core/evaluation.h"
 #include "game/core/events.h"
 #include "game/core/features.h"
 #include "game/core/reels.h"
+#include "game/core/round/delays.h"
+#include "game/core/rules/selection.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
@@ -18,11 +21,6 @@ namespace game::core {
 
 namespace {
 
-constexpr double kReelsStoppedDelayMs = 150;
-constexpr double kPayoutDelayMs = 250;
-constexpr double kDrumrollDelayMs = 500;
-constexpr double kVideoOfferReleaseMs = 500;
-constexpr double kSpinOverLogMs = 200;
 constexpr int kRankEverySpins = 21;
 constexpr int kJitterPercent = 15;
 
@@ -38,12 +36,12 @@ void setSpinCount(int64_t spins) {
     globals().storeTable.stats.spins = spins;
 }
 
-void setSpinningVariable(engine::App& app, bool spinning) {
-    app.scenes().variables().set("areReelsSpinning", spinning);
+bool minigameOddsRunning() {
+    return globals().wallClock().nowSeconds() < globals().deviceTable.minigameOddsIncrease;
 }
 
-void refreshHud(SceneState& state) {
-    if (state.functions.updateTextFields) state.functions.updateTextFields();
+void setSpinningVariable(engine::App& app, bool spinning) {
+    app.scenes().variables().set("areReelsSpinning", spinning);
 }
 
 }  // namespace
@@ -124,8 +122,18 @@ bool instantStop(SceneState& state, const ReelTimings& timings) {
     return false;
 }
 
-SpinCycle::SpinCycle(ReelContext context, Reels& reels)
-    : context_(std::move(context)), reels_(reels) {
+SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features& features,
+                     PayoutControl& payout, WinPresentation& presentation,
+                     FreeSpinControl& freeSpins, MinigameControl& minigames, HudControl& hud)
+    : context_(std::move(context)),
+      reels_(reels),
+      events_(events),
+      features_(features),
+      payout_(payout),
+      presentation_(presentation),
+      freeSpins_(freeSpins),
+      minigames_(minigames),
+      hud_(hud) {
     reels_.onColumnAtRest = [this](int column) { columnAtRest(column); };
 }
 
@@ -146,10 +154,9 @@ void SpinCycle::startReelsSpinning() {
     state.boolean.didCoinExplodeRun = false;
 
     setSpinCount(spinCount() + 1);
-    refreshHud(state);
+    hud_.updateTextFields();
 
-    state.tables.reelCombos.clear();
-    if (state.functions.getReelColumns) state.tables.reelCombos = state.functions.getReelColumns();
+    state.tables.reelCombos = getReelColumns();
 
     PlaySoundParams loop;
     loop.loops = -1;
@@ -170,18 +177,13 @@ void SpinCycle::startReelsSpinning() {
         state.groups.bonusesGroup = nullptr;
     }
     app.tweens().cancelTag("bonusTag");
-    if (clearWinPresentation) clearWinPresentation();
+    presentation_.clearWinPresentation();
 
-    if (context_.events)
-        context_.events->emit(
-            SpinStarted{spinCount(), freeSpins() > 0, globals().storeTable.betAmount.toDouble()});
+    events_.emit(SpinStarted{spinCount(), freeSpins() > 0,
+                             globals().storeTable.betAmount.toDouble()});
 
     if (specialEffectsOn()) reels_.blurAll();
-    if (state.functions.moveReels) {
-        state.functions.moveReels(context_.definition->reelData.data.speed);
-    } else {
-        reels_.moveReels(context_.definition->reelData.data.speed);
-    }
+    reels_.moveReels(context_.definition->reelData.data.speed);
 }
 
 void SpinCycle::columnAtRest(int /*column*/) {
@@ -193,7 +195,7 @@ void SpinCycle::columnAtRest(int /*column*/) {
     const int needed = context_.definition->machineData.reels.scatterIconsNeeded;
     if (state.number.stoppedReels >= reels_.columns()) {
         context_.app->timers().after(
-            kReelsStoppedDelayMs, [this] { reelsStopped(); }, machineTimerOptions(context_));
+            delays::kReelsStoppedMs, [this] { reelsStopped(); }, machineTimerOptions(context_));
     } else if (state.number.scatterIcons == needed - 1) {
         startDrumroll();
     } else if (state.number.scatterIcons >= needed) {
@@ -207,7 +209,7 @@ void SpinCycle::startDrumroll() {
     cancelStopTimers(state);
     drumrollSound_.cancel();
     drumrollSound_ = timers.after(
-        kDrumrollDelayMs,
+        delays::kDrumrollMs,
         [this] {
             SceneState& s = *context_.state;
             bool moving = false;
@@ -252,12 +254,7 @@ void SpinCycle::reelsStopped() {
     }
     if (freeSpins() > 0) globals().deviceTable.freeSpins -= 1;
 
-    if (drawBadges) {
-        drawBadges();
-    } else {
-        // Without the special icons' follow-ups no orb can fly, so nothing may wait for one.
-        state.boolean.isWildOrbMoving = false;
-    }
+    presentation_.drawBadges();
 
     const int rows = reels_.rows();
     const int columns = reels_.columns();
@@ -272,68 +269,77 @@ void SpinCycle::reelsStopped() {
         }
     }
     state.tables.winningPaylines.clear();
-    if (context_.events) context_.events->emit(ReelsStopped{spinCount()});
+    events_.emit(ReelsStopped{spinCount()});
     if (!state.boolean.isWildOrbMoving) evaluate();
 }
 
 void SpinCycle::evaluate() {
+    checkWinningPaylines(false);
+}
+
+void SpinCycle::checkWinningPaylines(bool isDebugger) {
     SceneState& state = *context_.state;
-    if (state.functions.checkWinningPaylines) {
-        // Evaluation starts the payout flow itself, 250 ms later.
-        state.functions.checkWinningPaylines(false);
-        return;
-    }
+    const std::vector<CellView> cells = cellViews(state.tables.tmpReelIcons);
+    core::checkWinningPaylines(*context_.definition, state, cells,
+                               globals().storeTable.betAmount.toDouble());
+    if (isDebugger) return;
     context_.app->timers().after(
-        kPayoutDelayMs,
-        [this] {
-            SceneState& s = *context_.state;
-            if (s.functions.runPayout) {
-                s.functions.runPayout(Json());
-            } else {
-                roundOver();
-            }
-        },
-        machineTimerOptions(context_));
+        delays::kPayoutMs, [this] { payout_.runPayout(Json()); }, machineTimerOptions(context_));
+}
+
+ResultGrid SpinCycle::getReelColumns() {
+    SceneState& state = *context_.state;
+    state.tables.reelCombos.clear();
+    if (!landing_.empty()) {
+        ResultGrid grid = landing_.front();
+        if (landing_.size() > 1) landing_.erase(landing_.begin());
+        return grid;
+    }
+    return context_.selector->getReelColumns(globals().random(), state.boolean,
+                                             minigameOddsRunning());
+}
+
+bool SpinCycle::instantStop() {
+    return core::instantStop(*context_.state, context_.definition->machineData.reels);
 }
 
 void SpinCycle::roundOver() {
     SceneState& state = *context_.state;
-    Functions& f = state.functions;
     engine::App& app = *context_.app;
 
-    if (state.boolean.isGiftPopupOwed && context_.features &&
-        context_.features->gifts().checkGiftPopup())
-        return;
+    if (state.boolean.isGiftPopupOwed && features_.gifts().checkGiftPopup()) return;
 
     const int64_t spins = spinCount();
     const int every = context_.definition->machineData.reels.miniGameAfterXSpins;
-    if (spins > 0 && every > 0 && spins % every == 0 && f.startMinigame) {
+    if (spins > 0 && every > 0 && spins % every == 0) {
         setSpinCount(spins + 1);
-        if (f.startMinigame()) return;
+        if (minigames_.startMinigame()) return;
     }
 
     state.tables.isSpecialIcon.clear();
     state.boolean.isPayoutRunning = false;
     state.boolean.stopPayoutRequest = false;
-    refreshHud(state);
+    hud_.updateTextFields();
 
     if (videoOfferDue()) {
         engine::SceneOptions options;
         options.isModal = true;
         app.scenes().showOverlay("scenes/adPopup", std::move(options));
         app.timers().after(
-            kVideoOfferReleaseMs, [this] { releaseMachine(); }, machineTimerOptions(context_));
+            delays::kVideoOfferReleaseMs, [this] { releaseMachine(); },
+            machineTimerOptions(context_));
     } else {
         releaseMachine();
-        if (spinCount() % kRankEverySpins == 0 && freeSpins() <= 0 && context_.features)
-            context_.features->online().requestRank();
+        if (spinCount() % kRankEverySpins == 0 && freeSpins() <= 0)
+            features_.online().requestRank();
         app.timers().after(
-            kSpinOverLogMs, [] { utility::printDebug("spinOver"); }, machineTimerOptions(context_));
+            delays::kSpinOverLogMs, [] { utility::printDebug("spinOver"); },
+            machineTimerOptions(context_));
     }
 
-    if (f.removeFreespinBG) f.removeFreespinBG();
+    freeSpins_.removeFreespinBG();
     saveRecords();
-    if (context_.events) context_.events->emit(RoundOver{spinCount(), state.number.amountWon});
+    events_.emit(RoundOver{spinCount(), state.number.amountWon});
 }
 
 bool SpinCycle::videoOfferDue() const {
@@ -343,10 +349,7 @@ bool SpinCycle::videoOfferDue() const {
     if (!app.scenes().hasScene("scenes/adPopup")) return false;
     if (app.scenes().overlayShown()) return false;
     const int64_t now = globals().wallClock().nowSeconds();
-    const bool doubleCredits = state.functions.isDoubleCredits
-                                   ? state.functions.isDoubleCredits()
-                                   : globals().deviceTable.doubleCredits > now;
-    if (doubleCredits || state.boolean.isGiftPopupOwed) return false;
+    if (hud_.isDoubleCredits() || state.boolean.isGiftPopupOwed) return false;
     return now > globals().storeTable.videoPopupTimer;
 }
 
@@ -357,7 +360,7 @@ void SpinCycle::releaseMachine() {
     // The texts were refreshed while the machine was still locked, which leaves a losing spin's
     // message at "Playing ... Paylines"; refresh once more at rest, before the free-spin pot is
     // cleared so a finished series still shows its winnings.
-    refreshHud(state);
+    hud_.updateTextFields();
     state.number.freeSpinWinnings = 0;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "engine/core/random.h"
 #include "engine/time/timers.h"
+#include "game/core/operations.h"
 #include "game/core/reel_icons.h"
+#include "game/core/types.h"
 
 namespace engine {
 class App;
@@ -16,6 +17,8 @@ class App;
 // handler of each column, the hand-over to evaluation and `roundOver`.
 namespace game::core {
 
+class Events;
+class Features;
 class Reels;
 
 // Asks column (from 1) to take in its result icons from grid row 1. A column at rest ignores
@@ -42,26 +45,34 @@ void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTiming
 // finish. Without it nothing happens. Returns whether the tap did something.
 bool instantStop(SceneState& state, const ReelTimings& timings);
 
-class SpinCycle {
+class SpinCycle final : public SpinControl, public GridEvaluation {
   public:
-    SpinCycle(ReelContext context, Reels& reels);
-    ~SpinCycle();
+    SpinCycle(ReelContext context, Reels& reels, Events& events, Features& features,
+              PayoutControl& payout, WinPresentation& presentation, FreeSpinControl& freeSpins,
+              MinigameControl& minigames, HudControl& hud);
+    ~SpinCycle() override;
     SpinCycle(const SpinCycle&) = delete;
     SpinCycle& operator=(const SpinCycle&) = delete;
 
     // `startReelsSpinning`. Does nothing when the reels were never built.
-    void startReelsSpinning();
+    void startReelsSpinning() override;
+    bool instantStop() override;
     // The stop handler of a column whose bounce is over.
     void columnAtRest(int column);
     // `reelsStopped`, 150 ms after the last column came to rest.
     void reelsStopped();
     // `roundOver`: ends the spin; always releases the machine unless an overlay it opens (the
     // gift popup, the periodic minigame) takes the spin over and comes back here.
-    void roundOver();
+    void roundOver() override;
+    // Evaluates the visible grid; in play the payout flow follows 250 ms later.
+    void checkWinningPaylines(bool isDebugger) override;
 
-    // Seams to the parts that follow a spin; an empty one is skipped.
-    std::function<void()> clearWinPresentation;  // badges, payline cycle, win-tier pictures
-    std::function<void()> drawBadges;            // the special-icon badges and their effects
+    // `getReelColumns`: the next spin's result grid, drawn by the machine's odds, or the grid
+    // a developer (or a test) set to land.
+    ResultGrid getReelColumns();
+    // The next spins land these grids in order, the last one every spin after; an empty list
+    // goes back to the odds.
+    void landGrids(std::vector<ResultGrid> grids) { landing_ = std::move(grids); }
 
   private:
     void startDrumroll();
@@ -74,6 +85,14 @@ class SpinCycle {
 
     ReelContext context_;
     Reels& reels_;
+    Events& events_;
+    Features& features_;
+    PayoutControl& payout_;
+    WinPresentation& presentation_;
+    FreeSpinControl& freeSpins_;
+    MinigameControl& minigames_;
+    HudControl& hud_;
+    std::vector<ResultGrid> landing_;
     engine::TimerHandle drumrollSound_;  // the drumroll that starts 500 ms after a stop
 };
 

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "engine/input/events.h"
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
 #include "game/core/types.h"
@@ -17,71 +13,11 @@ namespace engine {
 class Group;
 }
 
-// The machine scene's shared state: the five tables that the scene and every overlay above it
-// read and call. They are plain members so the compiler checks every name; the scene fills
-// `functions` with its operations when it is created.
+// The machine scene's shared state: the flags, counters, lists and display layers that the
+// scene and the overlays above it read. They are plain members so the compiler checks every
+// name. The machine's operations are methods of the parts that own them (see operations.h and
+// services.h), not entries of a table.
 namespace game::core {
-
-// The odds simulation asks for report records, play for the credits won.
-using PaylineWinnings = std::variant<double, std::vector<PaylineReport>>;
-
-struct Functions {
-    // Payout flow
-    std::function<void(const Json& specialWinAmount)> runPayout;
-    std::function<void(const std::vector<ResultIcon>& tmpReelIcons)> drawBoxes;
-    std::function<void(bool isDebugger)> checkWinningPaylines;
-    std::function<PaylineWinnings(bool isDebugger)> getPaylineWinnings;
-    std::function<void(int tier, double creditsWon)> coinExplode;
-
-    // Selection and spin cycle
-    std::function<ResultGrid()> getReelColumns;
-    std::function<ResultIcon(int column, bool isDebugger)> getPreDefinedIcon;
-    std::function<ResultIcon(int column, bool transparent)> getRandomReelIcon;
-    std::function<int()> getMinigameIcon;  // 0 when the machine has none
-    std::function<bool()> setupReels;
-    std::function<void()> startReelsSpinning;
-    std::function<void(double speed)> moveReels;
-    std::function<void(int column)> newReelIcon;
-    std::function<void(int column)> newPreSelectedReelIcon;
-    std::function<void()> reelsStopped;
-    std::function<void()> roundOver;
-
-    // Special symbols and free spins
-    std::function<void(double totalFreeSpins)> showFreeSpinPopup;
-    std::function<void()> runRespins;
-    std::function<void()> changeToFreespinBG;
-    std::function<void()> removeFreespinBG;
-    std::function<bool()> startMinigame;
-    // Badges of the special icons, drawn by reelsStopped before the visible grid is built.
-    std::function<void()> drawBadges;
-    // The spin start's clean-up of the last spin's badges, orbs, payline display and win-tier
-    // pictures (their timers and "bonusTag" tweens included).
-    std::function<void()> clearWinPresentation;
-
-    // HUD
-    std::function<void()> setupTopBar;
-    std::function<void()> setupButtons;
-    std::function<bool(const engine::TouchEvent& event)> buttonTap;
-    std::function<void()> setupTextFields;
-    std::function<void()> updateTextFields;
-    std::function<void(const std::string& direction)> updateBetAmount;
-
-    // Diamonds and levels
-    std::function<double()> getNextLevelDiamonds;
-    std::function<void()> setupDiamondBar;
-    std::function<void()> updateDiamondBar;
-    std::function<void(double xLocation, double yLocation, double totalDiamonds)> runDiamondPayout;
-    std::function<bool()> isDoubleDiamonds;
-    std::function<bool()> isDoubleCredits;
-
-    // Power-ups, gifts and notifications
-    std::function<void(const std::string& itemName, const Json& value)> runPowerupItem;
-    std::function<void(const std::optional<std::string>& timerType)> createPowerupTimers;
-    std::function<bool()> checkGiftPopup;
-    std::function<void(double seconds)> setupNotification;
-    std::function<void(const Json& event)> onNotification;
-    std::function<void()> onSplashSceneHide;
-};
 
 // The flags; all false when the scene module loads.
 struct Boolean {
@@ -166,7 +102,6 @@ struct Groups {
 };
 
 struct SceneState {
-    Functions functions;
     Boolean boolean;
     Number number;
     Tables tables;

@@ -47,17 +47,34 @@ std::vector<std::string> availableMinigames(engine::App& app,
     return available;
 }
 
-bool startMinigame(const MinigameLink& link) {
-    core::SceneState& state = *link.state;
-    if (state.boolean.isInMinigame) return true;
-    state.boolean.isInMinigame = true;
+Minigames::Minigames(engine::App& app, core::SceneState& state,
+                     const core::MachineDefinition* definition, core::PayoutControl& payout)
+    : app_(app), state_(state), definition_(definition), payout_(payout) {
+    engine::SceneManager& scenes = app_.scenes();
+    const MinigameMachine machine{state_, payout_};
+    scenes.registerScene(sceneName(select_card::kName), [machine] {
+        return std::make_unique<select_card::SelectCardScene>(machine);
+    });
+    scenes.registerScene(sceneName(vertical_wheel::kName), [machine] {
+        return std::make_unique<vertical_wheel::VerticalWheelScene>(machine);
+    });
+    scenes.registerScene(sceneName(pharaoh_chest::kName), [machine] {
+        return std::make_unique<pharaoh_chest::PharaohChestScene>(machine);
+    });
+    scenes.registerScene(sceneName(cut_rope::kName),
+                         [machine] { return std::make_unique<cut_rope::CutRopeScene>(machine); });
+}
+
+bool Minigames::startMinigame() {
+    if (state_.boolean.isInMinigame) return true;
+    state_.boolean.isInMinigame = true;
 
     const std::vector<std::string> names =
-        link.definition ? availableMinigames(*link.app, link.definition->machineData.minigames)
-                        : std::vector<std::string>{};
+        definition_ ? availableMinigames(app_, definition_->machineData.minigames)
+                    : std::vector<std::string>{};
     if (names.empty()) {
         // Nothing to open: the flag must not stay set, or every later request would be dropped.
-        state.boolean.isInMinigame = false;
+        state_.boolean.isInMinigame = false;
         utility::print("no minigame can open");
         return false;
     }
@@ -66,35 +83,12 @@ bool startMinigame(const MinigameLink& link) {
     options.effect = engine::SceneEffect::fade;
     options.timeMs = kFadeMs;
     options.isModal = true;
-    if (!link.app->scenes().showOverlay(sceneName(names[static_cast<size_t>(k - 1)]),
-                                        std::move(options))) {
-        state.boolean.isInMinigame = false;
+    if (!app_.scenes().showOverlay(sceneName(names[static_cast<size_t>(k - 1)]),
+                                   std::move(options))) {
+        state_.boolean.isInMinigame = false;
         return false;
     }
     return true;
-}
-
-void installMinigames(const MinigameLink& link) {
-    core::SceneState* state = link.state;
-    engine::SceneManager& scenes = link.app->scenes();
-    scenes.registerScene(sceneName(select_card::kName), [state] {
-        return std::make_unique<select_card::SelectCardScene>(*state);
-    });
-    scenes.registerScene(sceneName(vertical_wheel::kName), [state] {
-        return std::make_unique<vertical_wheel::VerticalWheelScene>(*state);
-    });
-    scenes.registerScene(sceneName(pharaoh_chest::kName), [state] {
-        return std::make_unique<pharaoh_chest::PharaohChestScene>(*state);
-    });
-    scenes.registerScene(sceneName(cut_rope::kName),
-                         [state] { return std::make_unique<cut_rope::CutRopeScene>(*state); });
-
-    core::Functions& f = state->functions;
-    f.startMinigame = [link] { return startMinigame(link); };
-    if (!f.getMinigameIcon && link.definition) {
-        const core::MachineDefinition* definition = link.definition;
-        f.getMinigameIcon = [definition] { return definition->derived.minigameIcon; };
-    }
 }
 
 }  // namespace game::minigames

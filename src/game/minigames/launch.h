@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/operations.h"
+
 namespace engine {
 class App;
 }
@@ -17,26 +19,29 @@ struct SceneState;
 // registration and the level factors of their prizes.
 namespace game::minigames {
 
-// What the launch needs from the machine scene.
-struct MinigameLink {
-    engine::App* app = nullptr;
-    core::SceneState* state = nullptr;
-    // The machine's `minigames` and its icons; may be null (no minigame can open).
-    const core::MachineDefinition* definition = nullptr;
-};
-
 // "minigames/<name>/<name>".
 std::string sceneName(const std::string& minigame);
 
-// Registers the minigame scenes of this build with the scene manager and installs
-// `startMinigame` (and `getMinigameIcon`, when the scene has not) into the link's `functions`.
-void installMinigames(const MinigameLink& link);
+// The launch: registers the minigame scenes of this build with the scene manager, and opens one
+// of the machine's minigames on request (`startMinigame`).
+class Minigames final : public core::MinigameControl {
+  public:
+    // definition may be null (no machine data: no minigame can open).
+    Minigames(engine::App& app, core::SceneState& state, const core::MachineDefinition* definition,
+              core::PayoutControl& payout);
 
-// `startMinigame`. A request while one runs is dropped (true: the running one will pay). Else
-// one entry of the machine's `minigames` is drawn, entries whose scene this build lacks left out,
-// and shown modally with a fade; true when it opened. False, with `isInMinigame` left clear, when
-// nothing could open.
-bool startMinigame(const MinigameLink& link);
+    // `startMinigame`. A request while one runs is dropped (true: the running one will pay).
+    // Else one entry of the machine's `minigames` is drawn, entries whose scene this build lacks
+    // left out, and shown modally with a fade; true when it opened. False, with `isInMinigame`
+    // left clear, when nothing could open.
+    bool startMinigame() override;
+
+  private:
+    engine::App& app_;
+    core::SceneState& state_;
+    const core::MachineDefinition* definition_;
+    core::PayoutControl& payout_;
+};
 
 // The entries of names whose scene is registered, in list order (repeats kept: a name listed
 // twice is drawn twice as often).

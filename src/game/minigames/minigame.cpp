@@ -9,6 +9,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
+#include "game/core/operations.h"
 #include "game/core/state.h"
 #include "game/minigames/launch.h"
 #include "game/utilities/developer_log.h"
@@ -17,8 +18,8 @@
 
 namespace game::minigames {
 
-MinigameScene::MinigameScene(core::SceneState& state, Setup setup)
-    : state_(state), setup_(std::move(setup)) {}
+MinigameScene::MinigameScene(const MinigameMachine& machine, Setup setup)
+    : machine_(machine), setup_(std::move(setup)) {}
 
 MinigameScene::~MinigameScene() = default;
 
@@ -93,16 +94,9 @@ void MinigameScene::pay() {
     if (paid_) return;
     paid_ = true;
     // The flow may open the next overlay; it runs once this one is fully gone.
-    core::SceneState* state = &state_;
+    core::PayoutControl* payout = &machine_.payout;
     const double amount = amountWon_;
-    app().timers().after(0, [state, amount] {
-        if (state->functions.runPayout) {
-            state->functions.runPayout(core::Json(amount));
-        } else {
-            state->boolean.isInMinigame = false;
-            utility::print("minigame: no payout flow; prize", amount, "dropped");
-        }
-    });
+    app().timers().after(0, [payout, amount] { payout->runPayout(core::Json(amount)); });
 }
 
 std::string MinigameScene::assetPath(const std::string& relative) const {

@@ -17,10 +17,17 @@ class Random;
 }  // namespace engine
 
 namespace game::core {
+class PayoutControl;
 struct SceneState;
-}
+}  // namespace game::core
 
 namespace game::minigames {
+
+// What a minigame reaches of the machine: its flags, and the payout flow it hands its prize to.
+struct MinigameMachine {
+    core::SceneState& state;
+    core::PayoutControl& payout;
+};
 
 // The fade of a minigame's overlay, in and out.
 inline constexpr double kFadeMs = 400;
@@ -40,7 +47,7 @@ class MinigameScene : public engine::Scene {
         std::string backKeyLogLine;       // developer log line of the back key; may be empty
     };
 
-    MinigameScene(core::SceneState& state, Setup setup);
+    MinigameScene(const MinigameMachine& machine, Setup setup);
     ~MinigameScene() override;
 
     void create(const engine::SceneParams& params) final;
@@ -86,7 +93,7 @@ class MinigameScene : public engine::Scene {
     void releaseSounds();
     void pay();
 
-    core::SceneState& state_;
+    MinigameMachine machine_;
     Setup setup_;
     double level_ = 1;
     double amountWon_ = 0;

@@ -158,7 +158,7 @@ TEST_F(MinigameContract, APendingMinigameIconOpensThroughTheFlowAndPaysWithTheSp
     only("select_card");
     state.number.totalSpinWinnings = 40;
     state.tables.isSpecialIcon.minigame = true;
-    state.functions.runPayout(Json());
+    winning->runPayout(Json());
     app.advance(300);
     auto* game = overlay<SelectCardScene>();
     ASSERT_NE(game, nullptr);
@@ -178,7 +178,7 @@ TEST_F(MinigameContract, APrizeDuringFreeSpinsGoesIntoThePot) {
     only("select_card");
     game::globals().deviceTable.freeSpins = 3;
     int respins = 0;
-    state.functions.runRespins = [&] { ++respins; };
+    recorders.onRunRespins = [&] { ++respins; };
     ASSERT_TRUE(start());
     auto* game = overlay<SelectCardScene>();
     ASSERT_NE(game, nullptr);

@@ -17,12 +17,15 @@
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/definition.h"
+#include "game/core/events.h"
+#include "game/core/free_spins.h"
 #include "game/core/payout.h"
 #include "game/core/state.h"
 #include "game/minigames/launch.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
 #include "support/game_globals.h"
+#include "support/machine_recorders.h"
 
 namespace minigames_test {
 
@@ -53,34 +56,23 @@ class MinigameFixture : public ::testing::Test {
         scene = app->display().newGroup();
         scene->toBack();  // below the overlays, as the machine scene is
         state.groups.bigWin = app->display().newGroup(scene.get());
-        auto& f = state.functions;
-        f.roundOver = [this] { ++roundOvers; };
-        f.isDoubleCredits = [] { return false; };
-        f.updateTextFields = [] {};
-
-        game::core::payout::MachineLink link;
-        link.app = &app.app();
-        link.state = &state;
-        link.definition = &definition;
-        link.pictureAt = [](int, int) -> std::shared_ptr<engine::DisplayObject> { return nullptr; };
-        link.reelWindow = [this] { return scene; };
-        link.sceneView = [this] { return scene; };
-        link.winTextField = []() -> std::shared_ptr<engine::DisplayObject> { return nullptr; };
-        link.playSound = [](const std::string&) {};
-        link.saveRecords = [] {};
-        game::core::payout::installWinning(link);
-        // Every prize a minigame hands in (the flow's own calls carry no amount).
-        auto flow = f.runPayout;
-        f.runPayout = [this, flow](const game::core::Json& amount) {
-            if (!amount.is_null()) prizes.push_back(amount);
-            flow(amount);
-        };
-
-        game::minigames::installMinigames({&app.app(), &state, &definition});
+        recorders.view = scene;
+        recorders.window = scene;
+        recorders.picture = [](int, int) { return std::shared_ptr<engine::DisplayObject>(); };
+        recorders.onRoundOver = [this] { ++roundOvers; };
+        const game::core::payout::MachineLink link{app.app(),  events,    state,
+                                                   definition, recorders, recorders,
+                                                   recorders,  *launch,   recorders};
+        winning = std::make_unique<game::core::payout::Winning>(link, recorders);
+        series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
+        recorders.series = series.get();
     }
 
     void TearDown() override {
         app->scenes().shutdown();
+        launch.reset();
+        winning.reset();
+        series.reset();
         game::globals().sounds.reset();
         game::globals().app = nullptr;
     }
@@ -89,7 +81,7 @@ class MinigameFixture : public ::testing::Test {
     void setLevel(double level) { game::globals().storeTable.level = static_cast<int64_t>(level); }
     void setEffects(bool on) { game::globals().storeTable.specialeffects = on; }
     double credits() const { return game::globals().storeTable.credits.toDouble(); }
-    bool start() { return state.functions.startMinigame(); }
+    bool start() { return launch->startMinigame(); }
 
     template <typename T>
     T* overlay() {
@@ -108,12 +100,29 @@ class MinigameFixture : public ::testing::Test {
         return n;
     }
 
+    // Every prize a minigame hands in, then the real flow.
+    struct PrizeRecorder final : game::core::PayoutControl {
+        MinigameFixture& f;
+        explicit PrizeRecorder(MinigameFixture& fixture) : f(fixture) {}
+        void runPayout(const Json& amount) override {
+            if (!amount.is_null()) f.prizes.push_back(amount);
+            f.winning->runPayout(amount);
+        }
+    };
+
     engine::TestApp app;
     game::core::SceneState state;
     game::core::MachineDefinition definition;
     std::shared_ptr<engine::Group> scene;
     std::vector<Json> prizes;
     int roundOvers = 0;
+    game::core::Events events;
+    game::testing::Recorders recorders;
+    PrizeRecorder prizeRecorder{*this};
+    std::unique_ptr<game::minigames::Minigames> launch =
+        std::make_unique<game::minigames::Minigames>(app.app(), state, &definition, prizeRecorder);
+    std::unique_ptr<game::core::payout::Winning> winning;
+    std::unique_ptr<game::core::free_spins::FreeSpins> series;
 };
 
 }  // namespace minigames_test

@@ -48,11 +48,11 @@ void dispatchBanner(engine::App& app, const char* intent) {
 
 }  // namespace
 
-CutRopeScene::CutRopeScene(core::SceneState& state)
-    : MinigameScene(state, {.name = kName,
-                            .sounds = {"woosh", "ballhitcan", "cheering", "aww"},
-                            .traceTag = "cutRope",
-                            .backKeyLogLine = ""}) {}
+CutRopeScene::CutRopeScene(const MinigameMachine& machine)
+    : MinigameScene(machine, {.name = kName,
+                              .sounds = {"woosh", "ballhitcan", "cheering", "aww"},
+                              .traceTag = "cutRope",
+                              .backKeyLogLine = ""}) {}
 
 CutRopeScene::~CutRopeScene() = default;
 

@@ -41,7 +41,7 @@ inline constexpr engine::physics::WorldSettings kWorldSettings{.unitsPerMetre = 
 
 class CutRopeScene final : public MinigameScene {
   public:
-    explicit CutRopeScene(core::SceneState& state);
+    explicit CutRopeScene(const MinigameMachine& machine);
     ~CutRopeScene() override;
 
     // For tests and tools.

@@ -40,11 +40,11 @@ std::string font(size_t oneBased) {
 
 }  // namespace
 
-PharaohChestScene::PharaohChestScene(core::SceneState& state)
-    : MinigameScene(state, {.name = kName,
-                            .sounds = {"shake"},
-                            .traceTag = "pickThreeChests",
-                            .backKeyLogLine = "pharaohChestBackKey"}) {}
+PharaohChestScene::PharaohChestScene(const MinigameMachine& machine)
+    : MinigameScene(machine, {.name = kName,
+                              .sounds = {"shake"},
+                              .traceTag = "pickThreeChests",
+                              .backKeyLogLine = "pharaohChestBackKey"}) {}
 
 void PharaohChestScene::build() {
     levelFactor_ = chestLevelFactor(level());

@@ -20,7 +20,7 @@ inline constexpr int kPicks = 3;
 
 class PharaohChestScene final : public MinigameScene {
   public:
-    explicit PharaohChestScene(core::SceneState& state);
+    explicit PharaohChestScene(const MinigameMachine& machine);
 
     struct Chest {
         float x = 0, y = 0;

@@ -36,11 +36,11 @@ std::string font(size_t oneBased) {
 
 }  // namespace
 
-SelectCardScene::SelectCardScene(core::SceneState& state)
-    : MinigameScene(state, {.name = kName,
-                            .sounds = {"flip", "swipe", "winner", "multiplier", "bomb"},
-                            .traceTag = "cardGameBegan",
-                            .backKeyLogLine = "selectCardBackKey"}) {}
+SelectCardScene::SelectCardScene(const MinigameMachine& machine)
+    : MinigameScene(machine, {.name = kName,
+                              .sounds = {"flip", "swipe", "winner", "multiplier", "bomb"},
+                              .traceTag = "cardGameBegan",
+                              .backKeyLogLine = "selectCardBackKey"}) {}
 
 void SelectCardScene::build() {
     levelFactor_ = levelFactor(level());

@@ -22,7 +22,7 @@ inline constexpr const char* kName = "select_card";
 
 class SelectCardScene final : public MinigameScene {
   public:
-    explicit SelectCardScene(core::SceneState& state);
+    explicit SelectCardScene(const MinigameMachine& machine);
 
     struct Card {
         int number = 0;

@@ -32,8 +32,8 @@ engine::Color shade(const engine::Color& c, float towards, float t) {
 
 }  // namespace
 
-VerticalWheelScene::VerticalWheelScene(core::SceneState& state)
-    : MinigameScene(state, {.name = kName, .sounds = {}, .traceTag = {}, .backKeyLogLine = {}}) {}
+VerticalWheelScene::VerticalWheelScene(const MinigameMachine& machine)
+    : MinigameScene(machine, {.name = kName, .sounds = {}, .traceTag = {}, .backKeyLogLine = {}}) {}
 
 void VerticalWheelScene::build() {
     strip_ = std::make_unique<WheelStrip>(levelFactor(level()));

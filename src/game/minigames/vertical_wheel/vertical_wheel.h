@@ -22,7 +22,7 @@ inline constexpr const char* kName = "vertical_wheel";
 
 class VerticalWheelScene final : public MinigameScene {
   public:
-    explicit VerticalWheelScene(core::SceneState& state);
+    explicit VerticalWheelScene(const MinigameMachine& machine);
 
     // For tests and tools.
     const WheelStrip& strip() const { return *strip_; }

@@ -111,11 +111,7 @@ TEST_F(DiamondBar, StartUpCorrection) {
     for (const auto& c : cases) {
         store().level = 1;
         store().diamonds.totalDiamonds = c.stored;
-        HudLink link;
-        link.app = &app_.app();
-        link.state = &state_;
-        link.definition = definition_.get();
-        hud_ = installHud(link);
+        hud_ = makeHud();
         hud_->correctStartupDiamonds();
         EXPECT_EQ(collected(), c.afterCorrection) << c.stored;
         hud_->setupDiamondBar();

@@ -15,8 +15,10 @@
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
 #include "game/core/definition.h"
+#include "game/core/events.h"
 #include "game/core/hud.h"
 #include "game/core/push_button.h"
+#include "game/core/spin.h"
 #include "game/core/state.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
@@ -32,6 +34,53 @@ inline std::filesystem::path generatedResources() {
 // The HUD over the shipped machine in a headless app, with a stand-in for the spin cycle: it
 // takes the lock, counts the spin and opens the stop requests, as the reels do.
 class HudFixture : public ::testing::Test {
+    // The app's services, recorded. The sound manager tells the scene, whose listener raises
+    // the matching button.
+    struct Environment final : HudEnvironment {
+        HudFixture& f;
+        explicit Environment(HudFixture& fixture) : f(fixture) {}
+        void toast(const std::string& text, double ms) override { f.toasts_.push_back({text, ms}); }
+        void playSound(const std::string& name) override { f.sounds_.push_back(name); }
+        bool showOverlay(const std::string& scene, bool fade) override {
+            f.overlays_.push_back(scene + (fade ? " (fade)" : ""));
+            return true;
+        }
+        void mute() override {
+            ++f.mutes_;
+            f.hud_->onMute();
+        }
+        void unmute() override {
+            ++f.unmutes_;
+            f.hud_->onUnmute();
+        }
+    };
+
+    // The rest of the machine: the spin cycle takes the lock, counts the spin and opens the
+    // stop requests, as the reels do; the payout flow and the celebrations count their calls.
+    struct Machine final : SpinControl, PayoutControl, WinPresentation {
+        HudFixture& f;
+        explicit Machine(HudFixture& fixture) : f(fixture) {}
+        void startReelsSpinning() override {
+            ++f.spinsStarted_;
+            f.state_.boolean.areReelsSpinning = true;
+            globals().storeTable.stats.spins += 1;
+            f.state_.tables.stopReelRequest.assign(f.state_.number.reelColumns, 0);
+            f.state_.tables.reelsToSpin.assign(f.state_.number.reelColumns, true);
+            f.hud_->updateTextFields();
+        }
+        void roundOver() override {}
+        bool instantStop() override {
+            return core::instantStop(f.state_, f.definition_->machineData.reels);
+        }
+        void runPayout(const Json&) override { ++f.payoutCalls_; }
+        void drawBadges() override {}
+        void drawBoxes(const std::vector<ResultIcon>&) override {}
+        void clearWinPresentation() override {}
+        void coinExplode(int tier, double credits) override {
+            f.celebrations_.push_back({tier, credits});
+        }
+    };
+
   protected:
     explicit HudFixture(engine::TestApp::Options options = {}) : app_(withResources(options)) {}
 
@@ -63,16 +112,6 @@ class HudFixture : public ::testing::Test {
         for (auto* layer : {&state_.groups.buttonGroup, &state_.groups.textFieldsGroup,
                             &state_.groups.topBarGroup})
             *layer = display.newGroup();
-
-        state_.functions.startReelsSpinning = [this] {
-            ++spinsStarted_;
-            state_.boolean.areReelsSpinning = true;
-            globals().storeTable.stats.spins += 1;
-            state_.tables.stopReelRequest.assign(state_.number.reelColumns, 0);
-            state_.tables.reelsToSpin.assign(state_.number.reelColumns, true);
-            state_.functions.updateTextFields();
-        };
-        state_.functions.runPayout = [this](const Json&) { ++payoutCalls_; };
     }
 
     void TearDown() override {
@@ -82,31 +121,17 @@ class HudFixture : public ::testing::Test {
 
     // Builds the HUD in the scene's order.
     void build() {
-        HudLink link;
-        link.app = &app_.app();
-        link.state = &state_;
-        link.definition = definition_.get();
-        link.toast = [this](const std::string& text, double ms) { toasts_.push_back({text, ms}); };
-        link.playSound = [this](const std::string& name) { sounds_.push_back(name); };
-        link.showOverlay = [this](const std::string& scene, bool fade) {
-            overlays_.push_back(scene + (fade ? " (fade)" : ""));
-            return true;
-        };
-        // The sound manager tells the scene, whose listener raises the matching button.
-        link.mute = [this] {
-            ++mutes_;
-            hud_->onMute();
-        };
-        link.unmute = [this] {
-            ++unmutes_;
-            hud_->onUnmute();
-        };
-        hud_ = installHud(link);
+        hud_ = makeHud();
         hud_->correctStartupDiamonds();
-        state_.functions.setupTopBar();
-        state_.functions.setupDiamondBar();
-        state_.functions.setupButtons();
-        state_.functions.setupTextFields();
+        hud_->setupTopBar();
+        hud_->setupDiamondBar();
+        hud_->setupButtons();
+        hud_->setupTextFields();
+    }
+
+    std::shared_ptr<Hud> makeHud() {
+        return std::make_shared<Hud>(HudLink{app_.app(), events_, state_, *definition_,
+                                             environment_, machine_, machine_, machine_});
     }
 
     records::PlayerRecord& store() { return globals().storeTable; }
@@ -142,7 +167,11 @@ class HudFixture : public ::testing::Test {
     engine::TestApp app_;
     SceneState state_;
     std::unique_ptr<MachineDefinition> definition_;
+    Events events_;
+    Environment environment_{*this};
+    Machine machine_{*this};
     std::shared_ptr<Hud> hud_;
+    std::vector<std::pair<int, double>> celebrations_;
     std::vector<Toast> toasts_;
     std::vector<std::string> sounds_;
     std::vector<std::string> overlays_;

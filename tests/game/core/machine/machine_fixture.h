@@ -146,14 +146,15 @@ class MachineTest : public ::testing::Test {
     }
 
     // Every next spin lands this result grid (rows from grid row 1, the bottom visible row).
-    void landGrid(std::vector<std::vector<int>> rows) {
-        state().functions.getReelColumns = [rows] {
-            ResultGrid grid(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
-            for (size_t r = 0; r < rows.size(); ++r)
-                for (size_t c = 0; c < rows[r].size(); ++c)
-                    grid.at(static_cast<int>(r) + 1, static_cast<int>(c) + 1) = rows[r][c];
-            return grid;
-        };
+    void landGrid(const std::vector<std::vector<int>>& rows) {
+        scene()->spinCycle()->landGrids({gridOf(rows)});
+    }
+    static ResultGrid gridOf(const std::vector<std::vector<int>>& rows) {
+        ResultGrid grid(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                grid.at(static_cast<int>(r) + 1, static_cast<int>(c) + 1) = rows[r][c];
+        return grid;
     }
 
     // The texts of the notices on screen, in the order they were made.

@@ -20,8 +20,8 @@ TEST_F(SceneTest, BuildsTheMachineInItsLayerOrder) {
     const auto& layers = scene()->view().children();
     const Groups& groups = state().groups;
     const std::vector<std::shared_ptr<engine::DisplayObject>> expected = {
-        scene()->background(),  reels().window(),   groups.buttonGroup,
-        groups.textFieldsGroup, groups.topBarGroup, groups.bigWin};
+        scene()->backgroundImage(), reels().window(),   groups.buttonGroup,
+        groups.textFieldsGroup,     groups.topBarGroup, groups.bigWin};
     ASSERT_EQ(layers.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(layers[i], expected[i]) << i;
 
@@ -180,8 +180,7 @@ TEST_F(SceneTest, SplashEndStartsTheAdWrapper) {
         seen.push_back(e);
         return engine::AppEventAnswer{};
     });
-    ASSERT_TRUE(state().functions.onSplashSceneHide);
-    state().functions.onSplashSceneHide();
+    scene()->onSplashSceneHide();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].intent, "init");
     ASSERT_TRUE(seen[0].params.contains("adType"));

@@ -85,13 +85,9 @@ TEST_F(SpinTimingTest, AFreeSpinStopsEveryColumnOnTheBeat) {
     landGrid(plainGrid);
     device().freeSpins = 3;
     double reelsStarted = -1;
-    auto start = state().functions.startReelsSpinning;
-    state().functions.startReelsSpinning = [&, start] {
-        reelsStarted = app().now();
-        start();
-    };
-    ASSERT_TRUE(state().functions.runRespins);
-    state().functions.runRespins();
+    auto started =
+        scene()->events().on<SpinStarted>([&](const SpinStarted&) { reelsStarted = app().now(); });
+    scene()->winning()->runRespins();
     SpinWatch watch;
     ASSERT_TRUE(watchUntil(watch, [&] { return watch.asked[4] >= 0; }));
     ASSERT_GE(reelsStarted, 0);

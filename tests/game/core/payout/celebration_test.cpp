@@ -12,7 +12,7 @@ using game::scenes::coinexplode2::CoinExplodeScene;
 class MegaWinCelebration : public MachineFixture {
   protected:
     CoinExplodeScene* open(double creditsWon) {
-        state.functions.coinExplode(5, creditsWon);
+        winning->coinExplode(5, creditsWon);
         return dynamic_cast<CoinExplodeScene*>(app->scenes().overlay());
     }
 };

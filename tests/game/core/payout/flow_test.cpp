@@ -66,7 +66,7 @@ TEST_F(PayoutFlow, OverlaysNotYetInTheGameAreSkipped) {
 
 TEST_F(PayoutFlow, MinigameThatOpensNothingDoesNotHangTheSpin) {
     int requests = 0;
-    state.functions.startMinigame = [&] {
+    parts.onStartMinigame = [&] {
         ++requests;
         state.boolean.isInMinigame = true;
         return false;
@@ -182,7 +182,7 @@ TEST_F(PayoutFlow, ShowModeFliesTheWinToTheWinField) {
 // HUD and 170 is credited once, when the series ends.
 TEST_F(PayoutFlow, FreeSpinPotIsPaidOnceAtTheEnd) {
     int respins = 0;
-    state.functions.runRespins = [&] { ++respins; };
+    parts.onRunRespins = [&] { ++respins; };
     setFreeSpins(3);
     state.number.totalSpinWinnings = 20;
     pay();
@@ -203,7 +203,7 @@ TEST_F(PayoutFlow, FreeSpinPotIsPaidOnceAtTheEnd) {
 
 TEST_F(PayoutFlow, PrizeDuringFreeSpinsJoinsThePot) {
     int respins = 0;
-    state.functions.runRespins = [&] { ++respins; };
+    parts.onRunRespins = [&] { ++respins; };
     setFreeSpins(2);
     pay(300);
     EXPECT_EQ(state.number.freeSpinWinnings, 300);
@@ -213,7 +213,7 @@ TEST_F(PayoutFlow, PrizeDuringFreeSpinsJoinsThePot) {
 
 TEST_F(PayoutFlow, ScattersOpenTheFreeSpinsPopupAndStartTheSeries) {
     int respins = 0;
-    state.functions.runRespins = [&] { ++respins; };
+    parts.onRunRespins = [&] { ++respins; };
     state.number.scatterIcons = 2;
     pay();
     EXPECT_EQ(roundOvers, 1) << "two scatters win nothing";
@@ -234,12 +234,12 @@ TEST_F(PayoutFlow, ScattersOpenTheFreeSpinsPopupAndStartTheSeries) {
 TEST_F(PayoutFlow, EverySeriesBuildsItsOwnBackground) {
     const size_t layers = scene->numChildren();
     for (int series = 1; series <= 2; ++series) {
-        state.functions.changeToFreespinBG();
-        state.functions.changeToFreespinBG();  // the popup of a retrigger: still one
+        winning->changeToFreespinBG();
+        winning->changeToFreespinBG();  // the popup of a retrigger: still one
         EXPECT_EQ(scene->numChildren(), layers + 1) << "series " << series;
         app.advance(1000);
         EXPECT_EQ(scene->child(0)->alpha, 1) << "faded in";
-        state.functions.removeFreespinBG();
+        winning->removeFreespinBG();
         app.advance(600);
         EXPECT_EQ(scene->numChildren(), layers) << "series " << series;
     }
@@ -270,9 +270,9 @@ namespace {
 // stop exactly spinLength + k x L after its reels started, without jitter.
 TEST_F(PayoutFlow, FreeSpinStopsEachColumnOnSchedule) {
     double startedAt = -1;
-    state.functions.startReelsSpinning = [&] { startedAt = app.now(); };
+    parts.onStartReelsSpinning = [&] { startedAt = app.now(); };
     state.tables.stopReelRequest.assign(5, 0);
-    state.functions.runRespins();
+    winning->runRespins();
     std::vector<double> askedAt(5, -1);
     while (app.now() < 4000) {
         app.frames(1);

@@ -41,7 +41,7 @@ class CelebrationLooks : public MachineFixture {
 };
 
 TEST_F(CelebrationLooks, MegaWinShowsItsBannerAndCount) {
-    state.functions.coinExplode(5, 48250);
+    winning->coinExplode(5, 48250);
     app.advance(1500);
     const engine::Pixels pixels = frame("coinexplode2");
     ASSERT_FALSE(pixels.empty());
@@ -83,8 +83,8 @@ TEST_F(CelebrationLooks, PaylineDisplayOverTheReels) {
     game::core::Special wild;
     wild.wild = wild.showIcon = true;
     state.tables.reelImages[1][2].special = std::make_shared<const game::core::Special>(wild);
-    state.functions.drawBadges();
-    state.functions.drawBoxes(state.tables.tmpReelIcons);
+    winning->drawBadges();
+    winning->drawBoxes(state.tables.tmpReelIcons);
     app.advance(400);
     const engine::Pixels pixels = frame("paylines");
     // The box's gold border over column 1, middle row (left edge at x 35, y 280 + 130 .. 260).
@@ -121,8 +121,8 @@ TEST_F(CelebrationLooks, BadgesAndTheFreeSpinBackground) {
     }
     game::globals().storeTable.betAmount = game::Credits(250);
     const engine::Pixels before = app.capture();
-    state.functions.drawBadges();
-    state.functions.changeToFreespinBG();
+    winning->drawBadges();
+    winning->changeToFreespinBG();
     app.advance(1100);
     const engine::Pixels pixels = frame("badges");
     EXPECT_EQ(state.number.bonusIcons, 1);
@@ -134,7 +134,7 @@ TEST_F(CelebrationLooks, ShowModeNumber) {
     definition.machineData.payoutMode = "show";
     state.tables.winTextFieldLocation = {560, 830};
     state.number.totalSpinWinnings = 750;
-    state.functions.runPayout(Json());
+    winning->runPayout(Json());
     app.advance(120);
     const engine::Pixels pixels = frame("show");
     EXPECT_GT(mean(pixels, 200, 380, 520, 580), 0.3f);

@@ -14,14 +14,19 @@
 #include "engine/testing/test_app.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
+#include "game/core/events.h"
+#include "game/core/free_spins.h"
+#include "game/core/operations.h"
 #include "game/core/payout.h"
 #include "game/core/state.h"
 #include "game/utilities/records.h"
 #include "support/game_globals.h"
+#include "support/machine_recorders.h"
 
 namespace payout_test {
 
 using Json = nlohmann::ordered_json;
+using game::testing::Recorders;
 
 // An overlay the machine opens but this build does not register, standing in for it: it records its
 // showing and, when told to, closes and calls the payout flow with an amount.
@@ -82,45 +87,32 @@ class MachineFixture : public ::testing::Test {
             }
         }
 
-        auto& f = state.functions;
-        f.roundOver = [this] { ++roundOvers; };
-        f.updateTextFields = [this] { ++hudRefreshes; };
-        f.isDoubleCredits = [this] { return doubleCredits; };
-        f.isDoubleDiamonds = [this] { return doubleDiamonds; };
-        f.runDiamondPayout = [this](double x, double y, double n) {
-            diamondPayouts.push_back({x, y, n});
-        };
-        f.checkWinningPaylines = [this](bool) { ++evaluations; };
-
-        game::core::payout::MachineLink link;
-        link.app = &app.app();
-        link.state = &state;
-        link.definition = &definition;
-        link.pictureAt = [this](int column, int slot) -> std::shared_ptr<engine::DisplayObject> {
+        parts.picture = [this](int column, int slot) -> std::shared_ptr<engine::DisplayObject> {
             if (column < 1 || column > 5 || slot < 1 || slot > 4) return nullptr;
             return pictures[column - 1][slot - 1];
         };
-        link.reelWindow = [this] { return std::static_pointer_cast<engine::Group>(window); };
-        link.sceneView = [this] { return scene; };
-        link.background = [this] { return background; };
-        link.playSound = [this](const std::string& name) { sounds.push_back(name); };
-        link.saveRecords = [this] { ++saves; };
-        game::core::payout::installWinning(link);
+        parts.window = window;
+        parts.view = scene;
+        const game::core::payout::MachineLink link{app.app(), events, state, definition, parts,
+                                                   parts,     parts,  parts, parts};
+        winning = std::make_unique<game::core::payout::Winning>(link, parts);
+        series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
+        parts.series = series.get();
     }
 
     void TearDown() override {
         app->scenes().shutdown();
+        winning.reset();
+        series.reset();
         game::globals().app = nullptr;
     }
 
     // A reel picture of the shipped machine in a slot, hanging from its top edge.
     void putPicture(int column, int slot, int icon) {
         if (auto old = pictures[column - 1][slot - 1]) old->removeSelf();
-        auto picture = app->display().newImage(window.get(),
-                                               std::string("machines/ostrel/images/reels/")
-                                                   .append(std::to_string(icon))
-                                                   .append(".png"),
-                                               100.0f + 130 * (column - 1), (slot - 2) * 130.0f);
+        auto picture = app->display().newImage(
+            window.get(), "machines/ostrel/images/reels/" + std::to_string(icon) + ".png",
+            100.0f + 130 * (column - 1), (slot - 2) * 130.0f);
         picture->setAnchor(0.5f, 0);
         pictures[column - 1][slot - 1] = picture;
     }
@@ -134,14 +126,10 @@ class MachineFixture : public ::testing::Test {
     double credits() const { return game::globals().storeTable.credits.toDouble(); }
     void setFreeSpins(double n) { game::globals().deviceTable.freeSpins = static_cast<int64_t>(n); }
     double freeSpins() const { return static_cast<double>(game::globals().deviceTable.freeSpins); }
-    void pay(const Json& amount = Json()) { state.functions.runPayout(amount); }
+    void pay(const Json& amount = Json()) { winning->runPayout(amount); }
     std::string overlayName() {
         return app->scenes().overlayShown() ? app->scenes().overlayName() : "";
     }
-
-    struct DiamondPayout {
-        double x, y, diamonds;
-    };
 
     // ORVANTI_RESOURCES when set, else the build's generated resource directory.
     static engine::TestApp::Options appOptions() {
@@ -156,18 +144,22 @@ class MachineFixture : public ::testing::Test {
     game::core::MachineDefinition definition;
     std::shared_ptr<engine::Group> scene;
     std::shared_ptr<engine::Container> window;
-    std::shared_ptr<engine::DisplayObject>
-        background;  // the machine's picture, when a test has one
     std::vector<std::vector<std::shared_ptr<engine::DisplayObject>>> pictures;
-    std::vector<std::string> sounds;
     std::vector<std::string> overlays;
-    std::vector<DiamondPayout> diamondPayouts;
-    int roundOvers = 0;
-    int hudRefreshes = 0;
-    int saves = 0;
-    int evaluations = 0;
-    bool doubleCredits = false;
-    bool doubleDiamonds = false;
+    game::core::Events events;
+    Recorders parts;
+    std::unique_ptr<game::core::payout::Winning> winning;
+    std::unique_ptr<game::core::free_spins::FreeSpins> series;
+    // What the recorders saw, by the names the tests use.
+    int& roundOvers = parts.roundOvers;
+    int& hudRefreshes = parts.hudRefreshes;
+    int& saves = parts.saves;
+    int& evaluations = parts.evaluations;
+    bool& doubleCredits = parts.doubleCredits;
+    bool& doubleDiamonds = parts.doubleDiamonds;
+    std::vector<std::string>& sounds = parts.sounds;
+    std::vector<Recorders::DiamondPayout>& diamondPayouts = parts.diamondPayouts;
+    std::shared_ptr<engine::DisplayObject>& background = parts.backgroundPicture;
 };
 
 }  // namespace payout_test

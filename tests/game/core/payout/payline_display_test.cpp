@@ -79,7 +79,7 @@ class PaylineCycle : public MachineFixture {
 TEST_F(PaylineCycle, ShowsEachRecordInItsColourEveryTwoSeconds) {
     definition.machineData.reels.dimNonWinningReelIcons = true;
     state.tables.winningPaylines = {{1, 3, 1, 1}, {2, 4, 1, 1}};
-    state.functions.drawBoxes(state.tables.tmpReelIcons);
+    winning->drawBoxes(state.tables.tmpReelIcons);
     ASSERT_TRUE(boxColour());
     EXPECT_EQ(*boxColour(), engine::Color::rgb(1, 0, 0));
     EXPECT_EQ(pictures[0][2]->alpha, 1) << "boxed cell";
@@ -90,7 +90,7 @@ TEST_F(PaylineCycle, ShowsEachRecordInItsColourEveryTwoSeconds) {
         << "blue-violet for an unknown name";
     app.advance(2000);
     EXPECT_EQ(*boxColour(), engine::Color::rgb(1, 0, 0)) << "back to the first";
-    state.functions.clearWinPresentation();
+    winning->clearWinPresentation();
     app.advance(2000);
     EXPECT_FALSE(boxColour()) << "the next spin ends the display";
     EXPECT_EQ(pictures[3][2]->alpha, 1) << "no icon scrolls away dimmed";
@@ -98,7 +98,7 @@ TEST_F(PaylineCycle, ShowsEachRecordInItsColourEveryTwoSeconds) {
 
 TEST_F(PaylineCycle, ARecordWithoutColourHoldsTheDisplay) {
     state.tables.winningPaylines = {{1, 3, 1, 1}, {2, 3, 1, 1}, {3, 3, 1, 1}};
-    state.functions.drawBoxes(state.tables.tmpReelIcons);
+    winning->drawBoxes(state.tables.tmpReelIcons);
     app.advance(2010 * 3);
     EXPECT_EQ(*boxColour(), engine::Color::bytes(138, 43, 226))
         << "record 3 has no colour; the second stays on screen";
@@ -109,7 +109,7 @@ TEST_F(PaylineCycle, WinningIconsThrobWhenTheMachineAsks) {
     state.tables.winningPaylines = {{1, 2, 1, 1}};
     auto icon = pictures[0][2];
     const float top = icon->y;
-    state.functions.drawBoxes(state.tables.tmpReelIcons);
+    winning->drawBoxes(state.tables.tmpReelIcons);
     app.advance(500);
     EXPECT_NEAR(icon->xScale, 1.2f, 0.01f);
     EXPECT_NEAR(icon->y, top - 8, 0.1f);
@@ -120,7 +120,7 @@ TEST_F(PaylineCycle, WinningIconsThrobWhenTheMachineAsks) {
     app.advance(2000 - 1020 + 250);  // the next pulse, cut short by the next spin
     EXPECT_GT(icon->xScale, 1.05f);
     app->tweens().cancelTag("bonusTag");
-    state.functions.clearWinPresentation();
+    winning->clearWinPresentation();
     EXPECT_EQ(icon->xScale, 1.0f);
     EXPECT_EQ(icon->y, top);
 }

@@ -24,19 +24,12 @@ TEST_F(FreeSpinSeries, ThreeScattersPlayTheFreeSpinsAndReleaseTheMachine) {
     options.machineData = [](Json& data) { data["reels"]["freeSpinsFromScatters"] = 3; };
     start(options);
     int draws = 0;
+    auto counting = scene()->events().on<SpinStarted>([&draws](const SpinStarted&) { ++draws; });
     // Grid row 1 lands on the bottom row; no two neighbouring columns share an icon, so no
-    // payline pays.
-    state().functions.getReelColumns = [&draws] {
-        const bool trigger = draws++ == 0;
-        const std::vector<std::vector<int>> rows = {
-            {trigger ? 8 : 1, 4, trigger ? 8 : 1, 4, trigger ? 8 : 1},
-            {2, 5, 2, 5, 2},
-            {3, 12, 3, 12, 3}};
-        ResultGrid grid(3, 5);
-        for (int r = 1; r <= 3; ++r)
-            for (int c = 1; c <= 5; ++c) grid.at(r, c) = rows[r - 1][c - 1];
-        return grid;
-    };
+    // payline pays. Three scatters on the first spin only.
+    scene()->spinCycle()->landGrids(
+        {gridOf({{8, 4, 8, 4, 8}, {2, 5, 2, 5, 2}, {3, 12, 3, 12, 3}}),
+         gridOf({{1, 4, 1, 4, 1}, {2, 5, 2, 5, 2}, {3, 12, 3, 12, 3}})});
     const double bet = store().betAmount.toDouble();
     const double creditsBefore = credits();
     const int64_t spinsBefore = spins();

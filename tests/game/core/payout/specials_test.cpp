@@ -50,7 +50,7 @@ TEST_F(SpecialSymbols, TwoBonusIconsMultiplyTheWinByFour) {
     const SpecialPtr bonus = special([](Special& s) { s.bonus = s.showIcon = true; });
     put(1, 1, bonus);
     put(4, 3, bonus);
-    state.functions.drawBadges();
+    winning->drawBadges();
     EXPECT_EQ(state.number.bonusIcons, 2);
     EXPECT_EQ(imagesInBadges(), 2);
 
@@ -70,24 +70,24 @@ TEST_F(SpecialSymbols, ScatterAndWildBadgesFlip) {
             s.multiplier = 2;
         }));
     put(5, 3, special([](Special& s) { s.wild = true; }));  // no badge without showIcon
-    state.functions.drawBadges();
+    winning->drawBadges();
     EXPECT_EQ(imagesInBadges(), 2);
     auto scatterIcon = pictures[1][2];
     const float top = scatterIcon->y;
     app.advance(250 + 750 + 20);  // half-way through the scatter's flip
     EXPECT_GT(scatterIcon->xScale, 1.2f);
     EXPECT_LT(scatterIcon->y, top - 8);
-    state.functions.clearWinPresentation();  // the next spin starts
+    winning->clearWinPresentation();  // the next spin starts
     EXPECT_EQ(scatterIcon->xScale, 1.0f);
     EXPECT_EQ(scatterIcon->y, top);
 }
 
 TEST_F(SpecialSymbols, MinigameIconWithRotateIconMarksAMinigame) {
     put(3, 2, special([](Special& s) { s.minigame = true; }));
-    state.functions.drawBadges();
+    winning->drawBadges();
     EXPECT_FALSE(state.tables.isSpecialIcon.minigame) << "without rotateIcon it does nothing";
     put(3, 2, special([](Special& s) { s.minigame = s.rotateIcon = true; }));
-    state.functions.drawBadges();
+    winning->drawBadges();
     EXPECT_TRUE(state.tables.isSpecialIcon.minigame);
     auto icon = pictures[2][2];
     const float x = icon->x, y = icon->y;
@@ -112,7 +112,7 @@ TEST_F(SpecialSymbols, DiamondChestPaysTwiceTheBetOnce) {
         diamondPayouts.clear();
         put(4, 2, special([](Special& s) { s.diamondChest = true; }));
         buildVisibleGrid();
-        state.functions.drawBadges();
+        winning->drawBadges();
         ASSERT_EQ(diamondPayouts.size(), 1u);
         EXPECT_EQ(diamondPayouts[0].diamonds, c.diamonds);
         EXPECT_FLOAT_EQ(diamondPayouts[0].x, 490);
@@ -122,7 +122,7 @@ TEST_F(SpecialSymbols, DiamondChestPaysTwiceTheBetOnce) {
             if (auto t = dynamic_cast<engine::Text*>(child.get())) text = t->text();
         }
         EXPECT_EQ(text, c.shown);
-        state.functions.drawBadges();
+        winning->drawBadges();
         EXPECT_EQ(diamondPayouts.size(), 1u) << "a redraw neither pays nor shows it again";
         ASSERT_TRUE(at(4, 2));
         EXPECT_FALSE(at(4, 2)->diamondChest);
@@ -144,7 +144,7 @@ TEST_F(SpecialSymbols, WildSpreadDelaysEvaluationAndNeverPicksAWild) {
     put(5, 3, wild);
     buildVisibleGrid();
     state.boolean.isWildOrbMoving = true;
-    state.functions.drawBadges();
+    winning->drawBadges();
     EXPECT_EQ(state.number.orbIcons, 1);
     app.advance(1100);
     EXPECT_EQ(evaluations, 0) << "the orb lands 1150 ms after it was thrown";

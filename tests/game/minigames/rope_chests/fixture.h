@@ -14,6 +14,7 @@
 #include "engine/testing/test_app.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
+#include "game/core/operations.h"
 #include "game/core/state.h"
 #include "game/minigames/cut_rope/cut_rope.h"
 #include "game/minigames/launch.h"
@@ -39,20 +40,16 @@ class MinigameFixture : public ::testing::Test {
             0, g.random());
         g.sounds = std::make_shared<game::SoundManager>(&app->audio(), &app->events(),
                                                         &app->timers(), app->files().resourceDir());
-        state.functions.runPayout = [this](const game::core::Json& amount) {
-            state.boolean.isInMinigame = false;
-            prizes.push_back(amount.is_number() ? amount.get<double>() : 0);
-        };
         banner = app->events().addListener("adListener", [this](const engine::AppEvent& e) {
             if (e.params.value("adType", "") == "banner") bannerIntents.push_back(e.intent);
             return engine::AppEventAnswer{};
         });
         using namespace game::minigames;
         app->scenes().registerScene(sceneName(pharaoh_chest::kName), [this] {
-            return std::make_unique<pharaoh_chest::PharaohChestScene>(state);
+            return std::make_unique<pharaoh_chest::PharaohChestScene>(machine);
         });
         app->scenes().registerScene(sceneName(cut_rope::kName), [this] {
-            return std::make_unique<cut_rope::CutRopeScene>(state);
+            return std::make_unique<cut_rope::CutRopeScene>(machine);
         });
     }
 
@@ -78,8 +75,20 @@ class MinigameFixture : public ::testing::Test {
     void setLevel(double level) { game::globals().storeTable.level = static_cast<int64_t>(level); }
     bool overlayShown() { return app->scenes().overlayShown(); }
 
+    // A payout flow that only records what it is handed.
+    struct PrizeRecorder final : game::core::PayoutControl {
+        MinigameFixture& f;
+        explicit PrizeRecorder(MinigameFixture& fixture) : f(fixture) {}
+        void runPayout(const game::core::Json& amount) override {
+            f.state.boolean.isInMinigame = false;
+            f.prizes.push_back(amount.is_number() ? amount.get<double>() : 0);
+        }
+    };
+
     engine::TestApp app;
     game::core::SceneState state;
+    PrizeRecorder recorder{*this};
+    game::minigames::MinigameMachine machine{state, recorder};
     std::vector<double> prizes;
     std::vector<std::string> bannerIntents;
     engine::Connection banner;

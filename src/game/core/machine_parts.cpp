@@ -1,0 +1,42 @@
+#include "game/core/machine_parts.h"
+
+#include <utility>
+
+namespace game::core {
+
+namespace {
+
+ReelContext reelContext(engine::App& app, SceneState& state, const MachineDefinition& definition,
+                        SymbolSelector& selector, std::shared_ptr<engine::SpriteSheet> sheet,
+                        std::weak_ptr<const void> lifetime) {
+    ReelContext context;
+    context.app = &app;
+    context.state = &state;
+    context.definition = &definition;
+    context.selector = &selector;
+    context.sheet = std::move(sheet);
+    context.lifetime = std::move(lifetime);
+    return context;
+}
+
+}  // namespace
+
+MachineParts::MachineParts(engine::App& app, Events& events, Features& features, SceneState& state,
+                           const MachineDefinition& definition, MachineSurface& surface,
+                           HudEnvironment& environment,
+                           std::shared_ptr<engine::SpriteSheet> reelSheet,
+                           std::weak_ptr<const void> lifetime)
+    : selector(definition),
+      reels(reelContext(app, state, definition, selector, reelSheet, lifetime)),
+      minigames(app, state, &definition, winning),
+      hud(HudLink{app, events, state, definition, environment, spin, winning, winning}),
+      spin(reelContext(app, state, definition, selector, reelSheet, lifetime), reels, events,
+           features, winning, winning, freeSpins, minigames, hud),
+      freeSpins(
+          payout::MachineLink{app, events, state, definition, surface, spin, hud, minigames, spin},
+          winning),
+      winning(
+          payout::MachineLink{app, events, state, definition, surface, spin, hud, minigames, spin},
+          freeSpins) {}
+
+}  // namespace game::core

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "game/core/free_spins.h"
+#include "game/core/hud.h"
+#include "game/core/payout.h"
+#include "game/core/reel_icons.h"
+#include "game/core/reels.h"
+#include "game/core/rules/selection.h"
+#include "game/core/spin.h"
+#include "game/minigames/launch.h"
+
+namespace engine {
+class App;
+class SpriteSheet;
+}  // namespace engine
+
+// The machine's parts, built together because they reach each other: the HUD starts spins and
+// pays a level reached at rest, the spin cycle hands its result to the payout flow, the flow
+// ends the round and refreshes the HUD. Each holds references to the others from its
+// constructor; none calls another before all are built.
+namespace game::core {
+
+class Events;
+class Features;
+
+struct MachineParts {
+    MachineParts(engine::App& app, Events& events, Features& features, SceneState& state,
+                 const MachineDefinition& definition, MachineSurface& surface,
+                 HudEnvironment& environment, std::shared_ptr<engine::SpriteSheet> reelSheet,
+                 std::weak_ptr<const void> lifetime);
+
+    SymbolSelector selector;
+    Reels reels;
+    minigames::Minigames minigames;
+    Hud hud;
+    SpinCycle spin;
+    free_spins::FreeSpins freeSpins;
+    payout::Winning winning;
+};
+
+}  // namespace game::core

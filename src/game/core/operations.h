@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+class DisplayObject;
+class Group;
+}  // namespace engine
+
+// The operations one part of the machine offers the others, each owned by one part and reached
+// through a reference handed to the constructor of whoever calls it. The machine scene wires
+// the real parts; a test of one part hands it recorders instead.
+namespace game::core {
+
+struct ResultIcon;
+
+// The spin cycle (round): starting the reels and ending a round.
+class SpinControl {
+  public:
+    virtual ~SpinControl() = default;
+    // `startReelsSpinning`: starts a spin; the spin button has taken the bet already.
+    virtual void startReelsSpinning() = 0;
+    // `roundOver`: ends the round, once the payout flow has nothing more to do.
+    virtual void roundOver() = 0;
+    // The spin button tapped while the machine is locked: the instant stop.
+    virtual bool instantStop() = 0;
+};
+
+// The payout flow.
+class PayoutControl {
+  public:
+    virtual ~PayoutControl() = default;
+    // `runPayout`: an amount handed in (credits or their text; anything else is 0), then the
+    // next step of the flow.
+    virtual void runPayout(const nlohmann::ordered_json& specialWinAmount) = 0;
+};
+
+// What the rest of the machine asks of the HUD.
+class HudControl {
+  public:
+    virtual ~HudControl() = default;
+    virtual void updateTextFields() = 0;
+    virtual void updateDiamondBar() = 0;
+    virtual bool isDoubleDiamonds() const = 0;
+    virtual bool isDoubleCredits() const = 0;
+    // Flies totalDiamonds from a content point to the diamond bar, then adds them.
+    virtual void runDiamondPayout(double xLocation, double yLocation, double totalDiamonds) = 0;
+};
+
+// The minigame launch.
+class MinigameControl {
+  public:
+    virtual ~MinigameControl() = default;
+    // `startMinigame`: true when one opened or one is already up (the request is dropped).
+    virtual bool startMinigame() = 0;
+};
+
+// The free-spin series.
+class FreeSpinControl {
+  public:
+    virtual ~FreeSpinControl() = default;
+    virtual void showFreeSpinPopup(double totalFreeSpins) = 0;
+    virtual void runRespins() = 0;
+    virtual void changeToFreespinBG() = 0;
+    virtual void removeFreespinBG() = 0;
+};
+
+// The presentation of a spin's result: badges, the payline display, the celebrations.
+class WinPresentation {
+  public:
+    virtual ~WinPresentation() = default;
+    // The special icons' badges and effects (the orbs of a wild spread included).
+    virtual void drawBadges() = 0;
+    // The winning paylines, one at a time, over the visible grid.
+    virtual void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) = 0;
+    // The spin start's clean-up of the last spin's presentation.
+    virtual void clearWinPresentation() = 0;
+    // The mega-win celebration (`coinExplode`).
+    virtual void coinExplode(int tier, double creditsWon) = 0;
+};
+
+// Evaluation of the visible grid, asked again once the last wild orb has landed.
+class GridEvaluation {
+  public:
+    virtual ~GridEvaluation() = default;
+    virtual void checkWinningPaylines(bool isDebugger) = 0;
+};
+
+// What the win presentation reaches of the machine scene's display and sounds.
+class MachineSurface {
+  public:
+    virtual ~MachineSurface() = default;
+    // The picture of a reel slot (column from 1; slot 1 above the window, 2.. the visible rows).
+    virtual std::shared_ptr<engine::DisplayObject> pictureAt(int column, int slot) const = 0;
+    // The reel window (the clipping container the badges group lives in).
+    virtual std::shared_ptr<engine::Group> reelWindow() const = 0;
+    // The machine scene's view (`mainSceneGroup`) and its background picture.
+    virtual std::shared_ptr<engine::Group> sceneView() const = 0;
+    virtual std::shared_ptr<engine::DisplayObject> background() const = 0;
+    // The HUD's win field (`winTextField`).
+    virtual std::shared_ptr<engine::DisplayObject> winTextField() const = 0;
+    // A sound effect of the machine by name ("payout", "payoutbig", "wildspread").
+    virtual void playSound(const std::string& name) = 0;
+    // Saves the player and the device record.
+    virtual void saveRecords() = 0;
+};
+
+}  // namespace game::core
