@@ -179,8 +179,8 @@ void SpinCycle::startReelsSpinning() {
     app.tweens().cancelTag("bonusTag");
     presentation_.clearWinPresentation();
 
-    events_.emit(SpinStarted{spinCount(), freeSpins() > 0,
-                             globals().storeTable.betAmount.toDouble()});
+    events_.emit(
+        SpinStarted{spinCount(), freeSpins() > 0, globals().storeTable.betAmount.toDouble()});
 
     if (specialEffectsOn()) reels_.blurAll();
     reels_.moveReels(context_.definition->reelData.data.speed);
