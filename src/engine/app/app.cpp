@@ -149,16 +149,21 @@ void App::pollEvents() {
                     input_->touch(TouchPhase::moved, p.x, p.y, 0, frameTime_);
                 }
                 break;
+            case SDL_TEXTINPUT:
+                input_->text({e.text.text});
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                if (e.key.repeat) break;
+                // A text field takes held keys (Backspace, arrows) as repeats.
+                const bool editing = input_->textEntryActive();
+                if (e.key.repeat && !editing) break;
                 const SDL_Keycode key = e.key.keysym.sym;
                 if (key == SDLK_F11) {
                     if (e.type == SDL_KEYDOWN) toggleFullscreen();
                     break;
                 }
                 KeyEvent k;
-                k.isBack = isBackKey(key);
+                k.isBack = isBackKey(key) && !(editing && key == SDLK_BACKSPACE);
                 k.keyName = k.isBack ? "back" : keyName(key);
                 k.phase = e.type == SDL_KEYDOWN ? KeyPhase::down : KeyPhase::up;
                 const Uint16 mod = e.key.keysym.mod;

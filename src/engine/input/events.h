@@ -38,6 +38,11 @@ struct KeyEvent {
     bool shift = false, ctrl = false, alt = false;
 };
 
+// Text typed while text entry is on: one or more characters in UTF-8.
+struct TextEvent {
+    std::string text{};
+};
+
 enum class SystemEventType { start, suspend, resume, exit, open };
 
 struct SystemEvent {

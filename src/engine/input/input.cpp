@@ -56,6 +56,17 @@ Connection Input::addSystemListener(SystemListener listener) {
     return systemListeners_.add(std::move(listener));
 }
 
+Connection Input::addTextListener(TextListener listener) {
+    return textListeners_.add(std::move(listener));
+}
+
+void Input::text(const TextEvent& event) {
+    textListeners_.walkNewestFirst([&](const TextListener& listener) {
+        listener(event);
+        return true;
+    });
+}
+
 void Input::setFocus(const std::shared_ptr<DisplayObject>& object, int touchId) {
     auto& t = touches_[touchId];
     t.focus = object;

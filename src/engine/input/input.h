@@ -28,11 +28,17 @@ class Input {
     using TouchListener = std::function<bool(const TouchEvent&)>;
     using KeyListener = std::function<bool(const KeyEvent&)>;
     using SystemListener = std::function<void(const SystemEvent&)>;
+    using TextListener = std::function<void(const TextEvent&)>;
 
     Connection addTouchListener(TouchListener listener);
     // Key listeners are asked newest first; the first that returns true handles the key.
     Connection addKeyListener(KeyListener listener);
     Connection addSystemListener(SystemListener listener);
+    // Text entry (a focused text field): the newest listener receives typed text. While one
+    // is registered the platform sends Backspace as the editing key "backspace", not as the
+    // back key, and repeats held keys.
+    Connection addTextListener(TextListener listener);
+    bool textEntryActive() const { return textListeners_.size() > 0; }
 
     // Sends every later event of the touch to object only (null clears the focus).
     void setFocus(const std::shared_ptr<DisplayObject>& object, int touchId = 0);
@@ -42,6 +48,7 @@ class Input {
     bool touch(TouchPhase phase, float x, float y, int id = 0, double timeMs = 0);
     bool key(const KeyEvent& event);
     void system(const SystemEvent& event);
+    void text(const TextEvent& event);
 
     // The objects under a content point, topmost first (groups after their children).
     std::vector<std::shared_ptr<DisplayObject>> hitTest(float x, float y) const;
@@ -64,6 +71,7 @@ class Input {
     ListenerList<TouchListener> touchListeners_;
     ListenerList<KeyListener> keyListeners_;
     ListenerList<SystemListener> systemListeners_;
+    ListenerList<TextListener> textListeners_;
 };
 
 }  // namespace engine
