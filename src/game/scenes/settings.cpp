@@ -1,0 +1,131 @@
+#include "game/scenes/settings.h"
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/scenes/scene_manager.h"
+#include "engine/widgets/scroll_view.h"
+#include "engine/widgets/switch.h"
+#include "game/utilities/developer_log.h"
+
+namespace game::scenes {
+
+namespace settings {
+
+std::vector<Row> readRows(const Json* machineData) {
+    std::vector<Row> rows;
+    if (!machineData || !machineData->is_object()) return rows;
+    auto it = machineData->find("settings");
+    if (it == machineData->end()) return rows;
+    if (!it->is_array()) {
+        utility::print("settings of machineData is not a list; no settings are shown");
+        return rows;
+    }
+    for (const Json& entry : *it) {
+        if (!entry.is_object()) continue;
+        Row row;
+        if (auto name = entry.find("name"); name != entry.end() && name->is_string())
+            row.name = name->get<std::string>();
+        if (auto title = entry.find("title"); title != entry.end() && title->is_string())
+            row.title = title->get<std::string>();
+        auto flag = entry.find("boolean");
+        row.hasSwitch = flag != entry.end() && flag->is_boolean() && flag->get<bool>();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string storedField(const std::string& key) {
+    if (key == "sounds") return "soundeffects";
+    if (key == "notifications" || key == "specialeffects" || key == "turbo") return key;
+    return {};
+}
+
+bool startsOn(const Json& store, const std::string& key) {
+    const std::string field = storedField(key);
+    if (field.empty()) return true;
+    auto it = store.find(field);
+    // The additions beyond the three settings start off.
+    if (key == "turbo") return it != store.end() && it->is_boolean() && it->get<bool>();
+    return !(it != store.end() && it->is_boolean() && !it->get<bool>());
+}
+
+}  // namespace settings
+
+namespace {
+
+constexpr float kListX = 50, kListY = 75, kListW = 620, kListH = 980;
+constexpr float kRowH = 150;
+const engine::Color kCream = engine::Color::hex(0xFFF3D6);
+
+}  // namespace
+
+void SettingsScene::create(const engine::SceneParams&) {
+    engine::Display& d = app().display();
+    const float w = engine::kContentWidth, h = engine::kContentHeight;
+    auto veil = d.newRect(&view(), w / 2, h / 2, w, h);
+    veil->fill = engine::Color::rgb(0, 0, 0);
+    veil->alpha = 0.6f;
+    d.newImage(&view(), "machines/" + link_.levelPath + "/images/modalBG.png", w / 2,
+               kListY + kListH / 2);
+
+    list_ = engine::ScrollView::create(
+        app(), &view(), {.x = kListX, .y = kListY, .width = kListW, .height = kListH});
+    const std::vector<settings::Row> rows =
+        settings::readRows(link_.machineData ? link_.machineData() : nullptr);
+    auto sheet = d.loadSpriteSheet("images/settings/toggles.json", "images/settings/toggles.png");
+    const Json& store = link_.store();
+    float top = 40;  // below the panel's gold frame
+    int index = 0;
+    for (const settings::Row& row : rows) {
+        ++index;
+        auto band =
+            d.newRect(&list_->content(), kListW / 2, top + kRowH / 2, kListW - 60, kRowH - 6);
+        band->fill = index % 2 == 1 ? engine::Color{0.16f, 0.15f, 0.2f, 0.55f}
+                                    : engine::Color{0.3f, 0.17f, 0.08f, 0.55f};
+        auto title = d.newText(
+            &list_->content(),
+            {.text = row.title, .font = parts::font(1), .fontSize = 30, .wrapWidth = 400});
+        title->setAnchor(0, 0.5f);
+        title->setPosition(52, top + kRowH / 2);
+        title->setFillColor(kCream);
+        if (title->height > kRowH - 16) title->setScale((kRowH - 16) / title->height);
+        if (row.hasSwitch) {
+            auto toggle = engine::Switch::create(
+                app(), &list_->content(),
+                {.id = row.name,
+                 .initialOn = settings::startsOn(store, row.name),
+                 .sheet = sheet,
+                 .onPress = [this](engine::Switch& s, bool on) { apply(s.id(), on); }});
+            toggle->setPosition(kListW - 52 - 60, top + kRowH / 2);
+            switches_.push_back(toggle);
+        }
+        top += kRowH;
+    }
+    list_->setContentSize(kListW, top + 40);
+
+    parts::closeButton(app(), &view(), kListX + kListW - 10, kListY + 10, [this] { close(); });
+    keep(parts::backKey(app(), [this] { close(); }));
+}
+
+void SettingsScene::apply(const std::string& key, bool on) {
+    const std::string field = settings::storedField(key);
+    if (field.empty()) return;
+    link_.store()[field] = on;
+    if (link_.saveStore) link_.saveStore();
+    if (key == "sounds") {
+        if (on && link_.unmute) link_.unmute();
+        if (!on && link_.mute) link_.mute();
+    }
+}
+
+engine::Switch* SettingsScene::switchFor(const std::string& key) const {
+    for (const auto& s : switches_)
+        if (s->id() == key) return s.get();
+    return nullptr;
+}
+
+void SettingsScene::close() {
+    if (app().scenes().overlay() == this) app().scenes().hideOverlay();
+}
+
+}  // namespace game::scenes
