@@ -11,6 +11,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
 #include "game/app/hooks.h"
+#include "game/core/services.h"
 #include "game/scenes/myprofile.h"
 #include "game/scenes/payinfo.h"
 #include "game/scenes/paylines.h"
@@ -104,6 +105,18 @@ void installMenuScreens(engine::App& app, ScreensLink given) {
     scenes.registerScene(kPayInfoScene, [link] { return std::make_unique<PayInfoScene>(link); });
     scenes.registerScene(kPaylinesScene, [link] { return std::make_unique<PaylinesScene>(link); });
     scenes.registerScene(kProfileScene, [link] { return std::make_unique<ProfileScene>(link); });
+}
+
+void installMenu(engine::App& app, core::Services& services) {
+    ScreensLink link;
+    core::Machine* machine = &services.machine;
+    core::Overlays* overlays = &services.overlays;
+    link.reelsSpinning = [machine] { return machine->locked(); };
+    link.show = [overlays](const std::string& scene, bool fade, engine::SceneParams params) {
+        return overlays->show(scene, std::move(params), fade);
+    };
+    link.updateThumbnail = [machine] { machine->updateEverything(); };
+    installMenuScreens(app, std::move(link));
 }
 
 bool showMenu(const ScreensLink& link) {

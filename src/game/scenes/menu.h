@@ -10,6 +10,10 @@
 #include "engine/scenes/scene.h"
 #include "engine/time/tweens.h"
 
+namespace game::core {
+struct Services;
+}
+
 namespace engine {
 class App;
 class DisplayObject;
@@ -76,6 +80,10 @@ ScreensLink completeLink(engine::App& app, ScreensLink link = {});
 
 // Registers the menu, settings, pay table, payline chart and profile screens.
 void installMenuScreens(engine::App& app, ScreensLink link = {});
+
+// The menu screens as a feature of the machine: the spin lock, the overlays and the thumbnail
+// come from the machine's services.
+void installMenu(engine::App& app, core::Services& services);
 
 // Shows the menu unless the reels spin; false when it was refused.
 bool showMenu(const ScreensLink& link);

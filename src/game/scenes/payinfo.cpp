@@ -95,7 +95,8 @@ constexpr float kCell = 100;
 constexpr float kColumnWidth = 720 / 3;  // 240
 constexpr float kRowHeight = 110;
 constexpr float kLineGap = 30;
-constexpr float kTop = 150, kBottom = 1150;  // the band the table is centred in
+constexpr float kTop = 140, kBottom = 1150;  // the band the table is centred in
+constexpr float kSmallest = 0.72f;
 const engine::Color kYellow = engine::Color::hex(0xFFE25A);
 const engine::Color kLavender = engine::Color::hex(0xC9B8FF);
 
@@ -200,14 +201,14 @@ void PayInfoScene::build(const payinfo::PayData& data) {
                                                        timing.freeSpinsFromScatters),
                              .font = parts::font(1),
                              .fontSize = 26,
-                             .wrapWidth = 550 - kCell});
+                             .wrapWidth = 550});
             rule->setAnchor(0, 0);
             rule->setPosition(kCell + 12, texts.empty() ? 12 : bottom + 4);
             rule->setFillColor(engine::Color::hex(0xF2ECFF));
             bottom = rule->y + rule->height;
         }
         block = saved;
-        const float height = std::max(120.0f, std::max(kCell, bottom) + 20);
+        const float height = std::max(kCell + 12, bottom + 14);
         above += height;
         part->y = -above;
         shown_.push_back(texts);
@@ -219,9 +220,14 @@ void PayInfoScene::build(const payinfo::PayData& data) {
     list_ = engine::ScrollView::create(
         app(), &view(), {.x = 0, .y = kTop, .width = engine::kContentWidth, .height = room});
     list_->content().insert(block);
-    block->x = (engine::kContentWidth - box.w) / 2 - box.x;
-    block->y = box.h < room ? (room - box.h) / 2 - box.y : 10 - box.y;
-    list_->setContentSize(engine::kContentWidth, std::max(room, box.h + 20));
+    // A table a little too tall is drawn smaller; a much taller one scrolls.
+    const float scale = std::clamp(
+        std::min((room - 10) / box.h, (engine::kContentWidth - 40) / box.w), kSmallest, 1.0f);
+    block->setScale(scale);
+    const float shownW = box.w * scale, shownH = box.h * scale;
+    block->x = (engine::kContentWidth - shownW) / 2 - box.x * scale;
+    block->y = shownH <= room ? (room - shownH) / 2 - box.y * scale : 10 - box.y * scale;
+    list_->setContentSize(engine::kContentWidth, std::max(room, shownH + 20));
 
     auto next = d.newImage(&view(), "images/myprofile/next-button.png", engine::kContentWidth - 70,
                            engine::kContentHeight - 70);
