@@ -18,6 +18,14 @@ constexpr size_t kShownChars = 48;
 constexpr float kPadding = 12;
 constexpr double kBlinkMs = 530;
 
+// Control characters are kept in the text but drawn as spaces: a line break must not make
+// a second line.
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return text;
+}
+
 }  // namespace
 
 TextField::TextField(App& app, Options options)
@@ -234,10 +242,10 @@ void TextField::layout() {
     if (n - firstShown_ < kShownChars) firstShown_ = n > kShownChars ? n - kShownChars : 0;
     firstShown_ = std::min(firstShown_, cursor_);
 
-    label_->setText(utf8::slice(text_, firstShown_, kShownChars));
+    label_->setText(printable(utf8::slice(text_, firstShown_, kShownChars)));
     auto widthOf = [this](size_t chars) {
         if (chars == 0) return 0.0f;
-        measure_->setText(utf8::slice(text_, firstShown_, chars));
+        measure_->setText(printable(utf8::slice(text_, firstShown_, chars)));
         return measure_->width;
     };
     const float clipWidth = clip_->width;

@@ -9,6 +9,7 @@
 #include "game/core/hud.h"
 #include "game/core/text_fields.h"
 #include "game/utilities/number_format.h"
+#include "game/utilities/usernames.h"
 
 namespace game::core {
 namespace {
@@ -94,7 +95,8 @@ void Hud::updateThumbnail() {
     // right of the bar).
     const float diamondLeft = static_cast<float>(machine().diamonds.x) + 20 - 60;
     const float room = diamondLeft - 6 - left - 8;
-    auto name = display.newText(topBar_.get(), {.text = store.username,
+    // Shown safe for one line; the record keeps the name as typed.
+    auto name = display.newText(topBar_.get(), {.text = utility::shownName(store.username, 24, ""),
                                                 .font = std::string(),
                                                 .fontSize = 25,
                                                 .align = engine::TextAlign::left});

@@ -11,6 +11,7 @@
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/records.h"
+#include "game/utilities/usernames.h"
 
 namespace game::scenes {
 
@@ -62,14 +63,7 @@ int avatarFrame(const engine::SpriteSheet& sheet, const Json& store) {
 }
 
 std::string shownName(std::string_view name, size_t maxChars) {
-    if (name.empty()) return "No Name";
-    std::string clean =
-        engine::utf8::repaired(name.substr(0, std::min<size_t>(name.size(), 4 * (maxChars + 1))));
-    for (char& c : clean)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    if (engine::utf8::length(clean) > maxChars)
-        clean = engine::utf8::slice(clean, 0, maxChars) + "\xE2\x80\xA6";  // …
-    return clean;
+    return utility::shownName(name, maxChars);
 }
 
 std::optional<std::string> cutAfterEdit(const std::string& text, size_t editStart) {

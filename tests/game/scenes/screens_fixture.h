@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/scenes/scene_manager.h"
 #include "game/core/machine/machine_fixture.h"
@@ -36,6 +38,29 @@ class ScreensTest : public core::testing::MachineTest {
         ASSERT_FALSE(shot.empty());
         if (const char* dir = std::getenv("ORVANTI_SCREENS_DIR"))
             shot.savePng(std::filesystem::path(dir) / (name + ".png"));
+    }
+    // Every text on the stage (the machine's, the overlay's and the notices').
+    std::vector<std::string> textsOnScreen() {
+        std::vector<std::string> texts;
+        gatherTexts(app()->display().stage(), texts);
+        return texts;
+    }
+    bool textsOnScreenContain(const std::string& exact) {
+        const auto texts = textsOnScreen();
+        return std::find(texts.begin(), texts.end(), exact) != texts.end();
+    }
+    bool hasNoticeContaining(const std::string& part) {
+        for (const std::string& text : textsOnScreen())
+            if (text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    static void gatherTexts(const engine::Group& group, std::vector<std::string>& texts) {
+        for (const auto& child : group.children()) {
+            if (auto text = std::dynamic_pointer_cast<engine::Text>(child))
+                texts.push_back(text->text());
+            else if (child->isGroup())
+                gatherTexts(static_cast<const engine::Group&>(*child), texts);
+        }
     }
     // The object of that name in the overlay's view, searched depth first.
     std::shared_ptr<engine::DisplayObject> find(const std::string& name) {

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "game/scenes/payinfo.h"
+#include "game/scenes/paylines.h"
+#include "game/scenes/screens_fixture.h"
+
+namespace game::scenes::testing {
+namespace {
+
+core::PayEntry number(double v) {
+    return {true, v, ""};
+}
+core::PayEntry text(const char* t) {
+    return {false, 0, t};
+}
+
+TEST(PayTableRules, LinesLongestRunFirstAtTheBetAndRulesFilledIn) {
+    struct Case {
+        std::vector<core::PayEntry> runs;
+        double bet;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{number(0), number(0), number(5), number(20), number(100)},
+         5,
+         {"x5 -  500", "x4 -  100", "x3 -  25"}},
+        {{number(0), number(0), number(5), number(20), number(100)},
+         10,
+         {"x5 -  1000", "x4 -  200", "x3 -  50"}},
+        {{number(0), text("x"), number(-3), number(0)}, 5, {}},  // all 0 or not numbers
+        {{number(0.5)}, 5, {"x1 -  2.5"}},
+        {{}, 5, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(payinfo::payoutLines(c.runs, c.bet), c.lines);
+
+    EXPECT_EQ(payinfo::ruleText("SCATTER_ICONS_NEEDED or more win SCATTER_FREE_SPINS spins", 3, 10),
+              "3 or more win 10 spins");
+    EXPECT_EQ(payinfo::ruleText("Plain words stay.", 3, 10), "Plain words stay.");
+    EXPECT_EQ(payinfo::returnLine(Json::object()), "");
+    EXPECT_NE(payinfo::returnLine({{"rtp", 0.95}, {"hitFrequency", 0.3}, {"spins", 1000000}})
+                  .find("95.0 %"),
+              std::string::npos);
+}
+
+TEST(PaylineChart, LayoutAndPointsDivideByNothingAndIndexNothing) {
+    const auto shipped = paylines::layout(5, 3, 20);
+    EXPECT_EQ(shipped.square, 28);
+    EXPECT_EQ(shipped.chartHeight, 84);
+    ASSERT_EQ(shipped.charts.size(), 10u);
+    // Four rows of 3, 3, 3 and 1.
+    EXPECT_EQ(shipped.charts[2].left, 2 * (140 + 48));
+    EXPECT_EQ(shipped.charts[3].top, 84 + 50);
+    EXPECT_EQ(shipped.charts[9].top, 3 * (84 + 50));
+    EXPECT_EQ(shipped.charts[9].left, 0);
+    EXPECT_EQ(shipped.charts[9].first, 19);
+    EXPECT_EQ(paylines::layout(5, 3, 7).charts.size(), 4u);  // the last chart holds one
+    EXPECT_TRUE(paylines::layout(0, 3, 20).charts.empty());
+    EXPECT_TRUE(paylines::layout(5, 0, 20).charts.empty());
+
+    const auto pts = paylines::points({6, 2, 0, 16, 15}, 5, 3, 28);
+    ASSERT_EQ(pts.size(), 3u);  // 0 and 16 lie outside a 5 x 3 grid; 15 is the last cell
+    EXPECT_EQ(pts[0].x, 14);
+    EXPECT_EQ(pts[0].y, 42);
+    EXPECT_TRUE(paylines::points({1, 2}, 0, 3, 28).empty());
+}
+
+using PayScreensTest = ScreensTest;
+
+TEST_F(PayScreensTest, PayTableFollowsTheBetAndTheArrowsSwitchScreens) {
+    startScreens();
+    store()["betAmount"] = 5;
+    ASSERT_TRUE(open(kPayInfoScene));
+    auto* table = overlay<PayInfoScene>();
+    ASSERT_TRUE(table->built());
+    const auto atFive = table->shownPayouts();
+    app().pressKey("back");
+    app().frames(2);
+    EXPECT_FALSE(scenes().overlayShown());
+
+    store()["betAmount"] = 10;
+    ASSERT_TRUE(open(kPayInfoScene));
+    const auto atTen = overlay<PayInfoScene>()->shownPayouts();
+    ASSERT_EQ(atFive.size(), atTen.size());
+    auto amount = [](const std::string& line) {
+        return std::stod(line.substr(line.find('-') + 1));
+    };
+    for (size_t icon = 0; icon < atFive.size(); ++icon) {
+        ASSERT_EQ(atFive[icon].size(), atTen[icon].size());
+        for (size_t k = 0; k < atFive[icon].size(); ++k)
+            EXPECT_DOUBLE_EQ(amount(atTen[icon][k]), 2 * amount(atFive[icon][k]));
+    }
+    EXPECT_EQ(atFive[0].size(), 3u);  // the sapphire 10 pays runs of 3, 4 and 5
+
+    app().tap(*find("nextButton"));
+    app().frames(2);
+    ASSERT_EQ(scenes().overlayName(), kPaylinesScene);
+    auto* chart = overlay<PaylinesScene>();
+    EXPECT_EQ(chart->chartsDrawn(), 10);
+    EXPECT_EQ(chart->linesDrawn(), 20);
+    app().tap(*find("backButton"));
+    app().frames(2);
+    EXPECT_EQ(scenes().overlayName(), kPayInfoScene);
+    app().tap(*find("closeButton"));
+    app().frames(2);
+    EXPECT_FALSE(scenes().overlayShown());
+}
+
+TEST_F(PayScreensTest, MissingOrBrokenFilesLeaveTheBackgroundAndAWayOut) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::optional<std::string>> files;
+    };
+    const Case cases[] = {
+        {"no pay table", {{"winningcombos.json", std::nullopt}}},
+        {"reel data that is not JSON", {{"reeldata.json", std::string("{ nope")}}},
+    };
+    for (const Case& c : cases) {
+        core::testing::MachineOptions options;
+        options.files = c.files;
+        startScreens(options);
+        // A machine scene that stops at a missing file installs no features: the screens
+        // are registered by hand.
+        installMenuScreens(app().app());
+        for (const char* name : {kPayInfoScene, kPaylinesScene}) {
+            ASSERT_TRUE(open(name)) << c.what;
+            if (auto* table = overlay<PayInfoScene>()) {
+                EXPECT_FALSE(table->built()) << c.what;
+            }
+            if (auto* chart = overlay<PaylinesScene>()) {
+                EXPECT_EQ(chart->chartsDrawn(), 0) << c.what;
+            }
+            ASSERT_NE(find("closeButton"), nullptr) << c.what;
+            app().tap(*find("closeButton"));
+            app().frames(2);
+            EXPECT_FALSE(scenes().overlayShown()) << c.what;
+            ASSERT_TRUE(open(name));
+            app().pressKey("back");
+            app().frames(2);
+            EXPECT_FALSE(scenes().overlayShown()) << c.what;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(PayScreensTest, PaylinesOutsideTheGridAreSkippedNotFollowed) {
+    core::testing::MachineOptions options;
+    options.winningCombos = [](Json& combos) {
+        combos["paylines"] = Json::parse(R"([[6, 7, 8, 9, 10], [1, 99, -4, "x", 5], [], [11]])");
+        combos["paylineColors"] = Json::parse(R"(["red", "nosuchcolour"])");
+    };
+    startScreens(options);
+    ASSERT_TRUE(open(kPaylinesScene));
+    auto* chart = overlay<PaylinesScene>();
+    EXPECT_EQ(chart->chartsDrawn(), 2);
+    EXPECT_EQ(chart->linesDrawn(), 3);  // the empty line draws nothing
+}
+
+}  // namespace
+}  // namespace game::scenes::testing
