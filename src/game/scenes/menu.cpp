@@ -18,8 +18,8 @@
 #include "game/scenes/settings.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
-#include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
 #include "game/utilities/toast.h"
 
@@ -37,9 +37,9 @@ namespace game::scenes {
 
 ScreensLink completeLink(engine::App& app, ScreensLink link) {
     link.app = &app;
-    if (!link.store) link.store = []() -> Json& { return globals().storeTable; };
+    if (!link.store) link.store = []() -> records::PlayerRecord& { return globals().storeTable; };
     if (!link.saveStore)
-        link.saveStore = [] { loadsave::saveTable(globals().storeTable, records::kStoreFile); };
+        link.saveStore = [] { globals().saves.saveAt(SaveOccasion::playerChange); };
     if (!link.machineData)
         link.machineData = []() -> const Json* {
             const auto& data = globals().machineData;
@@ -87,7 +87,8 @@ ScreensLink completeLink(engine::App& app, ScreensLink link) {
     if (!link.isDebug) link.isDebug = [] { return globals().isDebug; };
     if (!link.enableDebug) link.enableDebug = [] { globals().isDebug = true; };
     if (link.deviceId.empty()) {
-        link.deviceId = records::text(globals().deviceTable, "deviceID", globals().deviceId);
+        link.deviceId = globals().deviceTable.deviceID.empty() ? globals().deviceId
+                                                               : globals().deviceTable.deviceID;
     }
     if (link.appVersion.empty())
         link.appVersion = std::string(ORVANTI_APP_VERSION) + "(" + ORVANTI_BUILD_CODE + ")";
@@ -252,9 +253,9 @@ void MenuScene::buildTopBar() {
         return true;
     });
 
-    const Json& store = link_.store();
+    const records::PlayerRecord& store = link_.store();
     auto sheet = profile::avatarSheet(d);
-    auto avatar = d.newImage(panel_.get(), sheet, profile::avatarFrame(*sheet, store));
+    auto avatar = d.newImage(panel_.get(), sheet, profile::avatarFrame(*sheet, store.avatar));
     utility::fitImage(*avatar, 100, 100, false);
     avatar->setAnchor(0.5f, 0.5f);
     avatar->setPosition(18 + 55, kTopBarHeight / 2 - 3);
@@ -264,10 +265,9 @@ void MenuScene::buildTopBar() {
     ring->strokeWidth = 4;
 
     const float left = 145, room = kWidth - left - 18;
-    auto name =
-        d.newText(panel_.get(), {.text = profile::shownName(records::text(store, "username")),
-                                 .font = parts::font(1),
-                                 .fontSize = 22});
+    auto name = d.newText(
+        panel_.get(),
+        {.text = profile::shownName(store.username), .font = parts::font(1), .fontSize = 22});
     name->setAnchor(0, 0.5f);
     name->setPosition(left, kTopBarHeight / 2 - 14);
     name->setFillColor({1, 1, 1, 1});

@@ -9,6 +9,7 @@
 #include "engine/input/events.h"
 #include "engine/scenes/scene.h"
 #include "engine/time/tweens.h"
+#include "game/utilities/records.h"
 
 namespace game::core {
 struct Services;
@@ -42,7 +43,7 @@ inline constexpr const char* kProfileScene = "scenes/myprofile";
 struct ScreensLink {
     engine::App* app = nullptr;
     // The player record, and its save to gamestore.json.
-    std::function<Json&()> store;
+    std::function<records::PlayerRecord&()> store;
     std::function<void()> saveStore;
     // The machine's machinedata.json as start-up decoded it; null when it had none.
     std::function<const Json*()> machineData;

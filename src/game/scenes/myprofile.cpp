@@ -25,9 +25,8 @@ std::shared_ptr<engine::SpriteSheet> avatarSheet(engine::Display& display) {
                                    "images/myprofile/avatars/avatars.png");
 }
 
-std::optional<int> avatarNumber(const Json& store) {
-    auto it = store.find("avatar");
-    if (it == store.end()) return 0;
+std::optional<int> avatarNumber(const Json& avatar) {
+    const Json* it = &avatar;
     if (it->is_number_integer()) {
         const auto v = it->get<int64_t>();
         if (v < 0 || v > 1'000'000) return std::nullopt;
@@ -50,9 +49,9 @@ std::optional<int> avatarNumber(const Json& store) {
     return std::nullopt;
 }
 
-int avatarFrame(const engine::SpriteSheet& sheet, const Json& store) {
+int avatarFrame(const engine::SpriteSheet& sheet, const Json& avatar) {
     const int fallback = sheet.frameIndex("0").value_or(1);
-    const std::optional<int> number = avatarNumber(store);
+    const std::optional<int> number = avatarNumber(avatar);
     if (!number) {
         utility::print("avatar of the player record is not a whole number; the default is shown");
         return fallback;
@@ -135,8 +134,7 @@ void ProfileScene::create(const engine::SceneParams&) {
 
     drawThumbnail();
 
-    const Json& store = link_.store();
-    std::string name = records::text(store, "username");
+    std::string name = link_.store().username;
     if (name.empty()) name = "No Name";
     field_ = engine::TextField::create(
         app(), panel_.get(),
@@ -197,7 +195,7 @@ void ProfileScene::drawThumbnail() {
     back->fill = engine::RadialGradient{engine::Color::hex(0x6A3FE0), engine::Color::hex(0x1E0F5C)};
     back->setStrokeColor(engine::Color::hex(0xF5B324));
     back->strokeWidth = 5;
-    auto avatar = d.newImage(group.get(), sheet_, avatarFrame(*sheet_, link_.store()));
+    auto avatar = d.newImage(group.get(), sheet_, avatarFrame(*sheet_, link_.store().avatar));
     utility::fitImage(*avatar, 104, 104, true);
     thumbnail_ = group;
 }
@@ -210,7 +208,7 @@ void ProfileScene::showPage(int page) {
     outline_.reset();
     const int first = (page_ - 1) * kPerPage + 1;
     const int last = std::min(page_ * kPerPage, kOffered);
-    const std::optional<int> chosen = avatarNumber(link_.store());
+    const std::optional<int> chosen = avatarNumber(link_.store().avatar);
     for (int position = first; position <= last; ++position) {
         const int number = position - 1;
         const int slot = position - first;
@@ -275,7 +273,7 @@ void ProfileScene::showPage(int page) {
 }
 
 void ProfileScene::chooseAvatar(int number) {
-    link_.store()["avatar"] = number;
+    link_.store().avatar = number;
     drawThumbnail();
     showPage(page_);
 }
@@ -283,10 +281,9 @@ void ProfileScene::chooseAvatar(int number) {
 void ProfileScene::saveProfile() {
     if (saved_) return;
     saved_ = true;
-    Json& store = link_.store();
-    const SavedName saved =
-        nameToSave(field_->text(), records::text(store, "username"), link_.debugUserName);
-    store["username"] = saved.username;
+    records::PlayerRecord& store = link_.store();
+    const SavedName saved = nameToSave(field_->text(), store.username, link_.debugUserName);
+    store.username = saved.username;
     if (saved.debug && link_.enableDebug) link_.enableDebug();
     if (link_.dispatch) link_.dispatch("debugger", saved.debug ? "show" : "hide", Json::object());
     if (link_.saveStore) link_.saveStore();

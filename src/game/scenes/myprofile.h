@@ -35,10 +35,10 @@ inline constexpr int kPages = (kOffered + kPerPage - 1) / kPerPage;
 // The avatar sheet images/myprofile/avatars/avatars: frame n is the avatar named n - 1.
 std::shared_ptr<engine::SpriteSheet> avatarSheet(engine::Display& display);
 // `avatar` of the record as a number: a whole number stored as text or as a number.
-std::optional<int> avatarNumber(const Json& store);
+std::optional<int> avatarNumber(const Json& avatar);
 // The sheet frame of the record's avatar; the default avatar "0" (with a log line) when the
 // record's value is not a whole number or names no frame.
-int avatarFrame(const engine::SpriteSheet& sheet, const Json& store);
+int avatarFrame(const engine::SpriteSheet& sheet, const Json& avatar);
 
 // A user name as screens show it: broken UTF-8 repaired, control characters as spaces, at most
 // maxChars characters (then an ellipsis), and "No Name" for the empty name.

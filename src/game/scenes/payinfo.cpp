@@ -142,7 +142,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
     title(d, &view(), "PAY TABLE");
     const core::ReelData& reels = *data.reels;
     const core::WinningCombos& combos = *data.combos;
-    const double bet = records::number(link_.store(), "betAmount", 0);
+    const double bet = link_.store().betAmount.toDouble();
     auto sheet = d.loadSpriteSheet("machines/" + link_.levelPath + "/images/reels/reels.json",
                                    "machines/" + link_.levelPath + "/images/reels/reels.png");
 

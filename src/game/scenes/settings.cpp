@@ -34,19 +34,16 @@ std::vector<Row> readRows(const Json* machineData) {
     return rows;
 }
 
-std::string storedField(const std::string& key) {
-    if (key == "sounds") return "soundeffects";
-    if (key == "notifications" || key == "specialeffects" || key == "turbo") return key;
-    return {};
+bool* storedField(records::PlayerRecord& store, const std::string& key) {
+    if (key == "sounds") return &store.soundeffects;
+    if (key == "notifications") return &store.notifications;
+    if (key == "specialeffects") return &store.specialeffects;
+    return nullptr;
 }
 
-bool startsOn(const Json& store, const std::string& key) {
-    const std::string field = storedField(key);
-    if (field.empty()) return true;
-    auto it = store.find(field);
-    // The additions beyond the three settings start off.
-    if (key == "turbo") return it != store.end() && it->is_boolean() && it->get<bool>();
-    return !(it != store.end() && it->is_boolean() && !it->get<bool>());
+bool startsOn(records::PlayerRecord& store, const std::string& key) {
+    const bool* field = storedField(store, key);
+    return field ? *field : true;
 }
 
 }  // namespace settings
@@ -73,7 +70,7 @@ void SettingsScene::create(const engine::SceneParams&) {
     const std::vector<settings::Row> rows =
         settings::readRows(link_.machineData ? link_.machineData() : nullptr);
     auto sheet = d.loadSpriteSheet("images/settings/toggles.json", "images/settings/toggles.png");
-    const Json& store = link_.store();
+    records::PlayerRecord& store = link_.store();
     auto heading = d.newText(&view(), {.text = "SETTINGS",
                                        .font = parts::font(2),
                                        .fontSize = 64,
@@ -117,9 +114,9 @@ void SettingsScene::create(const engine::SceneParams&) {
 }
 
 void SettingsScene::apply(const std::string& key, bool on) {
-    const std::string field = settings::storedField(key);
-    if (field.empty()) return;
-    link_.store()[field] = on;
+    bool* field = settings::storedField(link_.store(), key);
+    if (!field) return;
+    *field = on;
     if (link_.saveStore) link_.saveStore();
     if (key == "sounds") {
         if (on && link_.unmute) link_.unmute();

@@ -27,11 +27,11 @@ struct Row {
 // a title that is not text shows empty; only `boolean` true gives a switch.
 std::vector<Row> readRows(const Json* machineData);
 
-// The record field a row key stores in ("sounds" -> "soundeffects"); empty for other keys.
-std::string storedField(const std::string& key);
+// The record field a row key stores in ("sounds" -> soundeffects); null for other keys.
+bool* storedField(records::PlayerRecord& store, const std::string& key);
 
 // Whether a row's switch starts on: off only when its stored value is false.
-bool startsOn(const Json& store, const std::string& key);
+bool startsOn(records::PlayerRecord& store, const std::string& key);
 
 }  // namespace settings
 

@@ -14,9 +14,9 @@ using ScreensLook = ScreensTest;
 // are written there (the README's screenshots).
 TEST_F(ScreensLook, EveryScreenOverTheMachine) {
     startScreens();
-    store()["username"] = "Nova Starling";
-    store()["avatar"] = 23;
-    store()["betAmount"] = 25;
+    store().username = "Nova Starling";
+    store().avatar = 23;
+    store().betAmount = game::Credits(25);
 
     ASSERT_TRUE(open(kMenuScene));
     app().advance(600);  // slid in

@@ -101,7 +101,7 @@ TEST_F(MenuTest, EntriesOpenTheirScreensAndTheRestSayWhatIsMissing) {
     startScreens();
     std::vector<std::string> opened;
     globals().isDebug = true;
-    store()["username"] = "";
+    store().username = "";
     MenuScene* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->entryLabels().size(), 6u);

@@ -68,7 +68,7 @@ using PayScreensTest = ScreensTest;
 
 TEST_F(PayScreensTest, PayTableFollowsTheBetAndTheArrowsSwitchScreens) {
     startScreens();
-    store()["betAmount"] = 5;
+    store().betAmount = game::Credits(5);
     ASSERT_TRUE(open(kPayInfoScene));
     auto* table = overlay<PayInfoScene>();
     ASSERT_TRUE(table->built());
@@ -77,7 +77,7 @@ TEST_F(PayScreensTest, PayTableFollowsTheBetAndTheArrowsSwitchScreens) {
     app().frames(2);
     EXPECT_FALSE(scenes().overlayShown());
 
-    store()["betAmount"] = 10;
+    store().betAmount = game::Credits(10);
     ASSERT_TRUE(open(kPayInfoScene));
     const auto atTen = overlay<PayInfoScene>()->shownPayouts();
     ASSERT_EQ(atFive.size(), atTen.size());

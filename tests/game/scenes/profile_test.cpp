@@ -52,7 +52,7 @@ TEST_F(ProfileTest, NameFieldEditsAndLimits) {
     };
     for (const Case& c : cases) {
         startScreens();
-        store()["username"] = c.before;
+        store().username = c.before;
         ASSERT_TRUE(open(kProfileScene)) << c.what;
         auto* screen = overlay<ProfileScene>();
         engine::TextField& field = *screen->field();
@@ -65,7 +65,7 @@ TEST_F(ProfileTest, NameFieldEditsAndLimits) {
         app().pressKey("back");  // leaving saves
         app().frames(2);
         EXPECT_FALSE(scenes().overlayShown()) << c.what;
-        EXPECT_EQ(store()["username"], c.stored) << c.what;
+        EXPECT_EQ(store().username, c.stored) << c.what;
         EXPECT_EQ(loadsave::loadTable(records::kStoreFile)->at("username"), c.stored) << c.what;
         EXPECT_EQ(globals().isDebug, c.debug) << c.what;
         EXPECT_FALSE(app()->input().textEntryActive()) << c.what;
@@ -81,7 +81,7 @@ TEST_F(ProfileTest, ChosenAvatarIsSavedShownAndSurvivesARestart) {
     for (int i = 0; i < 3; ++i) app().tap(*find("nextPage"));
     EXPECT_EQ(screen->page(), 4);
     app().tap(*findIn(*screen->grid(), "avatar42"));
-    EXPECT_EQ(store()["avatar"], 42);  // at once, not yet saved
+    EXPECT_EQ(store().avatar, 42);  // at once, not yet saved
     // The close button saves and hides.
     app().tap(*find("closeButton"));
     app().frames(2);
@@ -92,7 +92,9 @@ TEST_F(ProfileTest, ChosenAvatarIsSavedShownAndSurvivesARestart) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->at("avatar"), 42);
     auto sheet = profile::avatarSheet(app()->display());
-    EXPECT_EQ(profile::avatarFrame(*sheet, *saved), *sheet->frameIndex("42"));
+    const records::PlayerRecord read =
+        records::readPlayer(*saved, 1'700'000'000, globals().random());
+    EXPECT_EQ(profile::avatarFrame(*sheet, read.avatar), *sheet->frameIndex("42"));
 }
 
 TEST(ProfileRules, AvatarValuesOfEveryKindFindAFrame) {
@@ -116,8 +118,7 @@ TEST(ProfileRules, AvatarValuesOfEveryKindFindAFrame) {
         {" 5", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(profile::avatarNumber(Json{{"avatar", c.avatar}}), c.number) << c.avatar.dump();
-    EXPECT_EQ(profile::avatarNumber(Json::object()), 0);
+        EXPECT_EQ(profile::avatarNumber(c.avatar), c.number) << c.avatar.dump();
 
     EXPECT_EQ(profile::cutAfterEdit("abcdefghijklmnop", 15), "abcdefghijklmno");
     EXPECT_EQ(profile::cutAfterEdit("abcdefghijklmnop", 14), std::nullopt);  // position 15
@@ -128,16 +129,16 @@ TEST(ProfileRules, AvatarValuesOfEveryKindFindAFrame) {
 
 TEST_F(ProfileTest, BadAvatarsAndHugeNamesOpenEveryScreenAndFitTheirBoxes) {
     startScreens();
-    store()["avatar"] = "not a number";
-    store()["username"] = "\x01\x02" + std::string(10000, 'M') + "\n\x7F";
+    store().avatar = "not a number";
+    store().username = "\x01\x02" + std::string(10000, 'M') + "\n\x7F";
     ASSERT_TRUE(open(kProfileScene));
     EXPECT_EQ(overlay<ProfileScene>()->field()->text().size(), 10004u);
     snapshot("profile-huge-name");
     app().pressKey("back");
     app().frames(2);
-    EXPECT_EQ(store()["username"].get<std::string>().size(), 10004u);  // nothing is filtered
+    EXPECT_EQ(store().username.size(), 10004u);  // nothing is filtered
 
-    store()["avatar"] = 5000;
+    store().avatar = 5000;
     ASSERT_TRUE(showMenu(completeLink(app().app())));
     app().advance(600);
     // The name in the menu's top bar stays inside the panel.

@@ -29,19 +29,23 @@ TEST(SettingsRows, MalformedRowsNeverBreakTheScreen) {
         EXPECT_TRUE(settings::readRows(&odd).empty()) << text;
     }
     EXPECT_TRUE(settings::readRows(nullptr).empty());
-    // A missing or non-false value starts on; only false starts off.
-    EXPECT_TRUE(settings::startsOn(Json::object(), "sounds"));
-    EXPECT_TRUE(settings::startsOn(Json{{"soundeffects", "no"}}, "sounds"));
-    EXPECT_FALSE(settings::startsOn(Json{{"soundeffects", false}}, "sounds"));
-    EXPECT_TRUE(settings::startsOn(Json{{"soundeffects", false}}, "unknown"));
+    // A switch starts off only when its stored value is false; other keys start on.
+    records::PlayerRecord record;
+    EXPECT_TRUE(settings::startsOn(record, "sounds"));
+    record.soundeffects = false;
+    EXPECT_FALSE(settings::startsOn(record, "sounds"));
+    EXPECT_TRUE(settings::startsOn(record, "unknown"));
 }
 
 using SettingsTest = ScreensTest;
 
 TEST_F(SettingsTest, EachSwitchRoundTripsThroughTheRecordAndSoundTakesEffectAtOnce) {
     startScreens();
+    // A record without the three values reads them as on.
+    Json stored = records::toJson(store());
     for (const char* field : {"soundeffects", "notifications", "specialeffects"})
-        store().erase(field);
+        stored.erase(field);
+    store() = records::readPlayer(stored, 1'700'000'000, globals().random());
     ASSERT_TRUE(open(kSettingsScene));
     auto* screen = overlay<SettingsScene>();
     ASSERT_NE(screen, nullptr);
@@ -54,13 +58,13 @@ TEST_F(SettingsTest, EachSwitchRoundTripsThroughTheRecordAndSoundTakesEffectAtOn
     // shows it too).
     globals().sounds->playSound("reelspinning", {.loops = -1});
     app().tap(*screen->switchFor("sounds"));
-    EXPECT_EQ(store()["soundeffects"], false);
+    EXPECT_EQ(store().soundeffects, false);
     EXPECT_EQ(loadsave::loadTable(records::kStoreFile)->at("soundeffects"), false);
     EXPECT_EQ(app()->audio().masterVolume(), 0);
     EXPECT_EQ(soundButtonOnTop(), "soundButtonMute");
 
     app().tap(*screen->switchFor("specialeffects"));
-    EXPECT_EQ(store()["specialeffects"], false);
+    EXPECT_EQ(store().specialeffects, false);
 
     // Built again from the record: the two stay off.
     app().pressKey("back");
@@ -74,7 +78,7 @@ TEST_F(SettingsTest, EachSwitchRoundTripsThroughTheRecordAndSoundTakesEffectAtOn
 
     // Sound on again: full volume.
     app().tap(*screen->switchFor("sounds"));
-    EXPECT_EQ(store()["soundeffects"], true);
+    EXPECT_EQ(store().soundeffects, true);
     EXPECT_EQ(app()->audio().masterVolume(), 1);
     EXPECT_EQ(soundButtonOnTop(), "soundButton");
 
