@@ -39,13 +39,15 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     const auto start = std::chrono::steady_clock::now();
-    const OddsTally tally = simulateInBlocks(load.definition, options.spins, seed, threads);
+    const OddsTally tally =
+        simulateInBlocks(load.definition, options.spins, seed, threads, false, true);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
     out << "Odds simulation of machine " << options.levelPath << ": " << options.spins
         << " spins, seed " << seed << "\n";
     out << oddsReport(tally) << "\n";
     out << designerFigures(load.definition, tally);
+    out << wholeGameFigures(load.definition, tally.wholeGame);
     out << elapsedLine(elapsed.count(), options.spins, threads);
     return 0;
 }

@@ -80,6 +80,7 @@ void OddsTally::add(const OddsTally& other) {
     scatterSpins += other.scatterSpins;
     minigameSpins += other.minigameSpins;
     bonusSpins += other.bonusSpins;
+    wholeGame.add(other.wholeGame);
 }
 
 namespace {
@@ -169,7 +170,8 @@ void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally&
 }
 
 void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::Random& random,
-                   long long spins, bool minigameOddsRunning, OddsTally& tally) {
+                   long long spins, bool minigameOddsRunning, OddsTally& tally,
+                   engine::Random* seriesRandom) {
     // The simulation measures the machine, so a developer switch waiting for the next real
     // spin is neither used nor cleared here.
     DeveloperSwitches flags;
@@ -184,6 +186,7 @@ void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::
         rules.restingGrid(grid, visible);
         rules.resolveSpin(visible, random, stake, outcome);
         count(rules, kinds, outcome, tally);
+        if (seriesRandom) countWholeGame(rules, selector, *seriesRandom, outcome, tally.wholeGame);
     }
 }
 
@@ -227,7 +230,7 @@ uint64_t blockSeed(uint64_t seed, uint64_t block) {
 }
 
 OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64_t seed,
-                           int threads, bool minigameOddsRunning) {
+                           int threads, bool minigameOddsRunning, bool wholeGame) {
     spins = std::max<long long>(spins, 0);
     const long long size = blockSize(spins);
     const long long blocks = (spins + size - 1) / size;
@@ -238,10 +241,13 @@ OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64
         SymbolSelector selector(def);
         for (long long b = next++; b < blocks; b = next++) {
             engine::Random random(blockSeed(seed, static_cast<uint64_t>(b)));
+            // The series draw apart, so the paid spins are the same with or without them.
+            engine::Random series(blockSeed(~seed, static_cast<uint64_t>(b)));
             const long long count = std::min(size, spins - b * size);
             // Counted on the worker's own tally: neighbouring blocks share cache lines.
             OddsTally block(def.iconCount());
-            simulateSpins(rules, selector, random, count, minigameOddsRunning, block);
+            simulateSpins(rules, selector, random, count, minigameOddsRunning, block,
+                          wholeGame ? &series : nullptr);
             results[static_cast<std::size_t>(b)] = std::move(block);
         }
     };

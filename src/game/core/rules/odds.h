@@ -9,6 +9,7 @@
 #include "game/core/definition.h"
 #include "game/core/rules/outcome.h"
 #include "game/core/rules/selection.h"
+#include "game/core/rules/whole_game.h"
 
 // The odds simulation: plays many spins without drawing anything and counts how often each
 // icon landed as a special icon or won a payline, and what the machine paid. Each spin is drawn
@@ -39,15 +40,18 @@ struct OddsTally {
     long long scatterSpins = 0;      // spins with at least `scatterIconsNeeded` scatters
     long long minigameSpins = 0;     // spins with a minigame icon
     long long bonusSpins = 0;        // spins with a bonus icon
+    WholeGameTally wholeGame;        // when the whole game is measured
 
     explicit OddsTally(int iconCount = 0) : icons(static_cast<std::size_t>(iconCount)) {}
     // Adds other's counts; adding blocks in a fixed order keeps the sums reproducible.
     void add(const OddsTally& other);
 };
 
-// Plays `spins` spins on random with the developer switches off; adds them to tally.
+// Plays `spins` spins on random with the developer switches off; adds them to tally. With
+// seriesRandom the whole game is measured too, each free-spin series drawn from it.
 void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::Random& random,
-                   long long spins, bool minigameOddsRunning, OddsTally& tally);
+                   long long spins, bool minigameOddsRunning, OddsTally& tally,
+                   engine::Random* seriesRandom = nullptr);
 // Adds one resolved spin to tally.
 void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally& tally);
 
@@ -61,7 +65,7 @@ std::string runOddsSimulation(const MachineDefinition& definition, engine::Rando
 // The same simulation split into fixed blocks, each seeded from (seed, block index), run on
 // `threads` threads and added up in block order: the tally depends on seed and spins only.
 OddsTally simulateInBlocks(const MachineDefinition& definition, long long spins, uint64_t seed,
-                           int threads, bool minigameOddsRunning = false);
+                           int threads, bool minigameOddsRunning = false, bool wholeGame = false);
 
 // The seed of one block.
 uint64_t blockSeed(uint64_t seed, uint64_t block);

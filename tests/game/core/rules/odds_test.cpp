@@ -129,6 +129,7 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
     EXPECT_THAT(one, ::testing::Contains("Total Spins: 5000"));
     EXPECT_THAT(one, ::testing::Contains(HasSubstr("Return per spin (RTP): ")));
     EXPECT_THAT(one, ::testing::Contains(HasSubstr("3 or more scatters: ")));
+    EXPECT_THAT(one, ::testing::Contains(HasSubstr("Whole game per paid spin: ")));
     EXPECT_EQ(run(3), one);
 
     std::ostringstream out, err;

@@ -1,0 +1,94 @@
+#include "game/core/rules/whole_game.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "game/core/machine_fixture.h"
+#include "game/core/rules/odds.h"
+
+namespace {
+
+using game::core::Json;
+using ::testing::HasSubstr;
+
+// One row, one payline, two icons, every row forced: half the spins are A x5 (10 bets), the
+// other half three scatters, which win one free spin. A free spin is again A x5 or a scatter
+// row that wins one more, so every series pays exactly one A x5 (10 bets) and lasts two spins
+// on average, and half the series retrigger. Per paid spin: 5 bets from the paylines and 5 from
+// the series, 10 in all.
+game::core::MachineDefinition handMachine() {
+    core_test::MachineFolder folder;
+    Json reels = {{"data",
+                   {{"reelLocationY", 280},
+                    {"reelHeight", 130},
+                    {"reelWidth", 130},
+                    {"totalReelsTall", 1},
+                    {"speed", 40},
+                    {"bounceTime", 100},
+                    {"bounceDistance", 20}}},
+                  {"reelData", Json::array()},
+                  {"reelIcons",
+                   {{{"odds", 5}, {"special", ""}},
+                    {{"odds", 5}, {"special", {{"scatter", true}, {"showIcon", true}}}}}}};
+    for (int c = 0; c < 5; ++c)
+        reels["reelData"].push_back({{"reelXPosition", 100 + 130 * c}, {"maxReelNumber", 2}});
+    folder.write("reeldata.json", reels);
+    folder.write("winningcombos.json", Json{{"paylines", {{1, 2, 3, 4, 5}}},
+                                            {"paylineColors", {"red"}},
+                                            {"winAmounts", {{0, 0, 0, 0, 10}, {0, 0, 0, 0, 0}}}});
+    folder.write("odds.json", Json{{"forcedResultPercentage", 1},
+                                   {"forcedCombos", {{1, 1, 1, 1, 1}, {2, 2, 2, 1, 1}}}});
+    folder.write("machinedata.json",
+                 Json{{"reels", {{"scatterIconsNeeded", 3}, {"freeSpinsFromScatters", 1}}},
+                      {"betAmounts", {{"values", {5, 10}}, {"levelsNeededToNextBet", 5}}}});
+    auto load = game::core::loadDefinition(folder.path());
+    EXPECT_TRUE(load.ready());
+    return load.definition;
+}
+
+TEST(WholeGame, ReturnOfAMachineWorkedOutByHand) {
+    const auto def = handMachine();
+    const long long spins = 40000;
+    const auto tally = game::core::simulateInBlocks(def, spins, 5, 2, false, true);
+    const game::core::WholeGameTally& w = tally.wholeGame;
+    ASSERT_EQ(w.spins, spins);
+    auto within = [&](const game::core::Moments& m, double expected, const char* what) {
+        // The interval of the mean, widened a little so the test fails on a fault, not on luck.
+        EXPECT_NEAR(m.mean(spins), expected, 1.3 * m.margin(spins) + 1e-12) << what;
+    };
+    within(w.paylines, 5, "paylines");
+    within(w.freeSpins, 5, "free spins");
+    within(w.whole, 10, "whole");
+    EXPECT_EQ(w.wildSpreads.sum, 0);
+    EXPECT_EQ(w.bonusFactor.sum, 0);
+    // Every series pays one A x5; its length is geometric with mean 2; half retrigger.
+    ASSERT_GT(w.series, 0);
+    EXPECT_DOUBLE_EQ(w.seriesPay, 10.0 * static_cast<double>(w.series));
+    EXPECT_NEAR(static_cast<double>(w.seriesSpins) / w.series, 2, 0.05);
+    EXPECT_NEAR(static_cast<double>(w.retriggeredSeries) / w.series, 0.5, 0.02);
+    EXPECT_NEAR(static_cast<double>(w.series) / spins, 0.5, 0.02);
+
+    // The paid spins' own figures are the same with or without the whole game measured.
+    const auto plain = game::core::simulateInBlocks(def, spins, 5, 2, false, false);
+    EXPECT_EQ(game::core::oddsReport(plain), game::core::oddsReport(tally));
+    EXPECT_EQ(plain.wholeGame.spins, 0);
+
+    const std::string text = game::core::wholeGameFigures(def, w);
+    EXPECT_THAT(text, HasSubstr("Whole game per paid spin: "));
+    EXPECT_THAT(text, HasSubstr("average pay 10.00 bets"));
+}
+
+TEST(WholeGame, SameSeedSameFiguresWhateverTheThreads) {
+    const auto load = game::core::loadDefinition(core_test::shippedMachine());
+    ASSERT_TRUE(load.ready());
+    auto figures = [&](int threads) {
+        const auto t =
+            game::core::simulateInBlocks(load.definition, 20000, 3, threads, false, true);
+        return game::core::wholeGameFigures(load.definition, t.wholeGame);
+    };
+    const std::string one = figures(1);
+    EXPECT_EQ(figures(4), one);
+    EXPECT_THAT(one, HasSubstr("wild spreads: "));
+}
+
+}  // namespace
