@@ -1,5 +1,7 @@
 #include "game/app/features.h"
 
+#include "game/core/gift/gift.h"
+#include "game/core/powerups/powerups.h"
 #include "game/scenes/menu.h"
 
 namespace game {
@@ -7,6 +9,8 @@ namespace game {
 std::vector<core::FeatureInstall> gameFeatures() {
     std::vector<core::FeatureInstall> features;
     features.push_back(scenes::installMenu);
+    features.push_back(core::powerups::install);
+    features.push_back(core::gift::install);
     return features;
 }
 

@@ -1,0 +1,264 @@
+#include "game/core/gift/gift.h"
+
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/events/event_bus.h"
+#include "engine/platform/platform.h"
+#include "engine/time/timers.h"
+#include "game/app/globals.h"
+#include "game/core/powerups/boost_times.h"
+#include "game/core/services.h"
+#include "game/core/state.h"
+#include "game/scenes/giftpopup.h"
+#include "game/scenes/welcome.h"
+#include "game/utilities/developer_log.h"
+#include "game/utilities/records.h"
+
+namespace game::core::gift {
+
+namespace {
+
+int64_t now() {
+    return globals().wallClock().nowSeconds();
+}
+
+// The gift time, brought within three hours of now: a device clock set back never pushes the
+// next gift further away than one gift cycle, and never makes one due twice.
+int64_t bonusTimer() {
+    Json& device = globals().deviceTable;
+    const int64_t t = now();
+    const double stored = records::number(device, "bonusTimer", static_cast<double>(t));
+    const int64_t latest = t + kGiftSeconds;
+    if (!(stored <= static_cast<double>(latest))) {
+        device["bonusTimer"] = latest;
+        return latest;
+    }
+    return static_cast<int64_t>(stored);
+}
+
+std::string giftType() {
+    const Json& device = globals().deviceTable;
+    if (device.contains("giftType") && device["giftType"].is_string())
+        return device["giftType"].get<std::string>();
+    return {};
+}
+
+}  // namespace
+
+Item parseItem(const std::string& item) {
+    if (item == "freeGift") return {ItemKind::freeGift};
+    if (item == "freeMinigame") return {ItemKind::freeMinigame};
+    if (item == "doubleDiamonds") return {ItemKind::doubleDiamonds};
+    if (item.size() > 2 && item.substr(item.size() - 2) == "fs") {
+        const auto spins =
+            powerups::itemValue(Json(item.substr(0, item.size() - 2)), powerups::kMaxFreeSpins);
+        if (spins) return {ItemKind::freeSpins, static_cast<int>(*spins)};
+    }
+    return {ItemKind::unknown};
+}
+
+GiftsFeature::GiftsFeature(Services& services) : services_(services) {
+    Events& events = services_.events;
+    connections_.push_back(events.on<AppSuspended>([this](const AppSuspended&) { onLeaving(); }));
+    connections_.push_back(events.on<AppExiting>([this](const AppExiting&) { onLeaving(); }));
+    connections_.push_back(
+        events.on<AppStarted>([this](const AppStarted&) { onReturning(false); }));
+    connections_.push_back(events.on<AppResumed>([this](const AppResumed&) { onReturning(true); }));
+    connections_.push_back(events.on<SplashHidden>([this](const SplashHidden&) {
+        splashGone_ = true;
+        for (auto& [source, grant] : std::exchange(afterSplash_, {}))
+            services_.whenAtRest(source, std::move(grant));
+    }));
+
+    Globals& g = globals();
+    if (g.platform && g.platform->notifications) {
+        // A notification tapped while the game runs is granted once the machine is at rest.
+        std::weak_ptr<int> alive = alive_;
+        taps_ = g.platform->notifications->addTapListener(
+            [this, alive](const engine::NotificationEvent& event) {
+                if (!alive.lock()) return;
+                const FeatureJson tapped = FeatureJson::parse(event.dump());
+                atRest("tapped notification", [this, tapped] { onNotification(tapped); });
+            });
+        // One that launched the game (the desktop keeps those that fell due while it was
+        // closed) is handled by the machine's first show, like a launch argument.
+        if (!g.launchArgs.is_object()) g.launchArgs = Json::object();
+        if (!g.launchArgs.contains("notification")) {
+            if (auto launch = g.platform->notifications->launchNotification())
+                g.launchArgs["notification"] = FeatureJson::parse(launch->dump());
+        }
+    }
+    registerOverlays();
+}
+
+GiftsFeature::~GiftsFeature() = default;
+
+void GiftsFeature::atRest(const std::string& source, std::function<void()> grant) {
+    std::weak_ptr<int> alive = alive_;
+    auto guarded = [alive, grant = std::move(grant)] {
+        if (alive.lock()) grant();
+    };
+    if (splashGone_)
+        services_.whenAtRest(source, std::move(guarded));
+    else
+        afterSplash_.emplace_back(source, std::move(guarded));
+}
+
+bool GiftsFeature::checkGiftPopup() {
+    Globals& g = globals();
+    Machine& machine = services_.machine;
+    SceneState& state = machine.state();
+    const bool notificationsOn = records::flag(g.storeTable, "notifications", true);
+    const bool due = state.boolean.isGiftPopupOwed || (!notificationsOn && bonusTimer() < now());
+    if (!due) return false;
+    machine.lock();
+    g.deviceTable["bonusTimer"] = now() + kGiftSeconds;
+    state.boolean.isGiftPopupOwed = false;
+    const bool shown =
+        services_.overlays.show(scenes::giftpopup::GiftPopupScene::kName, {}, /*fade=*/true);
+    machine.saveRecords();
+    // Without the popup the payout flow still ends the round, so the machine is not left
+    // blocked.
+    if (!shown) machine.runPayout();
+    return shown;
+}
+
+void GiftsFeature::setupNotification(double seconds) {
+    Globals& g = globals();
+    const auto& list = services_.machine.definition().machineData.notifications;
+    if (!list.empty() && g.platform && g.platform->notifications) {
+        const auto& entry =
+            list[static_cast<size_t>(g.random().random(1, static_cast<int64_t>(list.size())) - 1)];
+        const int64_t ahead =
+            seconds > 0 ? static_cast<int64_t>(std::min(seconds, 1.0e9)) : int64_t{0};
+        notificationId_ =
+            g.platform->notifications->schedule(ahead, entry.message, {{"item", entry.item}});
+        g.deviceTable["giftType"] = entry.item;
+    }
+    services_.machine.saveRecords();
+}
+
+void GiftsFeature::onNotification(const FeatureJson& given) {
+    // A copy: the event may be the launch argument that is cleared below.
+    const FeatureJson event = given;
+    Globals& g = globals();
+    SceneState& state = services_.machine.state();
+    // A launch notification is handled once.
+    if (g.launchArgs.is_object()) g.launchArgs.erase("notification");
+    utility::print("Notification", giftType());
+    state.boolean.didTapNotification = true;
+    services_.app.events().dispatch(
+        "countlyListener", "recordEvent",
+        {{"key", "NotificationTapped"},
+         {"count", 1},
+         {"segmentation",
+          {{"name", giftType().empty() ? nlohmann::json(false) : nlohmann::json(giftType())}}}});
+    if (event.is_object() && event.contains("custom") && event["custom"].is_object() &&
+        event["custom"].contains("item") && event["custom"]["item"].is_string())
+        g.deviceTable["giftType"] = event["custom"]["item"];
+    const std::string item = giftType();
+    if (item.empty()) return;
+    g.deviceTable["bonusTimer"] = now() + kGiftSeconds;
+    services_.machine.saveRecords();
+    grant(item);
+}
+
+void GiftsFeature::grant(const std::string& item) {
+    const Item parsed = parseItem(item);
+    Machine& machine = services_.machine;
+    switch (parsed.kind) {
+        case ItemKind::freeSpins:
+            atRest("notification free spins", [this, n = parsed.freeSpins] {
+                services_.machine.lock();
+                services_.machine.showFreeSpinPopup(n);
+            });
+            break;
+        case ItemKind::freeGift:
+            machine.state().boolean.isGiftPopupOwed = true;
+            atRest("notification gift", [this] { checkGiftPopup(); });
+            break;
+        case ItemKind::freeMinigame: {
+            engine::TimerOptions owned;
+            owned.withOwner(alive_);
+            services_.app.timers().after(
+                kMinigameDelayMs,
+                [this] {
+                    atRest("notification minigame", [this] {
+                        Machine& m = services_.machine;
+                        m.lock();
+                        if (!m.startMinigame()) m.runPayout();
+                    });
+                },
+                owned);
+            break;
+        }
+        case ItemKind::doubleDiamonds:
+            services_.features.powerUps().runPowerupItem("doubleDiamonds", Json(300));
+            machine.updateTextFields();
+            break;
+        case ItemKind::unknown:
+            utility::print("onNotification: nothing to grant for the item", item);
+            break;
+    }
+}
+
+void GiftsFeature::onLeaving() {
+    if (notificationId_) return;
+    if (records::flag(globals().storeTable, "notifications", true)) setupNotification(kGiftSeconds);
+}
+
+void GiftsFeature::onReturning(bool resumed) {
+    Globals& g = globals();
+    if (resumed) {
+        atRest("gift on resume", [this] { checkGiftPopup(); });
+    }
+    if (g.platform && g.platform->notifications) g.platform->notifications->cancelAll();
+    notificationId_.reset();
+}
+
+void GiftsFeature::showRateUsPrompt() {
+    Globals& g = globals();
+    Json& store = g.storeTable;
+    const bool asked =
+        store.contains("ratedUs") && store["ratedUs"].is_boolean() && store["ratedUs"].get<bool>();
+    if (asked || records::number(store, "timesplayed") < 4 || g.isIOS ||
+        services_.machine.state().boolean.didTapNotification)
+        return;
+    store["ratedUs"] = true;
+    services_.machine.saveRecords();
+    if (!g.platform || !g.platform->alerts) return;
+    std::weak_ptr<engine::AppStore> store_ = g.platform->store;
+    g.platform->alerts->show(
+        "Please rate us!",
+        "Would you like to take a quick second and let us know what you like / don't like?",
+        {"No Thanks :(", "Cool, lets do it"}, [store_](const engine::AlertAnswer& answer) {
+            if (answer.index != 2) return;
+            if (auto s = store_.lock()) s->showRatingPrompt();
+        });
+}
+
+void GiftsFeature::registerOverlays() {
+    services_.overlays.add(scenes::giftpopup::GiftPopupScene::kName, [this] {
+        Machine& m = services_.machine;
+        scenes::giftpopup::GiftPopupLink link;
+        link.runPayout = [&m](const Json& prize) { m.runPayout(prize); };
+        link.clearGiftOwed = [&m] { m.state().boolean.isGiftPopupOwed = false; };
+        link.oweMinigame = [&m] { m.state().tables.isSpecialIcon.minigame = true; };
+        link.oweFreeSpins = [&m](int n) { m.state().number.freeSpinsOwed = n; };
+        return std::make_unique<scenes::giftpopup::GiftPopupScene>(std::move(link));
+    });
+    services_.overlays.add(scenes::welcome::WelcomeScene::kName, [this] {
+        Machine& m = services_.machine;
+        scenes::welcome::WelcomeLink link;
+        link.lock = [&m] { m.lock(); };
+        link.runPayout = [&m](const Json& credits) { m.runPayout(credits); };
+        return std::make_unique<scenes::welcome::WelcomeScene>(std::move(link));
+    });
+}
+
+void install(engine::App&, Services& services) {
+    services.features.provide(std::make_unique<GiftsFeature>(services));
+}
+
+}  // namespace game::core::gift

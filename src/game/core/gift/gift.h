@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/connection.h"
+#include "game/core/features.h"
+
+namespace engine {
+class App;
+}
+
+// The timed gift, its local notification and the rate-us prompt: `checkGiftPopup`,
+// `setupNotification`, `onNotification`, the machine's handling of suspend, resume, exit and
+// open, and the gift popup and welcome overlays.
+namespace game::core {
+struct Services;
+}
+
+namespace game::core::gift {
+
+inline constexpr int64_t kGiftSeconds = 10800;  // three hours
+
+// What a notification item grants.
+enum class ItemKind { freeSpins, freeGift, freeMinigame, doubleDiamonds, unknown };
+struct Item {
+    ItemKind kind = ItemKind::unknown;
+    int freeSpins = 0;  // for freeSpins
+};
+// "20fs" gives 20 free spins (whole, above 0, capped); "fs", "x5fs" or "0x14fs" give nothing.
+Item parseItem(const std::string& item);
+
+class GiftsFeature final : public Gifts {
+  public:
+    explicit GiftsFeature(Services& services);
+    ~GiftsFeature() override;
+
+    bool checkGiftPopup() override;
+    void setupNotification(double seconds) override;
+    void onNotification(const FeatureJson& event) override;
+    void showRateUsPrompt() override;
+
+    // `notificationId`: the notification this run has scheduled.
+    const std::optional<int64_t>& notificationId() const { return notificationId_; }
+
+    static constexpr double kMinigameDelayMs = 750;
+
+  private:
+    void grant(const std::string& item);
+    // whenAtRest, but not before the splash has gone: the machine is idle under the splash
+    // while start-up builds it, and an overlay opened then would be replaced by the splash.
+    void atRest(const std::string& source, std::function<void()> grant);
+    void onLeaving();
+    void onReturning(bool resumed);
+    void registerOverlays();
+
+    Services& services_;
+    std::optional<int64_t> notificationId_;
+    bool splashGone_ = false;
+    std::vector<std::pair<std::string, std::function<void()>>> afterSplash_;
+    std::vector<engine::Connection> connections_;
+    engine::Connection taps_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+void install(engine::App& app, Services& services);
+
+}  // namespace game::core::gift

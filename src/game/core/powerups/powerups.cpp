@@ -1,0 +1,233 @@
+#include "game/core/powerups/powerups.h"
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/particles/particle_emitter.h"
+#include "engine/time/timers.h"
+#include "engine/time/tweens.h"
+#include "game/app/globals.h"
+#include "game/core/powerups/boost_times.h"
+#include "game/core/scene.h"
+#include "game/core/services.h"
+#include "game/core/state.h"
+#include "game/scenes/levelup.h"
+#include "game/scenes/powerups.h"
+#include "game/utilities/countdown_badge.h"
+#include "game/utilities/developer_log.h"
+#include "game/utilities/loadsave.h"
+#include "game/utilities/records.h"
+
+namespace game::core::powerups {
+
+namespace {
+
+struct BadgeLook {
+    Boost boost;
+    const char* headline;
+    const char* subline;
+};
+constexpr BadgeLook kBadges[] = {{Boost::doubleDiamonds, "X2", "DIAMONDS"},
+                                 {Boost::doubleCredits, "X2", "CREDITS"},
+                                 {Boost::minigameOdds, "MORE", "MINIGAMES"}};
+
+std::shared_ptr<engine::Group>& slot(Groups& groups, Boost boost) {
+    switch (boost) {
+        case Boost::doubleDiamonds:
+            return groups.doubleDiamondTimerPopup;
+        case Boost::doubleCredits:
+            return groups.doubleCreditsTimerPopup;
+        case Boost::minigameOdds:
+            return groups.miniGameTimerPopup;
+    }
+    return groups.miniGameTimerPopup;
+}
+
+int64_t now() {
+    return globals().wallClock().nowSeconds();
+}
+
+}  // namespace
+
+PowerUpsFeature::PowerUpsFeature(Services& services) : services_(services) {
+    normaliseBoostEnds(now());
+    // Badges of the boosts still running, 2 s after the app starts or comes back.
+    auto rebuild = [this] {
+        engine::TimerOptions owned;
+        owned.withOwner(alive_);
+        services_.app.timers().after(
+            kBadgeDelayMs,
+            [this] {
+                if (normaliseBoostEnds(now())) services_.machine.saveRecords();
+                createPowerupTimers(std::nullopt);
+            },
+            owned);
+    };
+    connections_.push_back(
+        services_.events.on<AppStarted>([rebuild](const AppStarted&) { rebuild(); }));
+    connections_.push_back(
+        services_.events.on<AppResumed>([rebuild](const AppResumed&) { rebuild(); }));
+    registerOverlays();
+}
+
+PowerUpsFeature::~PowerUpsFeature() = default;
+
+void PowerUpsFeature::grantAtRest(const std::string& source, std::function<void()> grant) {
+    std::weak_ptr<int> alive = alive_;
+    services_.whenAtRest(source, [alive, grant = std::move(grant)] {
+        if (alive.lock()) grant();
+    });
+}
+
+void PowerUpsFeature::runPowerupItem(const std::string& itemName, const FeatureJson& value) {
+    Machine& machine = services_.machine;
+    const int64_t t = now();
+    if (auto boost = boostNamed(itemName)) {
+        if (auto seconds = itemValue(value, kMaxBoostSeconds)) {
+            setBoostEnd(*boost, grantedEnd(*boost, boostEnd(*boost), t, *seconds));
+            if (*boost != Boost::minigameOdds) machine.updateTextFields();
+        } else {
+            utility::print("runPowerupItem: " + itemName + " needs a whole number of seconds, got",
+                           value);
+        }
+    } else if (itemName == "credits") {
+        if (auto credits = itemValue(value, kMaxCredits)) {
+            grantAtRest("power-up credits", [this, amount = *credits] {
+                services_.machine.lock();
+                services_.machine.runPayout(FeatureJson(amount));
+            });
+        } else {
+            utility::print("runPowerupItem: credits need a whole number, got", value);
+        }
+    } else if (itemName == "freeSpins") {
+        if (auto spins = itemValue(value, kMaxFreeSpins)) {
+            grantAtRest("power-up free spins", [this, spins = *spins] {
+                services_.machine.lock();
+                services_.machine.showFreeSpinPopup(static_cast<double>(spins));
+            });
+        } else {
+            utility::print("runPowerupItem: free spins need a whole number, got", value);
+        }
+    } else if (itemName == "miniGame") {
+        grantAtRest("power-up minigame", [this] {
+            Machine& m = services_.machine;
+            m.lock();
+            // A minigame that cannot start must not leave the machine blocked: the payout flow
+            // ends the round and releases it.
+            if (!m.startMinigame()) m.runPayout();
+        });
+    } else {
+        utility::print("runPowerupItem: unknown item", itemName);
+    }
+    machine.saveRecords();
+    createPowerupTimers(itemName);
+}
+
+void PowerUpsFeature::createPowerupTimers(const std::optional<std::string>& timerType) {
+    if (timerType) utility::print("createPowerupTimers:", *timerType);
+    engine::App& app = services_.app;
+    auto view = services_.machine.view();
+    if (!view) return;
+    Groups& groups = services_.machine.state().groups;
+    const bool effects = records::flag(globals().storeTable, "specialeffects", true);
+    for (const BadgeLook& look : kBadges) {
+        if (timerType && *timerType != boostName(look.boost)) continue;
+        auto& badgeSlot = slot(groups, look.boost);
+        if (badgeSlot && !badgeSlot->isRemoved()) continue;
+        if (!boostRunning(look.boost, now())) continue;
+        const Boost boost = look.boost;
+        std::weak_ptr<int> alive = alive_;
+        auto badge = utility::showCountdownTimer(
+            app, view.get(), look.headline, look.subline,
+            [boost] { return clampedEnd(boostEnd(boost), globals().wallClock().nowSeconds()); }, 30,
+            [alive, &groups, boost] {
+                if (!alive.lock()) return;
+                auto& s = slot(groups, boost);
+                if (s && s->isRemoved()) s.reset();
+            });
+        badgeSlot = badge;
+        const engine::RectF box = badge->localBounds();
+        const float w = box.w, h = box.h;
+        const float restY = kBadgeTop + h / 2;
+        float fromX = 0, fromY = restY, toX = 0;
+        switch (boost) {
+            case Boost::doubleDiamonds:
+                fromX = -w;
+                toX = 15 + w / 2;
+                break;
+            case Boost::doubleCredits:
+                fromX = engine::kContentWidth + w;
+                toX = engine::kContentWidth - w / 2;
+                break;
+            case Boost::minigameOdds:
+                toX = fromX = engine::kContentWidth / 2 - 0.4f * w + w / 2;
+                fromY = -h;
+                break;
+        }
+        badge->setPosition(fromX, fromY);
+        std::weak_ptr<engine::Group> weakBadge = badge;
+        app.tweens().to(badge, engine::TweenProps{.x = toX, .y = restY},
+                        {.timeMs = kSlideMs,
+                         .easing = engine::Easing::inOutBack,
+                         .onComplete = [&app, weakBadge, effects] {
+                             auto b = weakBadge.lock();
+                             if (!b || !effects) return;
+                             // The sparkle rides with its badge and goes with it.
+                             auto emitter = engine::ParticleEmitter::create(
+                                 app, b.get(), "images/particles/timer.json");
+                             if (emitter) emitter->toBack();
+                         }});
+    }
+}
+
+void PowerUpsFeature::registerOverlays() {
+    Services& s = services_;
+    s.overlays.add(scenes::levelup::LevelUpScene::kName, [this] {
+        Machine& m = services_.machine;
+        scenes::levelup::LevelUpLink link;
+        link.runPayout = [&m](const FeatureJson& credits) { m.runPayout(credits); };
+        link.runPowerupItem = [this](const std::string& name, const FeatureJson& value) {
+            runPowerupItem(name, value);
+        };
+        link.oweGift = [&m] { m.state().boolean.isGiftPopupOwed = true; };
+        link.oweMinigame = [&m] { m.state().tables.isSpecialIcon.minigame = true; };
+        link.savePlayer = [] { loadsave::saveTable(globals().storeTable, records::kStoreFile); };
+        link.upload = [] {
+            if (auto& submit = globals().hooks.submitUsersData) submit(false, false);
+        };
+        const MachineData& data = m.definition().machineData;
+        const Json& bets = data.raw.is_object() && data.raw.contains("betAmounts")
+                               ? data.raw["betAmounts"]
+                               : Json::object();
+        if (bets.is_object() && bets.contains("levelsNeededToNextBet") &&
+            bets["levelsNeededToNextBet"].is_number())
+            link.levelsNeededToNextBet = static_cast<int>(data.levelsNeededToNextBet);
+        link.ladderValues = static_cast<int>(data.betValues.size());
+        link.diamondsEnabled = data.diamonds.enabled;
+        return std::make_unique<scenes::levelup::LevelUpScene>(std::move(link));
+    });
+    s.overlays.add(scenes::powerups::PowerupsScene::kName, [this] {
+        scenes::powerups::PowerupsLink link;
+        const auto& entries = services_.machine.definition().machineData.powerUps;
+        // The list ends at its first gap: an entry without a name.
+        for (const auto& entry : entries) {
+            if (entry.name.empty()) break;
+            link.entries.push_back(entry);
+        }
+        link.levelPath = levelPath();
+        link.isRunning = [](const std::string& name) {
+            auto boost = boostNamed(name);
+            return boost && boostRunning(*boost, now());
+        };
+        link.runPowerupItem = [this, alive = std::weak_ptr<int>(alive_)](const std::string& name,
+                                                                         const FeatureJson& value) {
+            if (alive.lock()) runPowerupItem(name, value);
+        };
+        return std::make_unique<scenes::powerups::PowerupsScene>(std::move(link));
+    });
+}
+
+void install(engine::App&, Services& services) {
+    services.features.provide(std::make_unique<PowerUpsFeature>(services));
+}
+
+}  // namespace game::core::powerups

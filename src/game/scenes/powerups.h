@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/scenes/scene.h"
+#include "game/core/definition.h"
+
+namespace engine {
+class Container;
+class Group;
+class Text;
+}  // namespace engine
+
+// The power-ups shop (scene "scenes/powerups"): the boosts that are not running, each started
+// by watching a rewarded video, in a scrolling list.
+namespace game::scenes::powerups {
+
+// The shop lists these two boosts only, and only while they are not running.
+bool offered(const std::string& name, bool minigameOddsRunning, bool doubleDiamondsRunning);
+
+// An entry's icon path with every "MACHINE_PATH" replaced by the machine's folder.
+std::string iconPath(const std::string& image, const std::string& levelPath);
+
+struct PowerupsLink {
+    std::vector<core::PowerUp> entries;
+    std::string levelPath;
+    std::function<bool(const std::string& boost)> isRunning;
+    std::function<void(const std::string& itemName, const nlohmann::ordered_json& value)>
+        runPowerupItem;
+};
+
+class PowerupsScene final : public engine::Scene {
+  public:
+    static constexpr const char* kName = "scenes/powerups";
+    explicit PowerupsScene(PowerupsLink link) : link_(std::move(link)) {}
+
+    void create(const engine::SceneParams& params) override;
+
+    // The rows shown, in list order, with the entry (0-based) each one offers.
+    struct Row {
+        std::shared_ptr<engine::Group> group;
+        size_t entry = 0;
+    };
+    const std::vector<Row>& rows() const { return rows_; }
+    const std::shared_ptr<engine::Group>& closeButton() const { return close_; }
+    const std::shared_ptr<engine::Text>& unavailableText() const { return unavailable_; }
+    const std::shared_ptr<engine::Group>& listContent() const { return content_; }
+
+  private:
+    void tapped(size_t entry);
+    void close();
+
+    PowerupsLink link_;
+    std::vector<Row> rows_;
+    std::shared_ptr<engine::Group> close_;
+    std::shared_ptr<engine::Text> unavailable_;
+    std::shared_ptr<engine::Container> list_;
+    std::shared_ptr<engine::Group> content_;
+    float scrollRange_ = 0;
+    float dragStartY_ = 0, contentStartY_ = 0;
+    bool dragged_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace game::scenes::powerups
