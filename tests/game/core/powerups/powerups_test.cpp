@@ -1,0 +1,179 @@
+// Power-up items and boost timers: the values items carry, the boost arithmetic over the wall
+// clock (across restarts, with the clock set back), the countdown badges, and grants that wait
+// for the machine to be at rest.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "boosts_fixture.h"
+#include "engine/display/display.h"
+#include "game/core/powerups/boost_times.h"
+#include "game/core/services.h"
+
+namespace game::core::testing {
+namespace {
+
+using powerups::Boost;
+using powerups::grantedEnd;
+using powerups::itemValue;
+
+TEST(ItemValue, WholePositiveCappedAndNothingElse) {
+    struct Case {
+        Json value;
+        std::optional<int64_t> expected;
+    };
+    const Case cases[] = {
+        {Json(500), 500},    {Json("500"), 500}, {Json(150.0), 150},  {Json("abc"), {}},
+        {Json(-5), {}},      {Json("-5"), {}},   {Json("0x14"), {}},  {Json("1e1"), {}},
+        {Json(2.5), {}},     {Json(0), {}},      {Json("0"), {}},     {Json(true), {}},
+        {Json(), {}},        {Json(" 5"), {}},   {Json(1e30), 86400}, {Json("99999999"), 86400},
+        {Json::array(), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(itemValue(c.value, 86400), c.expected) << c.value.dump();
+}
+
+TEST(BoostArithmetic, ExtendReplaceSaturateAndClamp) {
+    const int64_t now = 1'700'000'000;
+    struct Case {
+        Boost boost;
+        int64_t end;
+        int64_t seconds;
+        int64_t remaining;
+    };
+    const Case cases[] = {
+        {Boost::doubleDiamonds, now + 100, 150, 250},  // a running boost grows
+        {Boost::doubleDiamonds, now - 5, 150, 150},    // an expired one starts now
+        {Boost::doubleDiamonds, now, 150, 150},        // its end second counts as over
+        {Boost::doubleCredits, -1, 300, 300},
+        {Boost::minigameOdds, now + 1000, 600, 600},    // replaced, even shorter
+        {Boost::doubleCredits, INT64_MAX, 300, 86400},  // saturates, then clamped
+        {Boost::doubleDiamonds, now + 86000, 3600, 86400},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grantedEnd(c.boost, c.end, now, c.seconds) - now, c.remaining)
+            << powerups::boostName(c.boost) << " end " << c.end;
+}
+
+class PowerUps : public BoostsTest {
+  protected:
+    core::PowerUps& feature() { return scene()->features().powerUps(); }
+    int64_t end(Boost b) { return powerups::boostEnd(b); }
+    static std::string clockOf(const std::shared_ptr<engine::Group>& badge) {
+        if (!badge) return "";
+        for (const auto& child : badge->children())
+            if (auto text = std::dynamic_pointer_cast<engine::Text>(child))
+                if (text->text().find(':') != std::string::npos) return text->text();
+        return "";
+    }
+};
+
+TEST_F(PowerUps, RecordsAcrossARestartAndBadValues) {
+    // Year 3000, text and the past, as a damaged or hand-edited record may hold them.
+    start({.records = [](Json& store, Json& device) {
+        store["diamonds"]["doubleTime"] = 32503680000;
+        device["doubleCredits"] = "abc";
+        device["minigameOddsIncrease"] = 5;
+    }});
+    EXPECT_EQ(end(Boost::doubleDiamonds), now() + powerups::kMaxBoostSeconds);
+    EXPECT_EQ(device()["doubleCredits"], -1) << "an unusable end time is put back to its default";
+    app().advance(2100);
+    EXPECT_TRUE(state().groups.doubleDiamondTimerPopup) << "a badge for the running boost";
+    EXPECT_EQ(clockOf(state().groups.doubleDiamondTimerPopup), "1440:00");
+    EXPECT_FALSE(state().groups.doubleCreditsTimerPopup);
+    EXPECT_FALSE(state().groups.miniGameTimerPopup) << "expired while the app was closed";
+    // The record stays loadable.
+    ASSERT_TRUE(loadsave::saveTable(store(), records::kStoreFile));
+    EXPECT_TRUE(loadsave::loadRecord(records::kStoreFile).table);
+}
+
+TEST_F(PowerUps, OneBadgeKeepsCountingWhenExtendedAndGoesAtZero) {
+    start();
+    feature().runPowerupItem("doubleCredits", Json("3600"));
+    app().advance(700);
+    auto badge = state().groups.doubleCreditsTimerPopup;
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(clockOf(badge), "60:00") << "minutes are not wrapped into hours";
+    EXPECT_NEAR(badge->contentBounds().right(), 720, 1);
+    EXPECT_NEAR(badge->contentBounds().y, 110, 1);
+    feature().runPowerupItem("doubleCredits", Json(60));
+    app().advance(600);
+    EXPECT_EQ(state().groups.doubleCreditsTimerPopup, badge) << "still the one badge";
+    EXPECT_EQ(clockOf(badge), "61:00");
+    app().wallClock().advance(3660);
+    app().advance(600);
+    EXPECT_TRUE(badge->isRemoved());
+    EXPECT_FALSE(state().groups.doubleCreditsTimerPopup) << "its slot is free again";
+    feature().runPowerupItem("doubleCredits", Json(10));
+    app().advance(100);
+    EXPECT_TRUE(state().groups.doubleCreditsTimerPopup) << "a later grant builds a fresh one";
+}
+
+TEST_F(PowerUps, BadgesRebuiltOnResumeAndClockSetBackIsBounded) {
+    start();
+    feature().runPowerupItem("doubleDiamonds", Json(150));
+    feature().runPowerupItem("minigameOdds", Json(900));
+    app().advance(2100);
+    auto badge = state().groups.doubleDiamondTimerPopup;
+    ASSERT_TRUE(badge);
+    badge->removeSelf();
+    state().groups.miniGameTimerPopup->removeSelf();
+    // The device clock goes back a week while the app is away.
+    app().wallClock().advance(-7 * 86400);
+    system(engine::SystemEventType::suspend);
+    system(engine::SystemEventType::resume);
+    app().advance(1900);
+    EXPECT_TRUE(state().groups.doubleDiamondTimerPopup->isRemoved());
+    app().advance(200);
+    ASSERT_TRUE(state().groups.doubleDiamondTimerPopup);
+    EXPECT_FALSE(state().groups.doubleDiamondTimerPopup->isRemoved());
+    EXPECT_TRUE(state().groups.miniGameTimerPopup &&
+                !state().groups.miniGameTimerPopup->isRemoved());
+    EXPECT_LE(end(Boost::doubleDiamonds), now() + powerups::kMaxBoostSeconds)
+        << "a clock set back never makes a boost run for longer than a day";
+    EXPECT_LE(end(Boost::minigameOdds), now() + powerups::kMaxBoostSeconds);
+}
+
+TEST_F(PowerUps, CreditsWaitForTheSpinAndArePaidOnce) {
+    start();
+    const double before = credits();
+    ASSERT_TRUE(state().functions.startReelsSpinning);
+    // A spin is running: the grant is owed until the machine is at rest.
+    state().boolean.areReelsSpinning = true;
+    feature().runPowerupItem("credits", Json("500"));
+    app().advance(500);
+    EXPECT_EQ(credits(), before);
+    state().boolean.areReelsSpinning = false;
+    ASSERT_TRUE(runUntil([&] { return credits() == before + 500; }, 30000))
+        << ::testing::PrintToString(log) << credits();
+    ASSERT_TRUE(runUntilIdle());
+    app().advance(3000);
+    EXPECT_EQ(credits(), before + 500);
+    EXPECT_FALSE(state().boolean.areReelsSpinning) << "the payout flow released the machine";
+}
+
+TEST_F(PowerUps, MinigameThatCannotStartReleasesTheMachine) {
+    start({.machineData = [](Json& data) { data["minigames"] = Json::array(); }});
+    feature().runPowerupItem("miniGame", Json());
+    ASSERT_TRUE(runUntilIdle(5000));
+    EXPECT_FALSE(state().boolean.areReelsSpinning);
+}
+
+TEST_F(PowerUps, UnknownItemsAndBadValuesGrantNothing) {
+    start();
+    const double before = credits();
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, Json>>{{"jackpot", Json(100)},
+                                                   {"credits", Json("abc")},
+                                                   {"credits", Json(-5)},
+                                                   {"doubleCredits", Json("0x14")},
+                                                   {"freeSpins", Json("1e1")}})
+        feature().runPowerupItem(name, value);
+    app().advance(3000);
+    EXPECT_EQ(credits(), before);
+    EXPECT_FALSE(state().groups.doubleCreditsTimerPopup);
+    EXPECT_FALSE(state().boolean.areReelsSpinning);
+    EXPECT_TRUE(logged("unknown item"));
+}
+
+}  // namespace
+}  // namespace game::core::testing
