@@ -72,7 +72,7 @@ void GiftPopupScene::open() {
     });
     // 2. The prize.
     Globals& g = globals();
-    const double bet = records::number(g.storeTable, "betAmount", 5);
+    const double bet = g.storeTable.betAmount.toDouble();
     prize_ = getGiftPrize(bet, g.random());
     // 3. Its picture, 20 in from the closed gift's left edge, fitted to 170 x 170.
     const engine::RectF box = closed_->contentBounds();

@@ -89,7 +89,7 @@ void LevelUpScene::create(const engine::SceneParams& params) {
     auto dark = d.newRect(&view(), kW / 2, kH / 2, kW, kH);
     dark->setFillColor(engine::Color::rgb(0, 0, 0, 1));
     dark->alpha = 0.6f;
-    if (records::flag(g.storeTable, "specialeffects", true)) {
+    if (g.storeTable.specialeffects) {
         celebrationParticles(a, &view(), "images/particles/level-up.json",
                              "images/particles/level-up.png", kW / 2, kH / 2, 1.4f);
     }
@@ -135,8 +135,7 @@ void LevelUpScene::create(const engine::SceneParams& params) {
     label(d, &view(), reward_.subline, 0, 30, leftX, columnTop + 42, engine::Color::hex(0xFFFFFF));
     d.newImage(&view(), "images/level-up/" + reward_.image, leftX, kPopupY + 60);
     if (reward_.effect == RewardEffect::freeSpins) {
-        records::setNumber(g.deviceTable, "freeSpins",
-                           records::number(g.deviceTable, "freeSpins") + 10);
+        g.deviceTable.freeSpins += 10;
     } else if (reward_.effect == RewardEffect::gift) {
         if (link_.oweGift) link_.oweGift();
     }

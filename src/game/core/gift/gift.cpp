@@ -14,6 +14,7 @@
 #include "game/scenes/welcome.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 
 namespace game::core::gift {
 
@@ -26,22 +27,18 @@ int64_t now() {
 // The gift time, brought within three hours of now: a device clock set back never pushes the
 // next gift further away than one gift cycle, and never makes one due twice.
 int64_t bonusTimer() {
-    Json& device = globals().deviceTable;
-    const int64_t t = now();
-    const double stored = records::number(device, "bonusTimer", static_cast<double>(t));
-    const int64_t latest = t + kGiftSeconds;
-    if (!(stored <= static_cast<double>(latest))) {
-        device["bonusTimer"] = latest;
-        return latest;
-    }
-    return static_cast<int64_t>(stored);
+    int64_t& stored = globals().deviceTable.bonusTimer;
+    const int64_t latest = now() + kGiftSeconds;
+    if (stored > latest) stored = latest;
+    return stored;
 }
 
 std::string giftType() {
-    const Json& device = globals().deviceTable;
-    if (device.contains("giftType") && device["giftType"].is_string())
-        return device["giftType"].get<std::string>();
-    return {};
+    return globals().deviceTable.giftType.value_or(std::string());
+}
+
+void saveBoth() {
+    globals().saves.saveAt(SaveOccasion::giftEvent);
 }
 
 }  // namespace
@@ -109,15 +106,15 @@ bool GiftsFeature::checkGiftPopup() {
     Globals& g = globals();
     Machine& machine = services_.machine;
     SceneState& state = machine.state();
-    const bool notificationsOn = records::flag(g.storeTable, "notifications", true);
+    const bool notificationsOn = g.storeTable.notifications;
     const bool due = state.boolean.isGiftPopupOwed || (!notificationsOn && bonusTimer() < now());
     if (!due) return false;
     machine.lock();
-    g.deviceTable["bonusTimer"] = now() + kGiftSeconds;
+    g.deviceTable.bonusTimer = now() + kGiftSeconds;
     state.boolean.isGiftPopupOwed = false;
     const bool shown =
         services_.overlays.show(scenes::giftpopup::GiftPopupScene::kName, {}, /*fade=*/true);
-    machine.saveRecords();
+    saveBoth();
     // Without the popup the payout flow still ends the round, so the machine is not left
     // blocked.
     if (!shown) machine.runPayout();
@@ -134,9 +131,9 @@ void GiftsFeature::setupNotification(double seconds) {
             seconds > 0 ? static_cast<int64_t>(std::min(seconds, 1.0e9)) : int64_t{0};
         notificationId_ =
             g.platform->notifications->schedule(ahead, entry.message, {{"item", entry.item}});
-        g.deviceTable["giftType"] = entry.item;
+        g.deviceTable.giftType = entry.item;
     }
-    services_.machine.saveRecords();
+    saveBoth();
 }
 
 void GiftsFeature::onNotification(const FeatureJson& given) {
@@ -156,11 +153,11 @@ void GiftsFeature::onNotification(const FeatureJson& given) {
           {{"name", giftType().empty() ? nlohmann::json(false) : nlohmann::json(giftType())}}}});
     if (event.is_object() && event.contains("custom") && event["custom"].is_object() &&
         event["custom"].contains("item") && event["custom"]["item"].is_string())
-        g.deviceTable["giftType"] = event["custom"]["item"];
+        g.deviceTable.giftType = event["custom"]["item"].get<std::string>();
     const std::string item = giftType();
     if (item.empty()) return;
-    g.deviceTable["bonusTimer"] = now() + kGiftSeconds;
-    services_.machine.saveRecords();
+    g.deviceTable.bonusTimer = now() + kGiftSeconds;
+    saveBoth();
     grant(item);
 }
 
@@ -205,7 +202,7 @@ void GiftsFeature::grant(const std::string& item) {
 
 void GiftsFeature::onLeaving() {
     if (notificationId_) return;
-    if (records::flag(globals().storeTable, "notifications", true)) setupNotification(kGiftSeconds);
+    if (globals().storeTable.notifications) setupNotification(kGiftSeconds);
 }
 
 void GiftsFeature::onReturning(bool resumed) {
@@ -219,14 +216,12 @@ void GiftsFeature::onReturning(bool resumed) {
 
 void GiftsFeature::showRateUsPrompt() {
     Globals& g = globals();
-    Json& store = g.storeTable;
-    const bool asked =
-        store.contains("ratedUs") && store["ratedUs"].is_boolean() && store["ratedUs"].get<bool>();
-    if (asked || records::number(store, "timesplayed") < 4 || g.isIOS ||
+    records::PlayerRecord& store = g.storeTable;
+    if (store.ratedUs.value_or(false) || store.timesplayed < 4 || g.isIOS ||
         services_.machine.state().boolean.didTapNotification)
         return;
-    store["ratedUs"] = true;
-    services_.machine.saveRecords();
+    store.ratedUs = true;
+    saveBoth();
     if (!g.platform || !g.platform->alerts) return;
     std::weak_ptr<engine::AppStore> store_ = g.platform->store;
     g.platform->alerts->show(

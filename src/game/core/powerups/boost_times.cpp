@@ -1,7 +1,6 @@
 #include "game/core/powerups/boost_times.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/app/globals.h"
 #include "game/utilities/records.h"
@@ -12,28 +11,23 @@ namespace {
 
 constexpr Boost kBoosts[] = {Boost::doubleDiamonds, Boost::doubleCredits, Boost::minigameOdds};
 
-// The record member that holds a boost's end, and its default.
+// The record field that holds a boost's end, and its default.
 struct Place {
-    Json* table;
-    const char* key;
+    int64_t* field;
     int64_t fallback;
 };
 
 Place place(Boost boost) {
     Globals& g = globals();
     switch (boost) {
-        case Boost::doubleDiamonds: {
-            Json& store = g.storeTable;
-            if (!store.contains("diamonds") || !store["diamonds"].is_object())
-                store["diamonds"] = Json::object();
-            return {&store["diamonds"], "doubleTime", 0};
-        }
+        case Boost::doubleDiamonds:
+            return {&g.storeTable.diamonds.doubleTime, 0};
         case Boost::doubleCredits:
-            return {&g.deviceTable, "doubleCredits", -1};
+            return {&g.deviceTable.doubleCredits, records::kNoBoost};
         case Boost::minigameOdds:
-            return {&g.deviceTable, "minigameOddsIncrease", 0};
+            break;
     }
-    return {&g.deviceTable, "minigameOddsIncrease", 0};
+    return {&g.deviceTable.minigameOddsIncrease, 0};
 }
 
 int64_t saturatingAdd(int64_t a, int64_t b) {
@@ -88,17 +82,11 @@ std::optional<int64_t> itemValue(const Json& value, int64_t cap) {
 }
 
 int64_t boostEnd(Boost boost) {
-    const Place p = place(boost);
-    const double stored = records::number(*p.table, p.key, static_cast<double>(p.fallback));
-    if (!std::isfinite(stored)) return p.fallback;
-    if (stored >= 9.0e18) return INT64_MAX;
-    if (stored <= -9.0e18) return p.fallback;
-    return static_cast<int64_t>(std::floor(stored));
+    return *place(boost).field;
 }
 
 void setBoostEnd(Boost boost, int64_t end) {
-    const Place p = place(boost);
-    (*p.table)[p.key] = end;
+    *place(boost).field = end;
 }
 
 bool boostRunning(Boost boost, int64_t now) {
@@ -117,12 +105,10 @@ int64_t grantedEnd(Boost boost, int64_t end, int64_t now, int64_t seconds) {
 bool normaliseBoostEnds(int64_t now) {
     bool changed = false;
     for (Boost boost : kBoosts) {
-        const Place p = place(boost);
         const int64_t end = boostEnd(boost);
         const int64_t clamped = clampedEnd(end, now);
-        const bool usable = p.table->contains(p.key) && (*p.table)[p.key].is_number();
-        if (clamped != end || !usable) {
-            setBoostEnd(boost, usable ? clamped : p.fallback);
+        if (clamped != end) {
+            setBoostEnd(boost, clamped);
             changed = true;
         }
     }

@@ -28,7 +28,7 @@ inline constexpr int64_t kMaxFreeSpins = 500;
 // cap. Anything else ("abc", -5, "0x14", "1e1", 2.5, true) gives nothing.
 std::optional<int64_t> itemValue(const Json& value, int64_t cap);
 
-// The stored end time of a boost (0 when absent or unusable).
+// The stored end time of a boost.
 int64_t boostEnd(Boost boost);
 void setBoostEnd(Boost boost, int64_t end);
 bool boostRunning(Boost boost, int64_t now);

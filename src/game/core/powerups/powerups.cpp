@@ -14,8 +14,8 @@
 #include "game/scenes/powerups.h"
 #include "game/utilities/countdown_badge.h"
 #include "game/utilities/developer_log.h"
-#include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 
 namespace game::core::powerups {
 
@@ -118,7 +118,7 @@ void PowerUpsFeature::runPowerupItem(const std::string& itemName, const FeatureJ
     } else {
         utility::print("runPowerupItem: unknown item", itemName);
     }
-    machine.saveRecords();
+    globals().saves.saveAt(SaveOccasion::powerupGranted);
     createPowerupTimers(itemName);
 }
 
@@ -128,7 +128,7 @@ void PowerUpsFeature::createPowerupTimers(const std::optional<std::string>& time
     auto view = services_.machine.view();
     if (!view) return;
     Groups& groups = services_.machine.state().groups;
-    const bool effects = records::flag(globals().storeTable, "specialeffects", true);
+    const bool effects = globals().storeTable.specialeffects;
     for (const BadgeLook& look : kBadges) {
         if (timerType && *timerType != boostName(look.boost)) continue;
         auto& badgeSlot = slot(groups, look.boost);
@@ -190,7 +190,7 @@ void PowerUpsFeature::registerOverlays() {
         };
         link.oweGift = [&m] { m.state().boolean.isGiftPopupOwed = true; };
         link.oweMinigame = [&m] { m.state().tables.isSpecialIcon.minigame = true; };
-        link.savePlayer = [] { loadsave::saveTable(globals().storeTable, records::kStoreFile); };
+        link.savePlayer = [] { globals().saves.saveAt(SaveOccasion::playerChange); };
         link.upload = [] {
             if (auto& submit = globals().hooks.submitUsersData) submit(false, false);
         };

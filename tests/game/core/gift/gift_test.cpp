@@ -45,8 +45,8 @@ TEST(NotificationItems, KnownItemsAndFreeSpinCounts) {
 class Gift : public BoostsTest {
   protected:
     core::Gifts& gifts() { return scene()->features().gifts(); }
-    double bonusTimer() { return records::number(device(), "bonusTimer"); }
-    void notificationsOff() { store()["notifications"] = false; }
+    double bonusTimer() { return static_cast<double>(device().bonusTimer); }
+    void notificationsOff() { store().notifications = false; }
     auto* giftPopup() {
         return dynamic_cast<scenes::giftpopup::GiftPopupScene*>(app().app().scenes().overlay());
     }
@@ -116,7 +116,7 @@ TEST_F(Gift, ScheduledOnLeavingCancelledOnReturnAndATapGrantsOnce) {
     system(engine::SystemEventType::suspend);
     ASSERT_EQ(notifications().scheduled().size(), 1u);
     const std::string item = notifications().scheduled()[0].custom["item"];
-    EXPECT_EQ(device()["giftType"], item);
+    EXPECT_EQ(device().giftType, item);
     app().wallClock().advance(kGiftSeconds);
     app().advance(100);
     EXPECT_TRUE(state().boolean.didTapNotification);
@@ -136,7 +136,7 @@ TEST_F(Gift, LaunchedByATappedNotificationGrantsItsItemOnceAfterTheSplash) {
            .splashDone = false});
     app().advance(500);
     EXPECT_EQ(overlay(), "") << "not under the splash";
-    EXPECT_EQ(device()["giftType"], "15fs");
+    EXPECT_EQ(device().giftType, "15fs");
     EXPECT_FALSE(globals().launchArgs.contains("notification")) << "handled once";
     scene()->onSplashSceneHide();
     ASSERT_TRUE(runUntil([&] { return overlay() == "scenes/freespins"; }, 2000));
@@ -167,7 +167,7 @@ TEST_F(Gift, TappedFreeGiftAndUnknownItems) {
         state().boolean.areReelsSpinning = false;
         state().boolean.isInMinigame = false;
         state().number.freeSpinsOwed = 0;
-        records::setNumber(device(), "freeSpins", 0);
+        device().freeSpins = 0;
         app().advance(1000);
     }
 
@@ -196,7 +196,7 @@ TEST_F(Gift, RateUsOnceEverOnTheFourthStart) {
 
     start({.records = [](Json& store, Json&) { store["timesplayed"] = 4; }});
     ASSERT_TRUE(alerts().showing());
-    EXPECT_EQ(store()["ratedUs"], true);
+    EXPECT_EQ(store().ratedUs, true);
     auto dialog = alerts().dialog();
     std::shared_ptr<engine::DisplayObject> cool;
     for (const auto& child : dialog->children())

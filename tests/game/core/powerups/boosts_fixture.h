@@ -64,9 +64,11 @@ class BoostsTest : public ::testing::Test {
         g.fonts = fontList();
         installFontAliases(a.display().fonts());
         const int64_t now = app_->wallClock().nowSeconds();
-        records::applyStoreDefaults(g.storeTable, now, g.random());
-        records::applyDeviceDefaults(g.deviceTable, now, "test");
-        if (options.records) options.records(g.storeTable, g.deviceTable);
+        // The records as stored JSON first, so a test can put damaged values through the reader.
+        Json storeJson = Json::object(), deviceJson = Json::object();
+        if (options.records) options.records(storeJson, deviceJson);
+        g.storeTable = records::readPlayer(storeJson, now, g.random());
+        g.deviceTable = records::readDevice(deviceJson, now, "test");
         g.sounds = std::make_shared<SoundManager>(&a.audio(), &a.events(), &a.timers(), resources);
         g.toast = std::make_shared<Toasts>(a);
         if (auto json = engine::readJsonFile(resources / "machines/ostrel/machinedata.json")) {
@@ -108,10 +110,10 @@ class BoostsTest : public ::testing::Test {
     engine::TestApp& app() { return *app_; }
     SceneState& state() { return sceneState(); }
     CoreScene* scene() { return dynamic_cast<CoreScene*>(app_->app().scenes().currentScene()); }
-    Json& store() { return globals().storeTable; }
-    Json& device() { return globals().deviceTable; }
+    records::PlayerRecord& store() { return globals().storeTable; }
+    records::DeviceRecord& device() { return globals().deviceTable; }
     int64_t now() { return app_->wallClock().nowSeconds(); }
-    double credits() { return records::number(store(), "credits"); }
+    double credits() { return store().credits.toDouble(); }
     std::string overlay() {
         return app_->app().scenes().overlayShown() ? app_->app().scenes().overlayName() : "";
     }

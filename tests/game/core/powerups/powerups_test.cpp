@@ -75,15 +75,15 @@ TEST_F(PowerUps, RecordsAcrossARestartAndBadValues) {
         device["minigameOddsIncrease"] = 5;
     }});
     EXPECT_EQ(end(Boost::doubleDiamonds), now() + powerups::kMaxBoostSeconds);
-    EXPECT_EQ(device()["doubleCredits"], -1) << "an unusable end time is put back to its default";
+    EXPECT_EQ(device().doubleCredits, -1) << "an unusable end time reads as its default";
     app().advance(2100);
     EXPECT_TRUE(state().groups.doubleDiamondTimerPopup) << "a badge for the running boost";
     EXPECT_EQ(clockOf(state().groups.doubleDiamondTimerPopup), "1440:00");
     EXPECT_FALSE(state().groups.doubleCreditsTimerPopup);
     EXPECT_FALSE(state().groups.miniGameTimerPopup) << "expired while the app was closed";
     // The record stays loadable.
-    ASSERT_TRUE(loadsave::saveTable(store(), records::kStoreFile));
-    EXPECT_TRUE(loadsave::loadRecord(records::kStoreFile).table);
+    ASSERT_TRUE(loadsave::saveTable(records::toJson(store()), records::kStoreFile));
+    EXPECT_TRUE(loadsave::loadRecord(records::kStoreFile, now()).table);
 }
 
 TEST_F(PowerUps, OneBadgeKeepsCountingWhenExtendedAndGoesAtZero) {
