@@ -38,7 +38,9 @@ TEST(NotificationItems, KnownItemsAndFreeSpinCounts) {
     for (const Case& c : cases) {
         const auto item = parseItem(c.item);
         EXPECT_EQ(item.kind, c.kind) << c.item;
-        if (c.kind == ItemKind::freeSpins) EXPECT_EQ(item.freeSpins, c.spins) << c.item;
+        if (c.kind == ItemKind::freeSpins) {
+            EXPECT_EQ(item.freeSpins, c.spins) << c.item;
+        }
     }
 }
 

@@ -32,8 +32,8 @@
 namespace game::core::testing {
 
 struct BoostsOptions {
-    std::function<void(Json& store, Json& device)> records;
-    std::function<void(Json& machineData)> machineData;
+    std::function<void(Json& store, Json& device)> records{};
+    std::function<void(Json& machineData)> machineData{};
     Json launchArgs = Json::object();
     bool splashDone = true;
 };

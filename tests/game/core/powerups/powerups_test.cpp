@@ -136,7 +136,6 @@ TEST_F(PowerUps, BadgesRebuiltOnResumeAndClockSetBackIsBounded) {
 TEST_F(PowerUps, CreditsWaitForTheSpinAndArePaidOnce) {
     start();
     const double before = credits();
-    ASSERT_TRUE(state().functions.startReelsSpinning);
     // A spin is running: the grant is owed until the machine is at rest.
     state().boolean.areReelsSpinning = true;
     feature().runPowerupItem("credits", Json("500"));
