@@ -1,5 +1,6 @@
 #include "game/core/rules/outcome.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -200,6 +201,33 @@ void MachineRules::resolveSpin(const VisibleGrid& grid, engine::Random& random,
         outcome.paylinePay += paylines_.pay(record);
     outcome.totalSpinWinnings = getPaylineWinnings(
         outcome.paylinePay, !outcome.winningPaylines.empty(), stake.betAmount, outcome.bonusIcons);
+}
+
+VisibleGrid gridAtDrawing(const SpinOutcome& o, int drawing) {
+    VisibleGrid grid = o.landed;
+    for (const DiamondAward& d : o.diamonds) {
+        CellView& cell = grid.at(d.cell.row, d.cell.column);
+        cell = CellView(cell.value, &paidDiamondSpecial());
+    }
+    if (drawing <= 0 || o.orbs.empty()) return grid;
+    const int landed = std::min(drawing, static_cast<int>(o.orbs.size()));
+    // An orb's generation: 0 when drawing 0 threw it, else one more than the orb whose landing
+    // made the drawing that threw it. A generation picks all its targets before any lands.
+    std::vector<int> generation(o.orbs.size(), 0);
+    for (std::size_t j = 0; j < o.orbs.size(); ++j) {
+        const int thrower = o.orbs[j].drawing;
+        generation[j] = thrower == 0 ? 0 : generation[static_cast<std::size_t>(thrower - 1)] + 1;
+    }
+    const int picked = generation[static_cast<std::size_t>(landed - 1)];
+    auto makeWild = [&](GridCell at) {
+        CellView& cell = grid.at(at.row, at.column);
+        cell = CellView(cell.value, &orbWildSpecial());
+    };
+    for (std::size_t j = 0; j < o.orbs.size(); ++j) {
+        if (generation[j] <= picked) makeWild(o.orbs[j].target);
+        if (static_cast<int>(j) < landed && o.orbs[j].spreadEnds) makeWild(o.orbs[j].source);
+    }
+    return grid;
 }
 
 SpinOutcome resolveSpin(const MachineDefinition& def, const VisibleGrid& grid,

@@ -74,6 +74,11 @@ struct SpinOutcome {
     int badgeDrawings() const { return 1 + static_cast<int>(orbs.size()); }
 };
 
+// The grid as the badges see it at one drawing (0 .. badgeDrawings() - 1): the diamonds paid,
+// the targets of every orb that has picked by then made wild, and the sources whose spread has
+// ended. The last drawing sees outcome.grid. For the presentation, which redraws the badges.
+VisibleGrid gridAtDrawing(const SpinOutcome& outcome, int drawing);
+
 // The special kinds of a cell that the badges act on, by the first that matches.
 enum class BadgeKind { none, wildSpread, wild, bonus, minigame, diamonds, scatter };
 BadgeKind badgeKind(const Special* special);

@@ -303,3 +303,36 @@ TEST(Rules, SimulationCountsTheOutcomesOfPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The presentation redraws the badges from gridAtDrawing: with two wild spreads (a forced row
+// can bring a second) every drawing throws an orb from each, and the bonus badges it counts over
+// all drawings are the outcome's; the last drawing sees the grid that pays.
+TEST(Orbs, DrawingsReplayTheOutcome) {
+    const VisibleGrid g = grid({{6, 8, 1, 2, 3}, {1, 2, 3, 1, 10}, {2, 1, 8, 6, 1}});
+    bool twoGenerations = false;
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        engine::Random random(seed);
+        const SpinOutcome o = game::core::resolveSpin(machine(), g, random, {2, false});
+        ASSERT_GE(o.orbs.size(), 2u);
+        EXPECT_EQ(o.orbs[0].drawing, 0);
+        EXPECT_EQ(o.orbs[1].drawing, 0);
+        int bonus = 0;
+        for (int d = 0; d < o.badgeDrawings(); ++d) {
+            const VisibleGrid at = game::core::gridAtDrawing(o, d);
+            for (const auto& cell : at.cells())
+                bonus += game::core::badgeKind(cell.special) == game::core::BadgeKind::bonus;
+        }
+        EXPECT_EQ(bonus, o.bonusIcons) << "seed " << seed;
+        const VisibleGrid last = game::core::gridAtDrawing(o, o.badgeDrawings() - 1);
+        for (std::size_t i = 0; i < last.cells().size(); ++i) {
+            EXPECT_EQ(last.cells()[i].value, o.grid.cells()[i].value);
+            EXPECT_EQ(last.cells()[i].special, o.grid.cells()[i].special) << "cell " << i + 1;
+        }
+        for (const auto& orb : o.orbs) twoGenerations = twoGenerations || orb.drawing > 1;
+    }
+    EXPECT_TRUE(twoGenerations);
+}
+
+}  // namespace
