@@ -1,6 +1,7 @@
 #include "game/core/rules/paylines.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace game::core {
 
@@ -124,6 +125,33 @@ void PaylineRules::walk(const Line& line, std::span<const CellView> cells, bool 
     }
 }
 
+void PaylineRules::walkWithWilds(const Line& line, const int* values, const int* wild,
+                                 const double* multipliers, bool isDebugger,
+                                 Evaluation& result) const {
+    const int* positions = positions_.data() + line.offset;
+    // The run's value is the first plain cell's; all wilds keep the first cell's.
+    unsigned plain = 0;
+    for (int c = 0; c < columns_; ++c) plain |= static_cast<unsigned>(wild[positions[c]] == 0) << c;
+    const int value = values[positions[plain != 0 ? std::countr_zero(plain) : 0]];
+    // A cell continues the run while every cell before it did: a wild, or the run's value. The
+    // multipliers of the run's wilds add up in column order, as the walk adds them.
+    int run = 0, same = 1, wildsInRun = 0;
+    double multiplier = 0;
+    for (int c = 0; c < columns_; ++c) {
+        const int p = positions[c];
+        same &= wild[p] | static_cast<int>(values[p] == value);
+        run += same;
+        const int counted = same & wild[p];
+        wildsInRun += counted;
+        multiplier += counted ? multipliers[p] : 0.0;
+    }
+    if (run == columns_) {
+        checkIfWinner(line.number, run, value, multiplier, wildsInRun == 5, isDebugger, result);
+    } else if (run == 5 || reaches(value, run)) {
+        checkIfWinner(line.number, run, value, multiplier, false, isDebugger, result);
+    }
+}
+
 void PaylineRules::evaluate(std::span<const CellView> cells, bool isDebugger,
                             Evaluation& result) const {
     if (columns_ < 1) return;
@@ -131,20 +159,25 @@ void PaylineRules::evaluate(std::span<const CellView> cells, bool isDebugger,
     // Valid paylines lie inside the machine's grid; a smaller list of cells is checked per line.
     const bool fullGrid = cellCount >= gridCells_;
     if (fullGrid && cellCount <= 64 && columns_ >= 2) {
-        // A line without wilds is a run of the first icon, counted without a branch per cell;
-        // lines through wilds take the full walk.
+        // The walk of every line, counted without a branch per cell: a line without wilds is a
+        // run of its first icon; through wilds the run takes the first plain icon's value.
         int values[64];
+        int wild[64];
+        double multipliers[64];
         uint64_t wilds = 0;
         for (int i = 0; i < cellCount; ++i) {
-            values[i] = cells[static_cast<std::size_t>(i)].value;
-            wilds |= static_cast<uint64_t>(cells[static_cast<std::size_t>(i)].isWild()) << i;
+            const CellView& cell = cells[static_cast<std::size_t>(i)];
+            values[i] = cell.value;
+            wild[i] = cell.isWild();
+            multipliers[i] = cell.multiplier;
+            wilds |= static_cast<uint64_t>(wild[i]) << i;
         }
         for (const Line& line : lines_) {
+            const int* positions = positions_.data() + line.offset;
             if (line.mask & wilds) {
-                walk(line, cells, isDebugger, result);
+                walkWithWilds(line, values, wild, multipliers, isDebugger, result);
                 continue;
             }
-            const int* positions = positions_.data() + line.offset;
             const int first = values[positions[0]];
             const int run =
                 columns_ == 5 ? runOfFive(values, positions) : runOf(values, positions, columns_);

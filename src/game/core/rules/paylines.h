@@ -60,6 +60,9 @@ class PaylineRules {
         const int minRun = minRun_[static_cast<std::size_t>(icon - 1)];
         return minRun > 0 && run >= minRun;
     }
+    // The walk over gathered cells (by grid position - 1), for a line through wilds.
+    void walkWithWilds(const Line& line, const int* values, const int* wild,
+                       const double* multipliers, bool isDebugger, Evaluation& result) const;
     void walk(const Line& line, std::span<const CellView> cells, bool isDebugger,
               Evaluation& result) const;
 
