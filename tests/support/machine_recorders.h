@@ -31,6 +31,7 @@ struct Recorders final : game::core::SpinControl,
     void startReelsSpinning() override {
         if (onStartReelsSpinning) onStartReelsSpinning();
     }
+    void schedulePaidStops() override {}
     void roundOver() override {
         ++roundOvers;
         if (onRoundOver) onRoundOver();

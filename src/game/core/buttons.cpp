@@ -152,7 +152,7 @@ void Hud::startPaidSpin(float tapX, float tapY) {
     link_.spin.startReelsSpinning();
     if (machine().diamonds.enabled)
         runDiamondPayout(tapX, tapY, isDoubleDiamonds() ? bet.toDouble() * 2 : bet.toDouble());
-    schedulePaidStops(app(), state(), machine().reels, app().random());
+    link_.spin.schedulePaidStops();
 }
 
 void Hud::toggleSound(const std::string& tappedId) {

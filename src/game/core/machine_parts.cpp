@@ -27,7 +27,7 @@ MachineParts::MachineParts(engine::App& app, Events& events, Features& features,
                            std::shared_ptr<engine::SpriteSheet> reelSheet,
                            std::weak_ptr<const void> lifetime)
     : selector(definition),
-      reels(reelContext(app, state, definition, selector, reelSheet, lifetime)),
+      reels(reelContext(app, state, definition, selector, reelSheet, lifetime), spin),
       minigames(app, state, &definition, winning),
       hud(HudLink{app, events, state, definition, environment, spin, winning, winning}),
       spin(reelContext(app, state, definition, selector, reelSheet, lifetime), reels, events,

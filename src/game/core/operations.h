@@ -16,6 +16,7 @@ class Group;
 namespace game::core {
 
 struct ResultIcon;
+struct SpinOutcome;
 
 // The spin cycle (round): starting the reels and ending a round.
 class SpinControl {
@@ -23,10 +24,19 @@ class SpinControl {
     virtual ~SpinControl() = default;
     // `startReelsSpinning`: starts a spin; the spin button has taken the bet already.
     virtual void startReelsSpinning() = 0;
+    // The stop schedule of a paid spin, right after its start.
+    virtual void schedulePaidStops() = 0;
     // `roundOver`: ends the round, once the payout flow has nothing more to do.
     virtual void roundOver() = 0;
     // The spin button tapped while the machine is locked: the instant stop.
     virtual bool instantStop() = 0;
+};
+
+// Told when a column's stop bounce is over.
+class ColumnStops {
+  public:
+    virtual ~ColumnStops() = default;
+    virtual void columnAtRest(int column) = 0;
 };
 
 // The payout flow.
@@ -72,8 +82,10 @@ class FreeSpinControl {
 class WinPresentation {
   public:
     virtual ~WinPresentation() = default;
-    // The special icons' badges and effects (the orbs of a wild spread included).
-    virtual void drawBadges() = 0;
+    // The special icons' badges and effects of a spin's outcome: the diamonds it pays, the
+    // orbs of a wild spread, one after another as the outcome lists them. When the last orb has
+    // landed (at once without orbs) the presentation asks for the evaluation.
+    virtual void drawBadges(const SpinOutcome& outcome) = 0;
     // The winning paylines, one at a time, over the visible grid.
     virtual void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) = 0;
     // The spin start's clean-up of the last spin's presentation.

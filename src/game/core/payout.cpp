@@ -540,8 +540,8 @@ void Winning::removeFreespinBG() {
     freeSpins_.removeFreespinBG();
 }
 
-void Winning::drawBadges() {
-    badges_->drawBadges();
+void Winning::drawBadges(const SpinOutcome& outcome) {
+    badges_->drawBadges(outcome);
 }
 
 void Winning::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {

@@ -102,7 +102,7 @@ class Winning final : public PayoutControl, public FreeSpinControl, public WinPr
     void changeToFreespinBG() override;
     void removeFreespinBG() override;
 
-    void drawBadges() override;
+    void drawBadges(const SpinOutcome& outcome) override;
     void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) override;
     void clearWinPresentation() override;
     void coinExplode(int tier, double creditsWon) override;

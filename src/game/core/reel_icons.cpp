@@ -136,8 +136,9 @@ void startLandingEffects(const ReelContext& context, const ReelPicture& picture)
             playLater(context, kLandingSoundDelayMs, "wild");
             break;
         case LandingEffect::scatter:
+            // Counted from the columns at rest, not as pictures scroll in: an instant stop makes
+            // a column take its cells in again.
             if (context.definition->machineData.reels.scatterIconsNeeded <= 0) break;
-            state.number.scatterIcons += 1;
             if (specialEffectsOn()) glowScatter(context, picture.image);
             playLater(context, kScatterGlowDelayMs, "scatter");
             break;

@@ -21,7 +21,8 @@ bool freeSpinsPlaying() {
 
 }  // namespace
 
-Reels::Reels(ReelContext context) : context_(std::move(context)) {}
+Reels::Reels(ReelContext context, ColumnStops& stops)
+    : context_(std::move(context)), stops_(stops) {}
 
 Reels::~Reels() = default;
 
@@ -211,10 +212,7 @@ void Reels::snapAndBounce(int column) {
         tweens.to(picture, back, backOptions);
     }
     context_.app->timers().after(
-        2 * bounceMs,
-        [this, column] {
-            if (onColumnAtRest) onColumnAtRest(column);
-        },
+        2 * bounceMs, [this, column] { stops_.columnAtRest(column); },
         machineTimerOptions(context_));
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/connection.h"
+#include "game/core/operations.h"
 #include "game/core/reel_icons.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ namespace game::core {
 
 class Reels {
   public:
-    explicit Reels(ReelContext context);
+    Reels(ReelContext context, ColumnStops& stops);
     ~Reels();
     Reels(const Reels&) = delete;
     Reels& operator=(const Reels&) = delete;
@@ -56,9 +57,6 @@ class Reels {
     // Blurs every picture (a spin starts with special effects on).
     void blurAll();
 
-    // Called once per column when its stop bounce is over.
-    std::function<void(int column)> onColumnAtRest;
-
   private:
     using Pictures = std::vector<std::shared_ptr<engine::Image>>;
 
@@ -72,6 +70,7 @@ class Reels {
     std::vector<ResultIcon>& icons(int column);
 
     ReelContext context_;
+    ColumnStops& stops_;
     std::shared_ptr<engine::Container> window_;
     std::shared_ptr<engine::Group> strip_;  // the pictures; the badges group goes above
     std::vector<Pictures> pictures_;        // per column, by slot; the icons are in `reelImages`

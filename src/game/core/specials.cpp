@@ -8,21 +8,12 @@
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/payout.h"
+#include "game/core/rules/outcome.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/records.h"
 
 namespace game::core::specials {
-
-Cell pickOrbTarget(int columns, int rows, const std::function<bool(Cell)>& isWild, Cell source,
-                   engine::Random& random) {
-    const int draws = columns * rows;
-    for (int i = 0; i < draws; ++i) {
-        const Cell cell{random.random(1, columns), random.random(1, rows)};
-        if (!isWild(cell)) return cell;
-    }
-    return source;
-}
 
 float fittedFontSize(const std::function<bool(float)>& fits) {
     float size = 100;
@@ -131,6 +122,11 @@ void Badges::replaceSpecial(Cell cell, const SpecialPtr& special) {
 }
 
 void Badges::makeWild(Cell cell) {
+    if (cell.row >= 1 && cell.row <= shown_.rows() && cell.column >= 1 &&
+        cell.column <= shown_.columns()) {
+        CellView& view = shown_.at(cell.row, cell.column);
+        view = CellView(view.value, &orbWildSpecial());
+    }
     replaceSpecial(cell, std::make_shared<const Special>(Special::orbWild()));
 }
 
@@ -157,7 +153,23 @@ void Badges::clear() {
     scatterIcons_.clear();
 }
 
-void Badges::drawBadges() {
+void Badges::drawBadges(const SpinOutcome& outcome) {
+    SceneState& state = link_->state;
+    outcome_ = outcome;
+    shown_ = outcome.landed;
+    landedOrbs_ = 0;
+    // The grid's cells point at the specials of the reel pictures; those the badges replace in
+    // the tables stay alive here for as long as the outcome is shown.
+    keep_.clear();
+    for (const ResultIcon& icon : state.tables.tmpReelIcons) keep_.push_back(icon.special);
+    draw(0);
+    if (outcome_.orbs.empty()) {
+        state.boolean.isWildOrbMoving = false;
+        link_->evaluation.checkWinningPaylines(false);
+    }
+}
+
+void Badges::draw(int drawing) {
     SceneState& state = link_->state;
     engine::App& app = link_->app;
     engine::Display& display = app.display();
@@ -182,62 +194,58 @@ void Badges::drawBadges() {
     scatterBadges_.clear();
     scatterIcons_.clear();
 
-    const int columns = state.number.reelColumns;
-    const int rows = state.number.reelRows;
-    for (int column = 1; column <= columns; ++column) {
-        if (column > static_cast<int>(state.tables.reelImages.size())) break;
-        for (int row = 1; row <= rows; ++row) {
-            const auto& slots = state.tables.reelImages[column - 1];
-            if (row + 1 > static_cast<int>(slots.size())) break;
-            const SpecialPtr special = slots[row].special;
-            if (!special) continue;
+    for (int column = 1; column <= shown_.columns(); ++column) {
+        for (int row = 1; row <= shown_.rows(); ++row) {
             const Cell cell{column, row};
             const engine::Vec2 c = centre(cell);
-            if (special->wildSpread) {
-                throwOrb(cell);
-            } else if (special->wild && special->showIcon) {
-                auto badge = display.newImage(badges.get(), "images/wild.png", c.x, c.y);
-                fitHeight(*badge, 0.35f * s);
-                badge->setScale(badge->xScale * 0.9f);
-                wildBadges_.push_back(badge);
-            } else if (special->bonus && special->showIcon) {
-                state.number.bonusIcons += 1;
-                auto badge = display.newImage(badges.get(), "images/bonus.png", c.x, c.y);
-                fitHeight(*badge, 0.3f * s);
-                badge->setScale(badge->xScale * 0.8f * 0.9f, badge->yScale * 0.9f);
-                bonusBadges_.push_back(badge);
-            } else if (special->minigame && special->rotateIcon) {
-                state.tables.isSpecialIcon.minigame = true;
-                particles("wild", c.x, c.y);
-                turnIcon(picture(cell));
-            } else if (special->diamonds || special->diamondChest) {
-                const double bet = globals().storeTable.betAmount.toDouble();
-                const bool doubled = link_->hud.isDoubleDiamonds();
-                const double amount = diamondsFor(bet, special->diamondChest, doubled);
-                engine::TextOptions options;
-                options.text = utility::number_format(amount, 0);
-                options.font = globals().fonts.empty() ? std::string() : globals().fonts[0];
-                options.x = c.x;
-                options.y = c.y;
-                auto text = display.newEmbossedText(badges.get(), options);
-                text->setFontSize(fittedFontSize([&](float size) {
-                    text->setFontSize(size);
-                    return text->width <= columnWidth;
-                }));
-                text->setFillColor(engine::Color::hex(0xFFE600));
-                text->setEmbossColor(engine::Color::hex(0xFFF6C0), engine::Color::hex(0x3A1E00));
-                const engine::Vec2 screen = badges->localToContent(c);
-                link_->hud.runDiamondPayout(screen.x, screen.y, amount);
-                // Paid once: a later redraw neither pays nor shows it again.
-                replaceSpecial(cell, std::make_shared<const Special>());
-            } else if (special->scatter && special->showIcon) {
-                auto badge = display.newImage(badges.get(), "images/scatter.png", c.x, c.y);
-                fitHeight(*badge, 0.35f * s);
-                badge->setScale(badge->xScale * 0.9f);
-                scatterBadges_.push_back(badge);
-                auto icon = picture(cell);
-                remember(icon);
-                scatterIcons_.push_back(icon);
+            switch (badgeKind(shown_.at(row, column).special)) {
+                case BadgeKind::wildSpread:
+                    for (size_t k = 0; k < outcome_.orbs.size(); ++k) {
+                        const OrbThrow& orb = outcome_.orbs[k];
+                        if (orb.drawing == drawing && orb.source == GridCell{column, row})
+                            throwOrb(k);
+                    }
+                    break;
+                case BadgeKind::wild: {
+                    auto badge = display.newImage(badges.get(), "images/wild.png", c.x, c.y);
+                    fitHeight(*badge, 0.35f * s);
+                    badge->setScale(badge->xScale * 0.9f);
+                    wildBadges_.push_back(badge);
+                    break;
+                }
+                case BadgeKind::bonus: {
+                    auto badge = display.newImage(badges.get(), "images/bonus.png", c.x, c.y);
+                    fitHeight(*badge, 0.3f * s);
+                    badge->setScale(badge->xScale * 0.8f * 0.9f, badge->yScale * 0.9f);
+                    bonusBadges_.push_back(badge);
+                    break;
+                }
+                case BadgeKind::minigame:
+                    particles("wild", c.x, c.y);
+                    turnIcon(picture(cell));
+                    break;
+                case BadgeKind::diamonds:
+                    for (const DiamondAward& award : outcome_.diamonds) {
+                        if (award.cell != GridCell{column, row}) continue;
+                        showDiamonds(*badges, c, award.diamonds, columnWidth);
+                    }
+                    // Paid once: a later drawing neither pays nor shows it again.
+                    shown_.at(row, column) =
+                        CellView(shown_.at(row, column).value, &paidDiamondSpecial());
+                    replaceSpecial(cell, std::make_shared<const Special>());
+                    break;
+                case BadgeKind::scatter: {
+                    auto badge = display.newImage(badges.get(), "images/scatter.png", c.x, c.y);
+                    fitHeight(*badge, 0.35f * s);
+                    badge->setScale(badge->xScale * 0.9f);
+                    scatterBadges_.push_back(badge);
+                    auto icon = picture(cell);
+                    remember(icon);
+                    scatterIcons_.push_back(icon);
+                    break;
+                }
+                case BadgeKind::none:
+                    break;
             }
         }
     }
@@ -259,6 +267,24 @@ void Badges::drawBadges() {
         scatterTimer_ = app.timers().every(
             250 + 1500 + 2000, 0, [this](int) { flipScatters(); }, owned);
     }
+}
+
+// The amount on a diamond icon, and the diamonds' flight from the cell to the bar.
+void Badges::showDiamonds(engine::Group& badges, engine::Vec2 c, double amount, float columnWidth) {
+    engine::TextOptions options;
+    options.text = utility::number_format(amount, 0);
+    options.font = globals().fonts.empty() ? std::string() : globals().fonts[0];
+    options.x = c.x;
+    options.y = c.y;
+    auto text = link_->app.display().newEmbossedText(&badges, options);
+    text->setFontSize(fittedFontSize([&](float size) {
+        text->setFontSize(size);
+        return text->width <= columnWidth;
+    }));
+    text->setFillColor(engine::Color::hex(0xFFE600));
+    text->setEmbossColor(engine::Color::hex(0xFFF6C0), engine::Color::hex(0x3A1E00));
+    const engine::Vec2 screen = badges.localToContent(c);
+    link_->hud.runDiamondPayout(screen.x, screen.y, amount);
 }
 
 void Badges::flipWilds() {
@@ -338,11 +364,13 @@ void Badges::turnIcon(const std::shared_ptr<engine::DisplayObject>& icon) {
         }));
 }
 
-void Badges::throwOrb(Cell source) {
+void Badges::throwOrb(size_t index) {
     SceneState& state = link_->state;
     engine::App& app = link_->app;
+    const OrbThrow& throwing = outcome_.orbs[index];
+    const Cell source{throwing.source.column, throwing.source.row};
     state.number.orbIcons += 1;
-    // Evaluation waits for the last orb; the flag is normally set as the icon lands already.
+    // The payout waits for the last orb.
     state.boolean.isWildOrbMoving = true;
     const engine::Vec2 c = centre(source);
     auto orb = app.display().newImage(state.groups.bonusesGroup.get(), "images/particles/orb.png",
@@ -372,25 +400,16 @@ void Badges::throwOrb(Cell source) {
     }
     app.tweens().to(orb, engine::TweenProps{}.scale(1.2f), tagged(500));
 
-    // The spread's logic runs on timers, not on the orb's tweens: a redraw of the badges
-    // removes every orb picture, and a flight that ended with its picture must still land.
+    // The spread runs on timers, not on the orb's tweens: a redraw of the badges removes every
+    // orb picture, and a flight that ended with its picture must still land.
     engine::TimerOptions owned;
     owned.withOwner(alive_);
     std::weak_ptr<engine::Image> weakOrb = orb;
     app.timers().after(
         500,
-        [this, source, weakOrb] {
-            const int columns = link_->state.number.reelColumns;
-            const int rows = link_->state.number.reelRows;
-            auto isWild = [this](Cell cell) {
-                const auto& slots = link_->state.tables.reelImages;
-                if (cell.column < 1 || cell.column > static_cast<int>(slots.size())) return false;
-                const auto& column = slots[cell.column - 1];
-                if (cell.row + 1 > static_cast<int>(column.size())) return false;
-                const SpecialPtr& special = column[cell.row].special;
-                return special && special->wild;
-            };
-            const Cell target = pickOrbTarget(columns, rows, isWild, source, link_->app.random());
+        [this, index, weakOrb] {
+            const OrbThrow& picked = outcome_.orbs[index];
+            const Cell target{picked.target.column, picked.target.row};
             makeWild(target);
             const engine::Vec2 to = centre(target);
             if (auto orbPicture = weakOrb.lock()) {
@@ -403,17 +422,18 @@ void Badges::throwOrb(Cell source) {
             engine::TimerOptions again;
             again.withOwner(alive_);
             link_->app.timers().after(
-                650, [this, source, target] { orbLanded(source, target, true); }, again);
+                650, [this, index] { orbLanded(index); }, again);
         },
         owned);
 }
 
-void Badges::orbLanded(Cell source, Cell target, bool) {
+void Badges::orbLanded(size_t index) {
     SceneState& state = link_->state;
-    (void)target;
-    if (spreadEnds(link_->app.random())) makeWild(source);
+    const OrbThrow& orb = outcome_.orbs[index];
+    if (orb.spreadEnds) makeWild(Cell{orb.source.column, orb.source.row});
     link_->surface.playSound("wildspread");
-    drawBadges();
+    ++landedOrbs_;
+    draw(landedOrbs_);
     state.number.orbIcons -= 1;
     if (state.number.orbIcons <= 0) {
         state.number.orbIcons = 0;

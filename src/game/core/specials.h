@@ -11,6 +11,7 @@
 #include "engine/display/display_object.h"
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
+#include "game/core/rules/outcome.h"
 
 namespace engine {
 class ParticleEmitter;
@@ -30,34 +31,19 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-// The cell an orb turns wild: drawn uniformly over the visible cells, drawn again while it hits
-// a wild; after as many draws as there are visible cells the spreading icon itself is taken.
-Cell pickOrbTarget(int columns, int rows, const std::function<bool(Cell)>& isWild, Cell source,
-                   engine::Random& random);
-
-// Whether the spread ends with this orb: the source becomes a plain wild with chance 1 in 3.
-inline bool spreadEnds(engine::Random& random) {
-    return random.random(1, 3) == 1;
-}
-
-// The diamonds a diamond icon pays: the bet, twice that for a chest, twice again under
-// double diamonds.
-inline double diamondsFor(double bet, bool chest, bool doubleDiamonds) {
-    return bet * (chest ? 2 : 1) * (doubleDiamonds ? 2 : 1);
-}
-
 // The font size of an amount on a diamond icon: from 100 down by 2 until fits(size) says the
 // text is no wider than a column (never below 2).
 float fittedFontSize(const std::function<bool(float)>& fits);
 
-// The badges as the machine runs them: drawn by reelsStopped before the visible grid is built,
-// and again whenever a wild orb lands.
+// The badges as the machine shows a spin's outcome: drawn when the reels have stopped and again
+// whenever a wild orb lands. What they show (the orbs' targets, the diamonds, the bonus count)
+// comes from the outcome; they decide nothing.
 class Badges {
   public:
     explicit Badges(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}
     ~Badges();
 
-    void drawBadges();
+    void drawBadges(const SpinOutcome& outcome);
     // The next spin's start: badges, orbs, flips and icon effects go, pictures are put back.
     void clear();
 
@@ -66,8 +52,10 @@ class Badges {
         std::weak_ptr<engine::DisplayObject> picture;
         float x, y, xScale, yScale, rotation;
     };
-    void throwOrb(Cell source);
-    void orbLanded(Cell source, Cell target, bool last);
+    void draw(int drawing);
+    void showDiamonds(engine::Group& badges, engine::Vec2 c, double amount, float columnWidth);
+    void throwOrb(size_t index);
+    void orbLanded(size_t index);
     void flipWilds();
     void flipScatters();
     void pulseBonuses();
@@ -80,6 +68,10 @@ class Badges {
     std::shared_ptr<engine::DisplayObject> picture(Cell cell) const;
 
     std::shared_ptr<payout::MachineLink> link_;
+    SpinOutcome outcome_;
+    VisibleGrid shown_;  // the grid as the badges show it now
+    int landedOrbs_ = 0;
+    std::vector<SpecialPtr> keep_;
     std::vector<std::weak_ptr<engine::DisplayObject>> wildBadges_, bonusBadges_, scatterBadges_;
     std::vector<std::weak_ptr<engine::DisplayObject>> scatterIcons_;
     engine::TimerHandle wildTimer_, bonusTimer_, scatterTimer_;

@@ -7,12 +7,12 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
-#include "game/core/evaluation.h"
 #include "game/core/events.h"
 #include "game/core/features.h"
 #include "game/core/reels.h"
 #include "game/core/round/delays.h"
 #include "game/core/rules/selection.h"
+#include "game/core/rules/visible_grid.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
@@ -108,6 +108,16 @@ void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTiming
     state.tables.reelStopTimer.push_back(first);
 }
 
+void applyOutcome(const SpinOutcome& outcome, SceneState& state) {
+    state.number.scatterIcons = outcome.scatterIcons;
+    state.number.bonusIcons = outcome.bonusIcons;
+    if (outcome.minigame) state.tables.isSpecialIcon.minigame = true;
+    state.tables.winningPaylines = outcome.winningPaylines;
+    state.boolean.isFiveInARow = outcome.isFiveInARow;
+    state.number.totalSpinWinnings = outcome.totalSpinWinnings;
+    state.boolean.isWildOrbMoving = !outcome.orbs.empty();
+}
+
 bool instantStop(SceneState& state, const ReelTimings& timings) {
     if (!timings.allowInstantStop) return false;
     if (cancelStopTimers(state) > 0) {
@@ -133,12 +143,10 @@ SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features
       presentation_(presentation),
       freeSpins_(freeSpins),
       minigames_(minigames),
-      hud_(hud) {
-    reels_.onColumnAtRest = [this](int column) { columnAtRest(column); };
-}
+      hud_(hud),
+      rules_(*context_.definition) {}
 
 SpinCycle::~SpinCycle() {
-    reels_.onColumnAtRest = nullptr;
     drumrollSound_.cancel();
 }
 
@@ -157,13 +165,24 @@ void SpinCycle::startReelsSpinning() {
     hud_.updateTextFields();
 
     state.tables.reelCombos = getReelColumns();
+    // A new round; the last one (a free spin's predecessor) ends with its timers.
+    const int columns = reels_.columns();
+    round_ = std::make_unique<Round>(spinCount(), freeSpins() > 0, columns);
+    if (context_.definition->machineData.reels.scatterIconsNeeded > 0) {
+        const VisibleGrid resting = restingGrid(*context_.definition, state.tables.reelCombos);
+        for (int column = 1; column <= resting.columns() && column <= columns; ++column) {
+            for (int row = 1; row <= resting.rows(); ++row) {
+                if (landingEffect(resting.at(row, column).special) == LandingEffect::scatter)
+                    round_->scattersByColumn[static_cast<size_t>(column - 1)] += 1;
+            }
+        }
+    }
 
     PlaySoundParams loop;
     loop.loops = -1;
     if (globals().sounds)
         globals().sounds->playSound(freeSpins() > 0 ? "freespins" : "reelSpinning", loop);
 
-    const int columns = reels_.columns();
     state.tables.stopReelRequest.assign(columns, 0);
     state.tables.reelsToSpin.assign(columns, true);
     state.number.scatterIcons = 0;
@@ -186,16 +205,27 @@ void SpinCycle::startReelsSpinning() {
     reels_.moveReels(context_.definition->reelData.data.speed);
 }
 
-void SpinCycle::columnAtRest(int /*column*/) {
+void SpinCycle::columnAtRest(int column) {
     SceneState& state = *context_.state;
     stopDrumroll();
     playMachineSound("reelstop", true);
     state.number.stoppedReels += 1;
+    if (round_) {
+        round_->enter(RoundPhase::stopping);
+        const auto index = static_cast<size_t>(column - 1);
+        if (index < round_->rested.size() && !round_->rested[index]) {
+            round_->rested[index] = true;
+            round_->landedScatters += round_->scattersByColumn[index];
+        }
+        state.number.scatterIcons = round_->landedScatters;
+    }
 
     const int needed = context_.definition->machineData.reels.scatterIconsNeeded;
     if (state.number.stoppedReels >= reels_.columns()) {
         context_.app->timers().after(
-            delays::kReelsStoppedMs, [this] { reelsStopped(); }, machineTimerOptions(context_));
+            delays::kReelsStoppedMs, [this] { reelsStopped(); }, roundTimers());
+    } else if (needed <= 0) {
+        // Scatters win nothing on this machine: no drumroll, no quick stop.
     } else if (state.number.scatterIcons == needed - 1) {
         startDrumroll();
     } else if (state.number.scatterIcons >= needed) {
@@ -206,7 +236,6 @@ void SpinCycle::columnAtRest(int /*column*/) {
 void SpinCycle::startDrumroll() {
     SceneState& state = *context_.state;
     engine::Timers& timers = context_.app->timers();
-    cancelStopTimers(state);
     drumrollSound_.cancel();
     drumrollSound_ = timers.after(
         delays::kDrumrollMs,
@@ -218,12 +247,17 @@ void SpinCycle::startDrumroll() {
             playMachineSound("drumroll");
             s.boolean.isDrumroll = true;
         },
-        machineTimerOptions(context_));
+        roundTimers());
+    // The later columns are told on the drumroll's cadence measured from the first column that
+    // rested one scatter short; a later column resting one short restarts the sound only.
+    if (round_ && round_->drumrollScheduled) return;
+    if (round_) round_->drumrollScheduled = true;
+    cancelStopTimers(state);
     const double gap = 2 * context_.definition->machineData.reels.lengthBetweenReelsStop;
     SceneState* target = &state;
     state.tables.reelStopTimer.push_back(timers.every(
         gap, reels_.columns() - 1, [target](int firing) { requestStop(*target, firing + 1); },
-        machineTimerOptions(context_)));
+        roundTimers()));
 }
 
 void SpinCycle::startQuickStop() {
@@ -235,7 +269,7 @@ void SpinCycle::startQuickStop() {
     SceneState* target = &state;
     state.tables.reelStopTimer.push_back(context_.app->timers().every(
         gap, reels_.columns() - 1, [target](int firing) { requestStop(*target, firing + 1); },
-        machineTimerOptions(context_)));
+        roundTimers()));
 }
 
 void SpinCycle::stopDrumroll() {
@@ -254,8 +288,6 @@ void SpinCycle::reelsStopped() {
     }
     if (freeSpins() > 0) globals().deviceTable.freeSpins -= 1;
 
-    presentation_.drawBadges();
-
     const int rows = reels_.rows();
     const int columns = reels_.columns();
     state.tables.tmpReelIcons.assign(static_cast<size_t>(rows) * columns, {});
@@ -268,23 +300,35 @@ void SpinCycle::reelsStopped() {
             state.tables.tmpReelIcons[static_cast<size_t>(row - 1) * columns + column - 1] = icon;
         }
     }
-    state.tables.winningPaylines.clear();
     events_.emit(ReelsStopped{spinCount()});
-    if (!state.boolean.isWildOrbMoving) evaluate();
-}
 
-void SpinCycle::evaluate() {
-    checkWinningPaylines(false);
+    // The outcome, once, from the visible grid at rest; the presentation shows it and decides
+    // nothing.
+    if (!round_) round_ = std::make_unique<Round>(spinCount(), false, columns);
+    round_->enter(RoundPhase::resolving);
+    SpinOutcome& outcome = round_->outcome;
+    rules_.resolveSpin(
+        visibleGrid(state.tables.tmpReelIcons, rows, columns), globals().random(),
+        SpinStake{globals().storeTable.betAmount.toDouble(), hud_.isDoubleDiamonds()}, outcome);
+    applyOutcome(outcome, state);
+    round_->enter(RoundPhase::presenting);
+    presentation_.drawBadges(outcome);
 }
 
 void SpinCycle::checkWinningPaylines(bool isDebugger) {
-    SceneState& state = *context_.state;
-    const std::vector<CellView> cells = cellViews(state.tables.tmpReelIcons);
-    core::checkWinningPaylines(*context_.definition, state, cells,
-                               globals().storeTable.betAmount.toDouble());
     if (isDebugger) return;
+    if (round_) round_->enter(RoundPhase::features);
     context_.app->timers().after(
-        delays::kPayoutMs, [this] { payout_.runPayout(Json()); }, machineTimerOptions(context_));
+        delays::kPayoutMs, [this] { payout_.runPayout(Json()); }, roundTimers());
+}
+
+engine::TimerOptions SpinCycle::roundTimers() const {
+    return round_ ? round_->timers() : machineTimerOptions(context_);
+}
+
+void SpinCycle::schedulePaidStops() {
+    core::schedulePaidStops(*context_.app, *context_.state, context_.definition->machineData.reels,
+                            context_.app->random(), roundTimers());
 }
 
 ResultGrid SpinCycle::getReelColumns() {
@@ -339,6 +383,8 @@ void SpinCycle::roundOver() {
 
     freeSpins_.removeFreespinBG();
     saveRecords();
+    if (round_) round_->end();
+    round_.reset();
     events_.emit(RoundOver{spinCount(), state.number.amountWon});
 }
 

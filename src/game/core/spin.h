@@ -6,6 +6,8 @@
 #include "engine/time/timers.h"
 #include "game/core/operations.h"
 #include "game/core/reel_icons.h"
+#include "game/core/round/round.h"
+#include "game/core/rules/outcome.h"
 #include "game/core/types.h"
 
 namespace engine {
@@ -40,12 +42,16 @@ void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& t
 void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTimings& timings,
                            engine::TimerOptions options = {});
 
+// Puts a spin's outcome into the machine's tables: the scatters, bonus icons and minigame mark
+// it found, its winning paylines, the five-in-a-row flag and the spin's win.
+void applyOutcome(const SpinOutcome& outcome, SceneState& state);
+
 // The spin button tapped while the machine is locked. With `allowInstantStop`: when stop timers
 // were pending, every column is asked to stop at once; otherwise a counted payout is told to
 // finish. Without it nothing happens. Returns whether the tap did something.
 bool instantStop(SceneState& state, const ReelTimings& timings);
 
-class SpinCycle final : public SpinControl, public GridEvaluation {
+class SpinCycle final : public SpinControl, public GridEvaluation, public ColumnStops {
   public:
     SpinCycle(ReelContext context, Reels& reels, Events& events, Features& features,
               PayoutControl& payout, WinPresentation& presentation, FreeSpinControl& freeSpins,
@@ -54,18 +60,23 @@ class SpinCycle final : public SpinControl, public GridEvaluation {
     SpinCycle(const SpinCycle&) = delete;
     SpinCycle& operator=(const SpinCycle&) = delete;
 
-    // `startReelsSpinning`. Does nothing when the reels were never built.
+    // `startReelsSpinning`: a new round. Does nothing when the reels were never built.
     void startReelsSpinning() override;
+    // The stop schedule of the paid spin that has just started.
+    void schedulePaidStops() override;
     bool instantStop() override;
     // The stop handler of a column whose bounce is over.
-    void columnAtRest(int column);
+    void columnAtRest(int column) override;
     // `reelsStopped`, 150 ms after the last column came to rest.
     void reelsStopped();
     // `roundOver`: ends the spin; always releases the machine unless an overlay it opens (the
     // gift popup, the periodic minigame) takes the spin over and comes back here.
     void roundOver() override;
-    // Evaluates the visible grid; in play the payout flow follows 250 ms later.
+    // The outcome's paylines are the evaluation; in play the payout flow follows 250 ms later.
     void checkWinningPaylines(bool isDebugger) override;
+
+    // The round under way (null before the first spin and once it is over).
+    const Round* round() const { return round_.get(); }
 
     // `getReelColumns`: the next spin's result grid, drawn by the machine's odds, or the grid
     // a developer (or a test) set to land.
@@ -78,7 +89,6 @@ class SpinCycle final : public SpinControl, public GridEvaluation {
     void startDrumroll();
     void startQuickStop();
     void stopDrumroll();
-    void evaluate();
     void releaseMachine();
     bool videoOfferDue() const;
     void saveRecords() const;
@@ -92,7 +102,11 @@ class SpinCycle final : public SpinControl, public GridEvaluation {
     FreeSpinControl& freeSpins_;
     MinigameControl& minigames_;
     HudControl& hud_;
+    engine::TimerOptions roundTimers() const;
+
     std::vector<ResultGrid> landing_;
+    MachineRules rules_;
+    std::unique_ptr<Round> round_;
     engine::TimerHandle drumrollSound_;  // the drumroll that starts 500 ms after a stop
 };
 

@@ -68,12 +68,16 @@ class HudFixture : public ::testing::Test {
             f.state_.tables.reelsToSpin.assign(f.state_.number.reelColumns, true);
             f.hud_->updateTextFields();
         }
+        void schedulePaidStops() override {
+            core::schedulePaidStops(f.app_.app(), f.state_, f.definition_->machineData.reels,
+                                    f.app_->random());
+        }
         void roundOver() override {}
         bool instantStop() override {
             return core::instantStop(f.state_, f.definition_->machineData.reels);
         }
         void runPayout(const Json&) override { ++f.payoutCalls_; }
-        void drawBadges() override {}
+        void drawBadges(const SpinOutcome&) override {}
         void drawBoxes(const std::vector<ResultIcon>&) override {}
         void clearWinPresentation() override {}
         void coinExplode(int tier, double credits) override {

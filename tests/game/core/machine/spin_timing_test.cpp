@@ -157,9 +157,13 @@ TEST_F(SpinTimingTest, TwoScattersBringTheDrumroll) {
     ASSERT_TRUE(watchUntil(watch, [&] { return state().boolean.isDrumroll; }));
     EXPECT_NEAR(app().now(), rest3 + 500, kFrame);
 
-    ASSERT_TRUE(watchUntil(watch, [&] { return watch.asked[3] >= 0; }));
-    EXPECT_GE(watch.asked[3], rest3 + 6 * L - 1e-6);
-    EXPECT_LT(watch.asked[3], rest3 + 6 * L + kFrame);
+    // Columns 4 and 5 stay on the cadence measured from column 2's rest: 6 L and 8 L after
+    // it. A column resting one scatter short restarts the drumroll's sound, not its schedule.
+    ASSERT_TRUE(watchUntil(watch, [&] { return watch.asked[4] >= 0; }));
+    EXPECT_GE(watch.asked[3], rest2 + 6 * L - 1e-6);
+    EXPECT_LT(watch.asked[3], rest2 + 6 * L + kFrame);
+    EXPECT_GE(watch.asked[4], rest2 + 8 * L - 1e-6);
+    EXPECT_LT(watch.asked[4], rest2 + 8 * L + kFrame);
     ASSERT_TRUE(runUntilIdle());
     for (int restarts : watch.restarts) EXPECT_EQ(restarts, 0);
 }
@@ -242,6 +246,45 @@ INSTANTIATE_TEST_SUITE_P(Allowed, InstantStopTest,
                          [](const auto& info) {
                              return info.param.allowed ? "allowed" : "notAllowed";
                          });
+
+}  // namespace
+}  // namespace game::core::testing
+
+namespace game::core::testing {
+namespace {
+
+// An instant stop while a column is taking in its icons makes it take them in again; its
+// scatters still count once. Two scatters on the bottom row, the spin stopped at every frame
+// of the stop window: always two, never the free spins of three.
+TEST_F(SpinTimingTest, AnInstantStopNeverCountsAScatterTwice) {
+    const double L = 300;
+    MachineOptions options = timings(1000, L);
+    options.machineData = [L](Json& data) {
+        data["reels"]["spinLength"] = 1000;
+        data["reels"]["lengthBetweenReelsStop"] = L;
+        data["reels"]["allowInstantStop"] = true;
+        data["reels"]["miniGameAfterXSpins"] = 0;  // no periodic minigame to wait for
+    };
+    start(options);
+    landGrid({{kScatter, kScatter, 1, 2, 3}, {2, 3, 4, 5, 1}, {3, 4, 5, 1, 2}});
+    std::vector<int> countedAtRest;
+    auto stopped = scene()->events().on<ReelsStopped>(
+        [&](const ReelsStopped&) { countedAtRest.push_back(state().number.scatterIcons); });
+    int spinsPlayed = 0;
+    for (double at = 1000 - 2 * kFrame; at <= 1000 + 6 * L; at += kFrame) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(tapSpin());
+        const double started = app().now();
+        ASSERT_TRUE(runUntil([&] { return app().now() >= started + at; }));
+        tapSpin();  // the instant stop
+        ASSERT_TRUE(runUntilIdle());
+        ++spinsPlayed;
+        EXPECT_EQ(device().freeSpins, 0) << "two scatters win no free spins";
+        ASSERT_EQ(countedAtRest.size(), static_cast<size_t>(spinsPlayed));
+        EXPECT_EQ(countedAtRest.back(), 2);
+    }
+    EXPECT_GT(spinsPlayed, 100);
+}
 
 }  // namespace
 }  // namespace game::core::testing

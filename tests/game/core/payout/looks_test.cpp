@@ -79,11 +79,11 @@ TEST_F(CelebrationLooks, PaylineDisplayOverTheReels) {
             state.tables.tmpReelIcons.push_back(state.tables.reelImages[column - 1][row]);
         }
     }
-    state.tables.winningPaylines = {{1, 3, 1, 1}};
     game::core::Special wild;
     wild.wild = wild.showIcon = true;
     state.tables.reelImages[1][2].special = std::make_shared<const game::core::Special>(wild);
-    winning->drawBadges();
+    drawBadges();
+    state.tables.winningPaylines = {{1, 3, 1, 1}};
     winning->drawBoxes(state.tables.tmpReelIcons);
     app.advance(400);
     const engine::Pixels pixels = frame("paylines");
@@ -121,7 +121,7 @@ TEST_F(CelebrationLooks, BadgesAndTheFreeSpinBackground) {
     }
     game::globals().storeTable.betAmount = game::Credits(250);
     const engine::Pixels before = app.capture();
-    winning->drawBadges();
+    drawBadges();
     winning->changeToFreespinBG();
     app.advance(1100);
     const engine::Pixels pixels = frame("badges");

@@ -18,6 +18,9 @@
 #include "game/core/free_spins.h"
 #include "game/core/operations.h"
 #include "game/core/payout.h"
+#include "game/core/rules/outcome.h"
+#include "game/core/rules/visible_grid.h"
+#include "game/core/spin.h"
 #include "game/core/state.h"
 #include "game/utilities/records.h"
 #include "support/game_globals.h"
@@ -127,6 +130,20 @@ class MachineFixture : public ::testing::Test {
     void setFreeSpins(double n) { game::globals().deviceTable.freeSpins = static_cast<int64_t>(n); }
     double freeSpins() const { return static_cast<double>(game::globals().deviceTable.freeSpins); }
     void pay(const Json& amount = Json()) { winning->runPayout(amount); }
+    // The reels at rest on the pictures' cells: the outcome from the visible grid, put into the
+    // tables as the spin cycle does, then shown by the badges.
+    game::core::SpinOutcome drawBadges() {
+        state.tables.tmpReelIcons.clear();
+        for (int row = 1; row <= 3; ++row)
+            for (int column = 1; column <= 5; ++column)
+                state.tables.tmpReelIcons.push_back(state.tables.reelImages[column - 1][row]);
+        const game::core::SpinOutcome outcome = game::core::resolveSpin(
+            definition, game::core::visibleGrid(state.tables.tmpReelIcons, 3, 5), app->random(),
+            {game::globals().storeTable.betAmount.toDouble(), doubleDiamonds});
+        game::core::applyOutcome(outcome, state);
+        winning->drawBadges(outcome);
+        return outcome;
+    }
     std::string overlayName() {
         return app->scenes().overlayShown() ? app->scenes().overlayName() : "";
     }

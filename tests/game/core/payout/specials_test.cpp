@@ -50,7 +50,7 @@ TEST_F(SpecialSymbols, TwoBonusIconsMultiplyTheWinByFour) {
     const SpecialPtr bonus = special([](Special& s) { s.bonus = s.showIcon = true; });
     put(1, 1, bonus);
     put(4, 3, bonus);
-    winning->drawBadges();
+    drawBadges();
     EXPECT_EQ(state.number.bonusIcons, 2);
     EXPECT_EQ(imagesInBadges(), 2);
 
@@ -70,7 +70,7 @@ TEST_F(SpecialSymbols, ScatterAndWildBadgesFlip) {
             s.multiplier = 2;
         }));
     put(5, 3, special([](Special& s) { s.wild = true; }));  // no badge without showIcon
-    winning->drawBadges();
+    drawBadges();
     EXPECT_EQ(imagesInBadges(), 2);
     auto scatterIcon = pictures[1][2];
     const float top = scatterIcon->y;
@@ -84,10 +84,10 @@ TEST_F(SpecialSymbols, ScatterAndWildBadgesFlip) {
 
 TEST_F(SpecialSymbols, MinigameIconWithRotateIconMarksAMinigame) {
     put(3, 2, special([](Special& s) { s.minigame = true; }));
-    winning->drawBadges();
+    drawBadges();
     EXPECT_FALSE(state.tables.isSpecialIcon.minigame) << "without rotateIcon it does nothing";
     put(3, 2, special([](Special& s) { s.minigame = s.rotateIcon = true; }));
-    winning->drawBadges();
+    drawBadges();
     EXPECT_TRUE(state.tables.isSpecialIcon.minigame);
     auto icon = pictures[2][2];
     const float x = icon->x, y = icon->y;
@@ -112,7 +112,7 @@ TEST_F(SpecialSymbols, DiamondChestPaysTwiceTheBetOnce) {
         diamondPayouts.clear();
         put(4, 2, special([](Special& s) { s.diamondChest = true; }));
         buildVisibleGrid();
-        winning->drawBadges();
+        drawBadges();
         ASSERT_EQ(diamondPayouts.size(), 1u);
         EXPECT_EQ(diamondPayouts[0].diamonds, c.diamonds);
         EXPECT_FLOAT_EQ(diamondPayouts[0].x, 490);
@@ -122,7 +122,7 @@ TEST_F(SpecialSymbols, DiamondChestPaysTwiceTheBetOnce) {
             if (auto t = dynamic_cast<engine::Text*>(child.get())) text = t->text();
         }
         EXPECT_EQ(text, c.shown);
-        winning->drawBadges();
+        drawBadges();
         EXPECT_EQ(diamondPayouts.size(), 1u) << "a redraw neither pays nor shows it again";
         ASSERT_TRUE(at(4, 2));
         EXPECT_FALSE(at(4, 2)->diamondChest);
@@ -144,7 +144,7 @@ TEST_F(SpecialSymbols, WildSpreadDelaysEvaluationAndNeverPicksAWild) {
     put(5, 3, wild);
     buildVisibleGrid();
     state.boolean.isWildOrbMoving = true;
-    winning->drawBadges();
+    drawBadges();
     EXPECT_EQ(state.number.orbIcons, 1);
     app.advance(1100);
     EXPECT_EQ(evaluations, 0) << "the orb lands 1150 ms after it was thrown";
@@ -173,18 +173,34 @@ TEST_F(SpecialSymbols, WildSpreadDelaysEvaluationAndNeverPicksAWild) {
     EXPECT_EQ(orbWilds, std::min<long>(orbs + 1, 13));
 }
 
+// The rules pick an orb's target: never a wild, and the spreading icon itself when every draw
+// hits one.
 TEST(OrbTarget, AllWildsTurnTheSourceItself) {
+    using game::core::CellView;
+    using game::core::GridCell;
+    Special spread, wild;
+    spread.wild = spread.wildSpread = true;
+    wild.wild = true;
+    game::core::MachineDefinition definition;
+    const GridCell source{3, 2};
+    auto gridWith = [&](bool oneFree) {
+        game::core::VisibleGrid grid(3, 5);
+        for (int row = 1; row <= 3; ++row)
+            for (int column = 1; column <= 5; ++column) grid.at(row, column) = CellView(1, &wild);
+        grid.at(source.row, source.column) = CellView(1, &spread);
+        if (oneFree) grid.at(3, 2) = CellView(1, nullptr);
+        return grid;
+    };
     engine::Random random(7);
-    const game::core::specials::Cell source{3, 2};
     for (int i = 0; i < 50; ++i) {
-        const auto cell = game::core::specials::pickOrbTarget(
-            5, 3, [](game::core::specials::Cell c) { return c.column != 2 || c.row != 3; }, source,
-            random);
-        EXPECT_TRUE((cell == game::core::specials::Cell{2, 3}) || cell == source);
+        const auto outcome = game::core::resolveSpin(definition, gridWith(true), random);
+        ASSERT_FALSE(outcome.orbs.empty());
+        const GridCell target = outcome.orbs[0].target;
+        EXPECT_TRUE((target == GridCell{2, 3}) || target == source);
     }
-    const auto cell = game::core::specials::pickOrbTarget(
-        5, 3, [](game::core::specials::Cell) { return true; }, source, random);
-    EXPECT_EQ(cell, source);
+    const auto outcome = game::core::resolveSpin(definition, gridWith(false), random);
+    ASSERT_FALSE(outcome.orbs.empty());
+    EXPECT_EQ(outcome.orbs[0].target, source);
 }
 
 }  // namespace

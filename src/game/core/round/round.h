@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/time/timers.h"
+#include "game/core/rules/outcome.h"
+
+// One spin, from the start of its reels to `roundOver`, as an explicit state machine. The round
+// owns the timers started for it: when it ends (or a free spin's round takes its place), every
+// one of them is cancelled.
+namespace game::core {
+
+enum class RoundPhase {
+    spinning,    // the reels run free
+    stopping,    // the columns are asked to stop and come to rest
+    resolving,   // every column is at rest: the outcome is computed from the visible grid
+    presenting,  // badges, orbs and diamonds show the outcome
+    features,    // the payout flow: minigames, celebrations, free spins, crediting
+    over,        // `roundOver` released the machine
+};
+
+const char* phaseName(RoundPhase phase);
+
+class Round {
+  public:
+    Round(int64_t spin, bool freeSpin, int columns);
+    ~Round();
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
+
+    int64_t spin() const { return spin_; }
+    bool freeSpin() const { return freeSpin_; }
+    RoundPhase phase() const { return phase_; }
+    // Moves on; a round never goes back to an earlier phase.
+    void enter(RoundPhase phase);
+
+    // Options of a timer that belongs to this round.
+    engine::TimerOptions timers() const;
+    // The round is over: its timers never fire.
+    void end();
+
+    // Scatters of each column's visible cells, from the result grid at the start; a column
+    // adds its own when it comes to rest, so a column that takes its cells in twice (an
+    // instant stop) still counts once.
+    std::vector<int> scattersByColumn;
+    std::vector<bool> rested;
+    int landedScatters = 0;
+    // The drumroll's stop schedule is measured once, from the column that first rested one
+    // scatter short.
+    bool drumrollScheduled = false;
+    SpinOutcome outcome;
+
+  private:
+    int64_t spin_ = 0;
+    bool freeSpin_ = false;
+    RoundPhase phase_ = RoundPhase::spinning;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace game::core
