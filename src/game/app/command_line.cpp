@@ -38,6 +38,7 @@ std::string usage(const std::string& program) {
            "                        build's)\n"
            "  --seed N              seed of the random generator (default: the current time)\n"
            "  --simulator           run as the desktop simulator (debug mode)\n"
+           "  --offline             the device reports no internet\n"
            "  --frames N            quit after N frames\n"
            "  --autoplay N          play N spins by itself, then quit\n"
            "  --screenshot FILE     write the last frame as a 720 x 1280 PNG\n"
@@ -91,6 +92,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             cl.renderEveryFrame = true;
         } else if (arg == "--simulator" && flag()) {
             cl.simulator = true;
+        } else if (arg == "--offline" && flag()) {
+            cl.offline = true;
         } else if ((arg == "--help" || arg == "-h") && flag()) {
             cl.help = true;
         } else if (arg == "--documents") {

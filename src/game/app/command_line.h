@@ -16,6 +16,7 @@ struct CommandLine {
     std::filesystem::path resourcesDir;   // --resources DIR (always filled in by parsing)
     std::optional<uint64_t> seed;         // --seed N
     bool simulator = false;               // --simulator
+    bool offline = false;                 // --offline
     std::optional<int64_t> frames;        // --frames N
     std::optional<int64_t> autoplay;      // --autoplay N
     std::filesystem::path screenshot;     // --screenshot FILE

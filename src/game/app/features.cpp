@@ -3,6 +3,7 @@
 #include "game/core/gift/gift.h"
 #include "game/core/powerups/powerups.h"
 #include "game/scenes/menu.h"
+#include "game/utilities/networkcalls.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ std::vector<core::FeatureInstall> gameFeatures() {
     features.push_back(scenes::installMenu);
     features.push_back(core::powerups::install);
     features.push_back(core::gift::install);
+    features.push_back(networkcalls::install);
     return features;
 }
 

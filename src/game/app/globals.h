@@ -28,6 +28,9 @@ namespace game {
 class AdClass;
 class SoundManager;
 class Toasts;
+namespace networkcalls {
+class NetworkCalls;
+}
 
 // The game's named globals, gathered in one place. Everything here lives for the whole run;
 // start-up fills it and every module reads it. Nothing else in the game is global.
@@ -37,6 +40,7 @@ struct Globals {
     bool isDebug = false;      // debug mode: developer log, panel, trace tags, debug keys
     bool debugTester = false;  // developer log switched on by the Tab key
     bool isSimulator = false;  // running as the desktop simulator (--simulator)
+    bool offline = false;      // --offline: the device reports no internet
 
     // The machine.
     std::string machineName = "ostrel";
@@ -69,6 +73,7 @@ struct Globals {
     std::shared_ptr<SoundManager> sounds;  // `sounds`
     std::shared_ptr<Toasts> toast;         // `toast`
     StartupHooks hooks;                    // modules start-up calls (see hooks.h)
+    std::shared_ptr<networkcalls::NetworkCalls> networkCalls;  // `networkCalls`, once loaded
 
     // `notifications` and the other phone services (alerts, ad plugin, store); `adClass`.
     std::shared_ptr<engine::Platform> platform;

@@ -10,6 +10,7 @@
 #include "game/core/gift/platform_hooks.h"
 #include "game/core/odds_command.h"
 #include "game/core/scene.h"
+#include "game/utilities/networkcalls.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int runOdds(const game::CommandLine& cl) {
 int runGame(const game::CommandLine& cl) {
     game::core::installStartupHooks(game::globals().hooks, game::gameFeatures());
     game::gift::installPlatformHooks(game::globals().hooks);
+    game::networkcalls::installHooks(game::globals().hooks);
     game::AppOptions options = game::appOptions(cl);
     if (cl.autoplay) {
         const int64_t spins = *cl.autoplay;

@@ -33,6 +33,7 @@ AppOptions appOptions(const CommandLine& commandLine) {
     options.resourcesDir = commandLine.resourcesDir;
     options.seed = commandLine.seed;
     options.simulator = commandLine.simulator;
+    options.offline = commandLine.offline;
     options.deviceId = commandLine.deviceId;
     options.launchNotification = commandLine.notification;
     options.settingsFile = commandLine.settingsFile;
@@ -90,6 +91,7 @@ int runApp(const AppOptions& options) {
         engine::App app(config);
         StartOptions start;
         start.simulator = options.simulator;
+        g.offline = options.offline;
         start.deviceId = options.deviceId;
         if (options.launchNotification)
             start.launchArgs["notification"] = {

@@ -27,6 +27,7 @@ struct AppOptions {
     std::filesystem::path resourcesDir;  // empty: the built resource directory
     std::optional<uint64_t> seed;        // empty: the current time
     bool simulator = false;              // debug mode as the desktop simulator
+    bool offline = false;                // the device reports no internet
     std::optional<std::string> deviceId;
     std::optional<std::string> launchNotification;  // launched by a tapped notification
     std::filesystem::path settingsFile;  // empty: settings.json in the documents directory
@@ -34,7 +35,7 @@ struct AppOptions {
     int64_t maxFrames = -1;              // < 0: until the window closes
     std::filesystem::path screenshot;    // the last frame as PNG, when given
     std::shared_ptr<engine::WallClock> wallClock;  // null: the system's
-    std::filesystem::path ledgerFile;    // every credit move as CSV, when given
+    std::filesystem::path ledgerFile;              // every credit move as CSV, when given
     // Runs once start-up has entered the machine scene, before the loop (autoplay starts here).
     // What it returns is kept until the loop has ended and is released while the app still
     // exists, so it may hold the app's timers and listeners.

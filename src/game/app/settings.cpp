@@ -41,6 +41,13 @@ const std::vector<Settings::Field>& Settings::fields() {
          "Analytics application key, 40 lowercase hexadecimal digits. Secret."},
         {"facebookAppId", &Settings::facebookAppId, false,
          "Facebook application id for sign-in and install reporting. Empty: not configured."},
+        {"serverAdminToken", &Settings::serverAdminToken, true,
+         "Token of the game server's debug endpoints (user scores, delete user), sent by the "
+         "leaderboards in debug mode. Secret."},
+        {"socialTestName", &Settings::socialTestName, false,
+         "Desktop sign-in stand-in: the name of the test identity it signs in."},
+        {"socialTestEmail", &Settings::socialTestEmail, false,
+         "Desktop sign-in stand-in: the e-mail address of that identity. Empty: sign-in fails."},
         {"privacyPolicyUrl", &Settings::privacyPolicyUrl, false,
          "Address of the privacy-policy page opened from the menu."},
         {"debugUserName", &Settings::debugUserName, true,

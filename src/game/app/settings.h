@@ -18,6 +18,9 @@ struct Settings {
     std::string avatarUrl;      // base URL of the avatar image server; "" = built-in avatars only
     std::string analyticsKey;   // analytics app key, 40 lowercase hex digits (secret)
     std::string facebookAppId;  // social sign-in application id
+    std::string serverAdminToken;  // the game server's debug endpoints (secret)
+    std::string socialTestName;    // desktop sign-in stand-in: the identity it signs in
+    std::string socialTestEmail;
     std::string privacyPolicyUrl = "https://orvanti.example/privacy";
     std::string debugUserName = "Gsyhdq73309";  // this player name turns debug mode on (secret)
     std::string packageId = "com.orvanti.slots";

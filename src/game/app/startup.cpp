@@ -150,6 +150,7 @@ void runMain(engine::App& app, const StartOptions& options) {
 void shutdownGame() {
     keyHandler().reset();
     Globals& g = globals();
+    g.networkCalls.reset();
     g.adClass.reset();
     g.platform.reset();
     g.toast.reset();

@@ -1,0 +1,475 @@
+#include "game/scenes/leaderboard.h"
+
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/display/group.h"
+#include "engine/display/image.h"
+#include "engine/display/shapes.h"
+#include "engine/display/sprite_sheet.h"
+#include "engine/display/text.h"
+#include "engine/events/event_bus.h"
+#include "engine/input/input.h"
+#include "engine/scenes/scene_manager.h"
+#include "game/app/globals.h"
+#include "game/utilities/developer_log.h"
+#include "game/utilities/networkcalls.h"
+#include "game/utilities/number_format.h"
+#include "game/utilities/toast.h"
+
+namespace game::scenes {
+
+namespace {
+
+using L = LeaderboardLayout;
+using Json = nlohmann::json;
+
+constexpr const char* kFont = "Arial Rounded MT Bold";
+constexpr const char* kAvatarSheet = "images/myprofile/avatars/avatars.json";
+
+const engine::Color kBlueTop{0.16f, 0.47f, 0.93f, 1};
+const engine::Color kBlueBottom{0.05f, 0.22f, 0.62f, 1};
+const engine::Color kTabOn{0.12f, 0.42f, 0.9f, 1};
+const engine::Color kTabOff{0.72f, 0.74f, 0.78f, 1};
+const engine::Color kPaleGrey{0.93f, 0.94f, 0.96f, 1};
+const engine::Color kPaleGreen{0.82f, 0.95f, 0.8f, 1};
+const engine::Color kInk{0.14f, 0.16f, 0.22f, 1};
+
+std::string textOf(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number()) return utility::numberText(value.get<double>());
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    return {};
+}
+
+std::optional<double> numberOf(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) return utility::parseNumber(value.get<std::string>());
+    return std::nullopt;
+}
+
+std::string scoreText(const Json& value) {
+    if (const auto n = numberOf(value)) return utility::comma_value(utility::numberText(*n));
+    return textOf(value);
+}
+
+}  // namespace
+
+std::vector<std::string> leaderboardTitles() {
+    std::vector<std::string> titles;
+    const auto& data = globals().machineData;
+    if (!data || !data->is_object()) return titles;
+    auto found = data->find("leaderboardButtons");
+    if (found == data->end() || !found->is_array()) return titles;
+    for (const auto& title : *found)
+        if (title.is_string()) titles.push_back(title.get<std::string>());
+    return titles;
+}
+
+std::function<std::unique_ptr<engine::Scene>()> leaderboardFactory() {
+    return [] { return std::make_unique<LeaderboardScene>(); };
+}
+
+void registerLeaderboardScene(engine::App& app) {
+    app.scenes().registerScene(kLeaderboardScene, leaderboardFactory());
+}
+
+void LeaderboardScene::create(const engine::SceneParams& params) {
+    category_ = params.value<std::string>("category", "alltime");
+    engine::Display& d = app().display();
+    avatars_ = d.loadSpriteSheet(kAvatarSheet);
+
+    auto shade = d.newRect(&view(), 360, 640, 720, 1280);
+    shade->fill = engine::Color{0, 0, 0, 1};
+    shade->alpha = 0.7f;
+    auto panel = d.newRoundedRect(&view(), 360, 640, L::kPanelW, L::kPanelH, 28);
+    panel->fill = engine::Color{1, 1, 1, 1};
+
+    buildTopBar();
+    buildTabs();
+    buildList();
+
+    keep(app().events().addListener("leaderboardListener", [this](const engine::AppEvent& e) {
+        if (e.intent != "updateResults" || closing_) return engine::AppEventAnswer{};
+        // A result for another timeframe belongs to a tab no longer shown.
+        if (e.params.contains("timeframe") && e.params["timeframe"].is_string() &&
+            e.params["timeframe"].get<std::string>() != category_)
+            return engine::AppEventAnswer{};
+        if (e.params.contains("value")) showResult(e.params["value"]);
+        return engine::AppEventAnswer{};
+    }));
+    keep(app().input().addKeyListener([this](const engine::KeyEvent& key) {
+        if (!key.isBack) return false;
+        if (key.phase == engine::KeyPhase::up) close();
+        return true;
+    }));
+}
+
+void LeaderboardScene::hide(engine::ScenePhase phase) {
+    if (phase == engine::ScenePhase::will) closing_ = true;
+}
+
+void LeaderboardScene::buildTopBar() {
+    engine::Display& d = app().display();
+    const float cx = 360, top = L::kPanelY, barCy = top + L::kBarH / 2;
+    auto bar = d.newRoundedRect(&view(), cx, barCy, L::kPanelW, L::kBarH, 28);
+    bar->fill = engine::LinearGradient{kBlueTop, kBlueBottom, 90};
+    // Square lower corners: the list starts right below.
+    auto barFoot = d.newRect(&view(), cx, top + L::kBarH - 20, L::kPanelW, 40);
+    barFoot->fill = engine::LinearGradient{engine::Color{0.07f, 0.27f, 0.7f, 1}, kBlueBottom, 90};
+
+    const Globals& g = globals();
+    ownAvatar_ = avatarImage(&view(), g.storeTable.avatar, cx, barCy, 150);
+    ownAvatar_->onTap([this](const engine::TapEvent&) {
+        if (app().scenes().hasScene("scenes/myprofile")) {
+            engine::SceneOptions options;
+            options.isModal = true;
+            app().scenes().showOverlay("scenes/myprofile", std::move(options));
+        }
+        return true;
+    });
+
+    rankGroup_ = d.newGroup(&view());
+    auto rankTitle = d.newText(rankGroup_.get(), {.text = "Your Rank",
+                                                  .font = kFont,
+                                                  .fontSize = 30,
+                                                  .x = L::kPanelX + 120,
+                                                  .y = barCy - 30});
+    rankTitle->setFillColor(engine::Color{0.85f, 0.92f, 1, 1});
+    const auto& history = g.storeTable.stats.rankHistory;
+    rankValue_ = d.newText(rankGroup_.get(),
+                           {.text = history.empty() ? "" : utility::comma_value(history.back()),
+                            .font = kFont,
+                            .fontSize = 44,
+                            .x = L::kPanelX + 120,
+                            .y = barCy + 22});
+    rankGroup_->isVisible = false;
+
+    auto credits = d.newGroup(&view());
+    auto creditsTitle = d.newText(credits.get(), {.text = "Credits",
+                                                  .font = kFont,
+                                                  .fontSize = 30,
+                                                  .x = L::kPanelX + L::kPanelW - 120,
+                                                  .y = barCy - 30});
+    creditsTitle->setFillColor(engine::Color{0.85f, 0.92f, 1, 1});
+    d.newText(credits.get(), {.text = utility::comma_value(g.storeTable.credits.text()),
+                              .font = kFont,
+                              .fontSize = 40,
+                              .x = L::kPanelX + L::kPanelW - 120,
+                              .y = barCy + 22});
+
+    auto closeGroup = d.newGroup(&view());
+    auto square =
+        d.newRoundedRect(closeGroup.get(), L::kPanelX + L::kPanelW - 40, top + 40, 56, 56, 10);
+    square->fill = engine::Color{0.62f, 0.64f, 0.68f, 1};
+    auto x =
+        d.newText(closeGroup.get(),
+                  {.text = "X", .font = kFont, .fontSize = 34, .x = square->x, .y = square->y});
+    x->setFillColor(engine::Color{1, 1, 1, 1});
+    square->onTap([this](const engine::TapEvent&) {
+        this->close();
+        return true;
+    });
+    closeButton_ = square;
+}
+
+void LeaderboardScene::buildTabs() {
+    const auto titles = leaderboardTitles();
+    if (titles.size() <= 1) return;
+    engine::Display& d = app().display();
+    const float gap = 8, left = L::kPanelX + 14, width = L::kPanelW - 28;
+    const float tabW =
+        (width - gap * static_cast<float>(titles.size() - 1)) / static_cast<float>(titles.size());
+    const float y = L::kPanelY + L::kBarH + 12 + (L::kTabH - 12) / 2;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const std::string timeframe = networkcalls::timeframeOf(titles[i]);
+        auto tab = d.newGroup(&view());
+        auto box =
+            d.newRoundedRect(tab.get(), left + tabW / 2 + static_cast<float>(i) * (tabW + gap), y,
+                             tabW, L::kTabH - 16, 16);
+        box->fill = timeframe == category_ ? kTabOn : kTabOff;
+        auto label =
+            d.newText(tab.get(),
+                      {.text = titles[i], .font = kFont, .fontSize = 28, .x = box->x, .y = box->y});
+        label->setFillColor(engine::Color{1, 1, 1, 1});
+        tab->name = timeframe;
+        box->onTap([this, timeframe](const engine::TapEvent&) {
+            if (auto* calls = networkcalls::client()) calls->showLeaderboards(timeframe, false);
+            return true;
+        });
+        tabs_.push_back(tab);
+    }
+}
+
+void LeaderboardScene::buildList() {
+    engine::Display& d = app().display();
+    listTop_ = L::kPanelY + L::kBarH + (tabs_.empty() ? 8 : L::kTabH);
+    listHeight_ = L::kPanelY + L::kPanelH - 24 - listTop_;
+    auto clip = d.newContainer(&view(), L::kPanelW, listHeight_);
+    clip->setPosition(L::kPanelX, listTop_);
+    // Takes the drags that scroll the list (it has no background of its own to show).
+    auto grip = d.newRect(clip.get(), L::kPanelW / 2, listHeight_ / 2, L::kPanelW, listHeight_);
+    grip->fill = engine::Paint::none();
+    grip->isHitTestable = true;
+    listContent_ = d.newGroup(clip.get());
+    auto startOffset = std::make_shared<float>(0);
+    grip->onTouch([this, startOffset](const engine::TouchEvent& t) {
+        if (t.phase == engine::TouchPhase::began) {
+            *startOffset = scrollOffset();
+            app().input().setFocus(t.target ? t.target->shared_from_this() : nullptr, t.id);
+        } else if (t.phase == engine::TouchPhase::moved) {
+            scrollTo(*startOffset + (t.y - t.yStart));
+        } else {
+            app().input().setFocus(nullptr, t.id);
+        }
+        return true;
+    });
+}
+
+float LeaderboardScene::scrollOffset() const {
+    return listContent_ ? listContent_->y : 0;
+}
+
+void LeaderboardScene::scrollTo(float offset) {
+    if (!listContent_) return;
+    const float contentH = static_cast<float>(rows_.size()) * L::kRowH;
+    const float lowest = std::min(0.0f, listHeight_ - contentH);
+    listContent_->y = std::clamp(offset, lowest, 0.0f);
+}
+
+std::string LeaderboardScene::rankText() const {
+    return rankValue_ ? rankValue_->text() : std::string();
+}
+
+bool LeaderboardScene::rankShown() const {
+    return rankGroup_ && rankGroup_->isVisible;
+}
+
+std::shared_ptr<engine::DisplayObject> LeaderboardScene::avatarImage(engine::Group* parent,
+                                                                     const Json& name, float x,
+                                                                     float y, float size) {
+    engine::Display& d = app().display();
+    std::string frame = textOf(name);
+    // An avatar the sheet does not hold shows the default picture.
+    if (!avatars_ || !avatars_->frameIndex(frame)) frame = "0";
+    std::shared_ptr<engine::DisplayObject> image;
+    if (avatars_ && avatars_->frameIndex(frame)) {
+        auto picture = d.newImageRect(parent, avatars_, *avatars_->frameIndex(frame), size, size);
+        image = picture;
+    } else {
+        auto circle = d.newCircle(parent, x, y, size / 2);
+        circle->fill = kTabOff;
+        image = circle;
+    }
+    image->setPosition(x, y);
+    return image;
+}
+
+void LeaderboardScene::showResult(const Json& result) {
+    if (!result.is_object()) return;
+    engine::Display& d = app().display();
+    if (result.contains("error")) {
+        const std::string text = textOf(result["error"]);
+        errors_.push_back(text);
+        auto line =
+            d.newText(&view(), {.text = text,
+                                .font = kFont,
+                                .fontSize = 32,
+                                .wrapWidth = L::kPanelW - 60,
+                                .align = engine::TextAlign::center,
+                                .x = 360,
+                                .y = listTop_ + 50 + 44 * static_cast<float>(errors_.size() - 1)});
+        line->setFillColor(engine::Color{0.85f, 0.1f, 0.1f, 1});
+        return;
+    }
+    if (!result.contains("leaderboards")) return;
+
+    Globals& g = globals();
+    if (result.contains("usersRank")) {
+        if (const auto rank = numberOf(result["usersRank"])) {
+            rankValue_->setText(utility::comma_value(utility::numberText(*rank)));
+            rankGroup_->isVisible = true;
+            if (category_ == "alltime" && std::isfinite(*rank)) {
+                g.storeTable.stats.currentRank = static_cast<int64_t>(*rank);
+                g.saves.saveAt(SaveOccasion::playerChange);
+            }
+        }
+    }
+
+    for (auto& row : rows_)
+        if (row.group) row.group->removeSelf();
+    rows_.clear();
+    const Json& board = result["leaderboards"];
+    const Json empty = Json::array();
+    const Json& entries = board.is_object() && board.contains("leaderboardData") &&
+                                  board["leaderboardData"].is_array()
+                              ? board["leaderboardData"]
+                              : empty;
+    const std::string ownId = g.deviceTable.deviceID;
+    const bool debug = g.isDebug;
+    int number = 0;
+    for (const auto& entry : entries) {
+        if (!entry.is_object() || entry.contains("error")) break;
+        ++number;
+        Row row;
+        row.number = number;
+        row.deviceID = entry.contains("deviceID") ? textOf(entry["deviceID"]) : "";
+        row.name = entry.contains("username") ? textOf(entry["username"]) : "";
+        if (row.name.empty()) row.name = "No Name";
+        row.score = entry.contains("score") ? scoreText(entry["score"]) : "";
+        row.own = !ownId.empty() && row.deviceID == ownId;
+
+        const float top = static_cast<float>(number - 1) * L::kRowH;
+        row.group = d.newGroup(listContent_.get());
+        auto shade =
+            d.newRect(row.group.get(), L::kPanelW / 2, top + L::kRowH / 2, L::kPanelW, L::kRowH);
+        shade->fill =
+            row.own ? kPaleGreen : (number % 2 == 1 ? kPaleGrey : engine::Color{1, 1, 1, 1});
+        auto place = d.newText(row.group.get(), {.text = std::to_string(number),
+                                                 .font = kFont,
+                                                 .fontSize = 30,
+                                                 .x = 42,
+                                                 .y = top + L::kRowH / 2});
+        place->setFillColor(kInk);
+        row.avatar =
+            avatarImage(row.group.get(), entry.contains("avatar") ? entry["avatar"] : Json("0"),
+                        118, top + L::kRowH / 2, L::kRowH - 20);
+        const float nameWidth = L::kPanelW * 0.6f;
+        auto name = d.newText(row.group.get(), {.text = row.name,
+                                                .font = kFont,
+                                                .fontSize = 28,
+                                                .wrapWidth = nameWidth,
+                                                .align = engine::TextAlign::left,
+                                                .x = 170 + nameWidth / 2 - 20,
+                                                .y = top + L::kRowH / 2});
+        name->setFillColor(kInk);
+        auto score = d.newText(row.group.get(), {.text = row.score,
+                                                 .font = kFont,
+                                                 .fontSize = 30,
+                                                 .x = L::kPanelW - 24,
+                                                 .y = top + L::kRowH / 2});
+        score->setAnchor(1, 0.5f);
+        score->setFillColor(engine::Color{0.1f, 0.38f, 0.8f, 1});
+        if (row.own) rankValue_->setText(std::to_string(number));
+        if (debug) {
+            const Row copy{row.number, row.deviceID, row.name, row.score,
+                           row.own,    nullptr,      nullptr};
+            row.avatar->onTap([this, copy](const engine::TapEvent& tap) {
+                if (tap.y < listTop_ || tap.y > listTop_ + listHeight_) return false;
+                lookUpPlayer(copy);
+                return true;
+            });
+        }
+        rows_.push_back(std::move(row));
+    }
+    scrollTo(0);
+}
+
+void LeaderboardScene::close() {
+    if (closing_) return;
+    closing_ = true;
+    app().events().dispatch("adListener", "show",
+                            {{"adType", "inter"}, {"placement", "leaderboard"}});
+    after(10, [this] { app().scenes().hideOverlay(); });
+}
+
+void LeaderboardScene::lookUpPlayer(const Row& row) {
+    auto* calls = networkcalls::client();
+    if (!calls) return;
+    std::weak_ptr<const void> alive = lifetime();
+    const std::string deviceID = row.deviceID, name = row.name;
+    calls->requestUserScores(deviceID, [this, alive, deviceID, name](const engine::WebResponse& r) {
+        if (!alive.lock()) return;
+        Json answer = Json::parse(r.body, nullptr, false);
+        if (!answer.is_object()) answer = Json::object();
+        if (!r.isError && r.status == 200 && answer.contains("userScores") &&
+            answer["userScores"].is_object()) {
+            const Json& s = answer["userScores"];
+            auto part = [&s](const char* key) { return s.contains(key) ? textOf(s[key]) : ""; };
+            confirmDelete(deviceID, name,
+                          "Alltime-" + part("alltime") + "\nMonthly-" + part("monthly") +
+                              "\nWeekly-" + part("weekly") + "\nDaily-" + part("daily"));
+            return;
+        }
+        if (!globals().toast) return;
+        if (answer.contains("message") && answer["message"].is_string())
+            globals().toast->show(answer["message"].get<std::string>(), 0);
+        else
+            globals().toast->show("Something went wrong getting user data", 1500);
+    });
+}
+
+void LeaderboardScene::confirmDelete(const std::string& deviceID, const std::string& name,
+                                     const std::string& message) {
+    engine::Display& d = app().display();
+    if (dialog_) dialog_->removeSelf();
+    dialog_ = d.newGroup(&view());
+    auto shade = d.newRect(dialog_.get(), 360, 640, 720, 1280);
+    shade->fill = engine::Color{0, 0, 0, 1};
+    shade->alpha = 0.4f;
+    shade->onTouch([](const engine::TouchEvent&) { return true; });
+    auto box = d.newRoundedRect(dialog_.get(), 360, 640, 520, 420, 24);
+    box->fill = engine::Color{0.98f, 0.98f, 0.99f, 1};
+    auto title = d.newText(dialog_.get(), {.text = "Delete user " + name + "?",
+                                           .font = kFont,
+                                           .fontSize = 32,
+                                           .wrapWidth = 460,
+                                           .align = engine::TextAlign::center,
+                                           .x = 360,
+                                           .y = 490});
+    title->setFillColor(kInk);
+    auto body = d.newText(dialog_.get(), {.text = message,
+                                          .font = kFont,
+                                          .fontSize = 26,
+                                          .wrapWidth = 460,
+                                          .align = engine::TextAlign::center,
+                                          .x = 360,
+                                          .y = 620});
+    body->setFillColor(kInk);
+    auto button = [&](const std::string& label, float x, engine::Color color,
+                      std::function<void()> action) {
+        auto b = d.newRoundedRect(dialog_.get(), x, 770, 200, 70, 35);
+        b->fill = color;
+        b->name = label;
+        auto t = d.newText(dialog_.get(),
+                           {.text = label, .font = kFont, .fontSize = 30, .x = x, .y = 770});
+        t->setFillColor(engine::Color{1, 1, 1, 1});
+        b->onTap([action](const engine::TapEvent&) {
+            action();
+            return true;
+        });
+    };
+    std::weak_ptr<const void> alive = lifetime();
+    button("Delete", 250, engine::Color{0.85f, 0.2f, 0.2f, 1}, [this, alive, deviceID] {
+        if (dialog_) dialog_->removeSelf();
+        dialog_.reset();
+        auto* calls = networkcalls::client();
+        if (!calls) return;
+        const std::string shown = category_;
+        calls->requestDeleteUser(deviceID, [shown](const engine::WebResponse& r) {
+            // Only an answer with a body says anything about the deletion.
+            if (r.body.empty()) return;
+            Json answer = Json::parse(r.body, nullptr, false);
+            if (auto& toast = globals().toast) {
+                if (!r.isError && r.status == 200)
+                    toast->show("User deleted", 1500);
+                else if (answer.is_object() && answer.contains("message") &&
+                         answer["message"].is_string())
+                    toast->show(answer["message"].get<std::string>(), 1500);
+                else
+                    toast->show("User not deleted, something went wrong", 1500);
+            }
+            if (auto* c = networkcalls::client()) {
+                c->resetUpdateTime(shown);
+                c->showLeaderboards(shown, false);
+            }
+        });
+    });
+    button("Cancel", 470, engine::Color{0.55f, 0.57f, 0.62f, 1}, [this] {
+        if (dialog_) dialog_->removeSelf();
+        dialog_.reset();
+    });
+}
+
+}  // namespace game::scenes
