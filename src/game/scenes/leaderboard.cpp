@@ -1,6 +1,7 @@
 #include "game/scenes/leaderboard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
@@ -213,14 +214,21 @@ void LeaderboardScene::buildList() {
     grip->fill = engine::Paint::none();
     grip->isHitTestable = true;
     listContent_ = d.newGroup(clip.get());
+    // A drag of more than a few units scrolls; a shorter touch stays a tap on what it hit.
     auto startOffset = std::make_shared<float>(0);
-    grip->onTouch([this, startOffset](const engine::TouchEvent& t) {
+    auto dragging = std::make_shared<bool>(false);
+    grip->onTouch([this, startOffset, dragging](const engine::TouchEvent& t) {
         if (t.phase == engine::TouchPhase::began) {
             *startOffset = scrollOffset();
-            app().input().setFocus(t.target ? t.target->shared_from_this() : nullptr, t.id);
+            *dragging = false;
         } else if (t.phase == engine::TouchPhase::moved) {
-            scrollTo(*startOffset + (t.y - t.yStart));
-        } else {
+            if (!*dragging && std::abs(t.y - t.yStart) > 12) {
+                *dragging = true;
+                app().input().setFocus(t.target ? t.target->shared_from_this() : nullptr, t.id);
+            }
+            if (*dragging) scrollTo(*startOffset + (t.y - t.yStart));
+        } else if (*dragging) {
+            *dragging = false;
             app().input().setFocus(nullptr, t.id);
         }
         return true;
@@ -341,7 +349,7 @@ void LeaderboardScene::showResult(const Json& result) {
                                                 .fontSize = 28,
                                                 .wrapWidth = nameWidth,
                                                 .align = engine::TextAlign::left,
-                                                .x = 170 + nameWidth / 2 - 20,
+                                                .x = 180 + nameWidth / 2,
                                                 .y = top + L::kRowH / 2});
         name->setFillColor(kInk);
         auto score = d.newText(row.group.get(), {.text = row.score,

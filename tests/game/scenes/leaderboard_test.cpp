@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/events/event_bus.h"
+#include "engine/scenes/scene_manager.h"
+#include "game/utilities/networkcalls/online_fixture.h"
+
+namespace online_test {
+namespace {
+
+Json row(const std::string& id, const std::string& name, Json avatar, double score) {
+    return Json{{"deviceID", id}, {"username", name}, {"avatar", avatar}, {"score", score}};
+}
+
+Json boardOf(Json rows, Json rank = nullptr) {
+    Json result{{"leaderboards", {{"leaderboardData", std::move(rows)}}}};
+    if (!rank.is_null()) result["usersRank"] = rank;
+    return result;
+}
+
+class LeaderboardTest : public OnlineTest {
+  protected:
+    // Opens the screen and answers its request with result.
+    game::scenes::LeaderboardScene* open(const std::string& timeframe, const Json& result) {
+        calls().resetUpdateTime(timeframe);
+        calls().showLeaderboards(timeframe, false);
+        web->respond(web->last("timeframe=" + timeframe)->id, 200, result.dump());
+        app().frames(1);
+        return board();
+    }
+};
+
+TEST_F(LeaderboardTest, RowsNamesOwnRowAndTheEndOfTheList) {
+    startOnline();
+    Json rows = Json::array({row("a", "Ann", "3", 125000), row(deviceId, "Me", 7, 900),
+                             row("c", "", "999", 12.5), Json{{"error", "rest unavailable"}},
+                             row("d", "Dan", "1", 5)});
+    auto* screen = open("weekly", boardOf(rows));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->rows().size(), 3u);
+    EXPECT_EQ(screen->rows()[0].score, "125,000");
+    EXPECT_EQ(screen->rows()[2].name, "No Name");
+    EXPECT_TRUE(screen->rows()[1].own);
+    EXPECT_EQ(screen->rankText(), "2");  // the own row's number
+    EXPECT_FALSE(screen->rankShown());   // without usersRank the group stays hidden
+    EXPECT_TRUE(screen->errors().empty());
+}
+
+TEST_F(LeaderboardTest, DraggingScrollsTheListWithinItsRows) {
+    startOnline();
+    Json rows = Json::array();
+    for (int i = 0; i < 50; ++i) rows.push_back(row("p" + std::to_string(i), "P", "1", 50 - i));
+    auto* screen = open("daily", boardOf(rows));
+    ASSERT_EQ(screen->rows().size(), 50u);
+    app().touch(engine::TouchPhase::began, 360, 900);
+    app().touch(engine::TouchPhase::moved, 360, 700);
+    app().touch(engine::TouchPhase::ended, 360, 700);
+    EXPECT_FLOAT_EQ(screen->scrollOffset(), -200);
+    app().touch(engine::TouchPhase::began, 360, 500);
+    app().touch(engine::TouchPhase::moved, 360, 900);
+    app().touch(engine::TouchPhase::ended, 360, 900);
+    EXPECT_FLOAT_EQ(screen->scrollOffset(), 0);  // not past the first row
+    screen->scrollTo(-1e6);
+    EXPECT_GT(screen->scrollOffset(), -50 * game::scenes::LeaderboardLayout::kRowH);
+}
+
+TEST_F(LeaderboardTest, TheRankAndWhereItIsKept) {
+    startOnline();
+    store().stats.rankHistory = {4321};
+    calls().showLeaderboards("daily", false);
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(board()->rankText(), "4,321");  // the last rank known, until a result says
+    web->respond(web->last("timeframe=daily")->id, 200, boardOf(Json::array(), "1234").dump());
+    app().frames(1);
+    EXPECT_EQ(board()->rankText(), "1,234");
+    EXPECT_TRUE(board()->rankShown());
+    EXPECT_FALSE(store().stats.currentRank);  // not the all-time board: shown, not kept
+    open("alltime", boardOf(Json::array(), 77));
+    EXPECT_EQ(store().stats.currentRank, 77);
+}
+
+TEST_F(LeaderboardTest, AnErrorShowsInsteadOfTheList) {
+    startOnline();
+    Json both = boardOf(Json::array({row("a", "Ann", "3", 1)}), 3);
+    both["error"] = "Server busy";
+    auto* screen = open("daily", both);
+    EXPECT_EQ(screen->errors(), std::vector<std::string>{"Server busy"});
+    EXPECT_TRUE(screen->rows().empty());
+    EXPECT_FALSE(screen->rankShown());
+    EXPECT_TRUE(showing("Server busy"));
+}
+
+TEST_F(LeaderboardTest, TabsFollowTheMachinesTitles) {
+    MachineOptions one;
+    one.machineData = [](Json& data) { data["leaderboardButtons"] = Json::array({"Daily"}); };
+    startOnline(one);
+    calls().showLeaderboards("daily", false);
+    EXPECT_TRUE(board()->tabs().empty());
+    TearDown();
+
+    MachineOptions four;
+    four.machineData = [](Json& data) {
+        data["leaderboardButtons"] = Json::array({"Daily", "Weekly", "Monthly", "All Time"});
+    };
+    startOnline(four);
+    calls().showLeaderboards("daily", false);
+    ASSERT_EQ(board()->tabs().size(), 4u);
+    EXPECT_EQ(board()->tabs()[3]->name, "alltime");
+    ASSERT_TRUE(app().tap(*board()->tabs()[3]->children().front()));
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(board()->category(), "alltime");
+    EXPECT_NE(web->last("timeframe=alltime"), nullptr);
+}
+
+TEST_F(LeaderboardTest, ClosingAsksForAnInterstitial) {
+    startOnline();
+    std::vector<Json> ads;
+    auto listening = app()->events().addListener("adListener", [&](const engine::AppEvent& e) {
+        ads.push_back(Json{{"intent", e.intent}, {"params", Json::parse(e.params.dump())}});
+        return engine::AppEventAnswer{};
+    });
+    calls().showLeaderboards("daily", false);
+    ASSERT_TRUE(app().tap(*board()->closeButton()));
+    ASSERT_EQ(ads.size(), 1u);
+    EXPECT_EQ(ads[0]["intent"], "show");
+    EXPECT_EQ(ads[0]["params"]["adType"], "inter");
+    EXPECT_EQ(ads[0]["params"]["placement"], "leaderboard");
+    app().advance(50);
+    EXPECT_EQ(board(), nullptr);
+
+    calls().showLeaderboards("daily", false);
+    EXPECT_TRUE(app().keyDown("back"));
+    EXPECT_NE(board(), nullptr);
+    EXPECT_TRUE(app().keyUp("back"));
+    app().advance(50);
+    EXPECT_EQ(board(), nullptr);
+    EXPECT_FALSE(app()->quitting());
+    EXPECT_EQ(ads.size(), 2u);
+}
+
+TEST_F(LeaderboardTest, ATappedRankNoticeOpensTheAllTimeBoard) {
+    startOnline();
+    calls().currentRank();
+    web->respond(web->last("currentrank")->id, 200, R"({"rank":5})");
+    app().frames(1);
+    std::shared_ptr<engine::DisplayObject> notice;
+    std::function<void(const engine::Group&)> find = [&](const engine::Group& g) {
+        for (const auto& child : g.children()) {
+            if (auto text = std::dynamic_pointer_cast<engine::Text>(child);
+                text && text->text() == "NEW RANK:\n#5")
+                notice = child;
+            else if (child->isGroup())
+                find(static_cast<const engine::Group&>(*child));
+        }
+    };
+    app().advance(300);
+    find(app()->display().stage());
+    ASSERT_NE(notice, nullptr);
+    app().tap(*notice);
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(board()->category(), "alltime");
+}
+
+TEST_F(LeaderboardTest, DebugModeLooksUpAndDeletesAPlayer) {
+    startOnline();
+    game::Globals& g = game::globals();
+    g.isDebug = true;
+    g.settings.serverAdminToken = "admin-token-from-settings";
+    auto* screen = open("daily", boardOf(Json::array({row("victim-1", "Vic", "2", 50)})));
+    ASSERT_EQ(screen->rows().size(), 1u);
+    ASSERT_TRUE(app().tap(*screen->rows()[0].avatar));
+    const auto* lookUp = web->last("event=usersscores");
+    ASSERT_NE(lookUp, nullptr);
+    EXPECT_EQ(lookUp->request.url,
+              "https://games.example/get/v2/?event=usersscores&appName=orvanti&accountID=victim-1");
+    ASSERT_EQ(lookUp->request.headers.size(), 1u);
+    EXPECT_EQ(lookUp->request.headers[0].first, "X-Admin-Token");
+    EXPECT_EQ(lookUp->request.headers[0].second, "admin-token-from-settings");
+    web->respond(lookUp->id, 200,
+                 R"({"userScores":{"alltime":900,"monthly":"80","weekly":7,"daily":0}})");
+    app().frames(1);
+    ASSERT_NE(board()->dialog(), nullptr);
+    EXPECT_TRUE(showing("Delete user Vic?"));
+    EXPECT_TRUE(showing("Alltime-900\nMonthly-80\nWeekly-7\nDaily-0"));
+
+    std::shared_ptr<engine::DisplayObject> deleteButton;
+    for (const auto& child : board()->dialog()->children())
+        if (child->name == "Delete") deleteButton = child;
+    ASSERT_NE(deleteButton, nullptr);
+    ASSERT_TRUE(app().tap(*deleteButton));
+    const auto* remove = web->last("event=deleteuser");
+    ASSERT_NE(remove, nullptr);
+    const size_t before = web->sent().size();
+    web->respond(remove->id, 200, R"({"message":"deleted"})");
+    app().frames(1);
+    EXPECT_TRUE(showing("User deleted"));
+    EXPECT_EQ(web->sent().size(), before + 1);  // the board is fetched afresh
+    EXPECT_NE(web->last("timeframe=daily"), nullptr);
+
+    // A refused look-up says so.
+    screen = open("daily", boardOf(Json::array({row("victim-2", "Val", "2", 50)})));
+    app().tap(*screen->rows()[0].avatar);
+    web->respond(web->last("event=usersscores")->id, 403, R"({"message":"admin token required"})");
+    app().frames(1);
+    EXPECT_TRUE(showing("admin token required"));
+}
+
+// The screen with fifty players, for the README (only when ORVANTI_SCREENSHOT_DIR is set).
+TEST_F(LeaderboardTest, Screenshot) {
+    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+    MachineOptions options;
+    options.machineData = [](Json& data) {
+        data["leaderboardButtons"] = Json::array({"Daily", "Weekly", "Monthly", "All Time"});
+    };
+    startOnline(options);
+    const char* names[] = {"Mira Okafor", "lucky_lars", "Jun Tanaka",  "SpinQueen", "Devi R.",
+                           "Tomasz",      "Big Al 77",  "Ines Duarte", "Noor",      "CherryBomb"};
+    Json rows = Json::array();
+    double score = 2'480'500;
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = i == 6 ? deviceId : "player-" + std::to_string(i);
+        rows.push_back(
+            row(id,
+                i == 6 ? "Player123456"
+                       : std::string(names[i % 10]) + (i >= 10 ? " " + std::to_string(i) : ""),
+                std::to_string((i * 37) % 110 + 1), score));
+        score = std::floor(score * 0.93);
+    }
+    store().avatar = "12";
+    open("weekly", boardOf(rows, 7));
+    app().advance(400);
+    EXPECT_TRUE(app().screenshot(std::filesystem::path(dir) / "leaderboard.png"));
+}
+
+}  // namespace
+}  // namespace online_test
