@@ -10,6 +10,12 @@
 namespace online_test {
 namespace {
 
+// "p" + number, written so GCC 12 sees no string overflow in it.
+std::string numbered(std::string prefix, int n) {
+    prefix += std::to_string(n);
+    return prefix;
+}
+
 Json row(const std::string& id, const std::string& name, Json avatar, double score) {
     return Json{{"deviceID", id}, {"username", name}, {"avatar", avatar}, {"score", score}};
 }
@@ -51,7 +57,7 @@ TEST_F(LeaderboardTest, RowsNamesOwnRowAndTheEndOfTheList) {
 TEST_F(LeaderboardTest, DraggingScrollsTheListWithinItsRows) {
     startOnline();
     Json rows = Json::array();
-    for (int i = 0; i < 50; ++i) rows.push_back(row("p" + std::to_string(i), "P", "1", 50 - i));
+    for (int i = 0; i < 50; ++i) rows.push_back(row(numbered("p", i), "P", "1", 50 - i));
     auto* screen = open("daily", boardOf(rows));
     ASSERT_EQ(screen->rows().size(), 50u);
     app().touch(engine::TouchPhase::began, 360, 900);
@@ -221,12 +227,10 @@ TEST_F(LeaderboardTest, Screenshot) {
     Json rows = Json::array();
     double score = 2'480'500;
     for (int i = 0; i < 50; ++i) {
-        const std::string id = i == 6 ? deviceId : "player-" + std::to_string(i);
-        rows.push_back(
-            row(id,
-                i == 6 ? "Player123456"
-                       : std::string(names[i % 10]) + (i >= 10 ? " " + std::to_string(i) : ""),
-                std::to_string((i * 37) % 110 + 1), score));
+        const std::string id = i == 6 ? deviceId : numbered("player-", i);
+        std::string name = i == 6 ? "Player123456" : names[i % 10];
+        if (i >= 10 && i != 6) name = numbered(name + " ", i);
+        rows.push_back(row(id, name, std::to_string((i * 37) % 110 + 1), score));
         score = std::floor(score * 0.93);
     }
     store().avatar = "12";
