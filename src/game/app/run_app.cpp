@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/files/paths.h"
 #include "game/app/command_line.h"
+#include "game/app/display_config.h"
 #include "game/app/globals.h"
 #include "game/app/startup.h"
 #include "game/core/wallet/ledger.h"
@@ -67,6 +68,7 @@ int runApp(const AppOptions& options) {
         options.settingsFile.empty() ? config.documentsDir / "settings.json" : options.settingsFile;
     g.settings.applyFile(settingsFile);
     g.settings.applyOverrides(options.settings);
+    config.title = displayConfig(g.settings).appName;
 
     // Engine lines (missing pictures, device trouble) go through the same masking as ours.
     engine::setLogSink([](std::string_view line) {

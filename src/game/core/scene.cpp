@@ -295,8 +295,8 @@ void CoreScene::destroy() {
 void CoreScene::createLayers() {
     Groups& groups = sceneState().groups;
     engine::Display& display = app().display();
-    for (auto* layer :
-         {&groups.buttonGroup, &groups.textFieldsGroup, &groups.topBarGroup, &groups.bigWin}) {
+    for (auto* layer : {&groups.buttonGroup, &groups.textFieldsGroup, &groups.bonusesGroup,
+                        &groups.topBarGroup, &groups.bigWin}) {
         if (!*layer || (*layer)->isRemoved()) *layer = display.newGroup(&view());
     }
 }
@@ -334,6 +334,8 @@ bool CoreScene::setupReels() {
     reelsBuilt_ = true;
     publishDefinition(load_.definition, sceneState());
     parts_->reels.build(view());
+    // The badges group lives inside the reel window, above the reels.
+    if (auto& badges = sceneState().groups.bonusesGroup) parts_->reels.window()->insert(badges);
     return true;
 }
 

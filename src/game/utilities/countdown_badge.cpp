@@ -28,6 +28,42 @@ std::shared_ptr<engine::Text> goldText(engine::Display& display, engine::Group* 
     return label;
 }
 
+// Gold fading from a light top to a deep bottom. Text has one fill colour, so the fade is made
+// of horizontal bands, each a clipped copy of the text in its own shade.
+constexpr engine::Color kGoldTop = engine::Color::rgb(1.0f, 0.95f, 0.62f);
+constexpr engine::Color kGoldBottom = engine::Color::rgb(0.8f, 0.55f, 0.1f);
+constexpr int kGradientBands = 6;
+
+struct GradientLabel {
+    std::shared_ptr<engine::Group> group;
+    float width = 0, height = 0;
+};
+
+GradientLabel goldGradientText(engine::Display& display, engine::Group* parent,
+                               const std::string& text, float size) {
+    engine::TextOptions options;
+    options.text = text;
+    options.fontSize = size;
+    GradientLabel label;
+    label.group = display.newGroup(parent);
+    auto probe = display.newText(label.group.get(), options);
+    label.width = probe->width;
+    label.height = probe->height;
+    probe->removeSelf();
+    const float w = label.width + 4, h = label.height + 4;
+    for (int i = 0; i < kGradientBands; ++i) {
+        const float bandTop = -h / 2 + h * static_cast<float>(i) / kGradientBands;
+        auto band = display.newContainer(label.group.get(), w, h / kGradientBands + 1);
+        band->setAnchor(0, 0);
+        band->setPosition(-w / 2, bandTop);
+        auto copy = display.newText(band.get(), options);
+        copy->setPosition(w / 2, h / 2 - (bandTop + h / 2));
+        copy->setFillColor(engine::Color::mix(kGoldTop, kGoldBottom,
+                                              (static_cast<float>(i) + 0.5f) / kGradientBands));
+    }
+    return label;
+}
+
 int64_t secondsLeft(const std::function<int64_t()>& endTime) {
     return (endTime ? endTime() : 0) - globals().wallClock().nowSeconds();
 }
@@ -42,26 +78,26 @@ std::shared_ptr<engine::Group> showCountdownTimer(engine::App& app, engine::Grou
     auto& display = app.display();
     auto badge = display.newGroup(parent);
     auto box = display.newRoundedRect(badge.get(), 0, 0, 1, 1, kRadius);
-    auto title = goldText(display, badge.get(), headline, "", static_cast<float>(fontSize));
-    auto sub = goldText(display, badge.get(), subline, "",
-                        std::floor(static_cast<float>(fontSize) * 0.6f));
+    auto title = goldGradientText(display, badge.get(), headline, static_cast<float>(fontSize));
+    auto sub = goldGradientText(display, badge.get(), subline,
+                                std::floor(static_cast<float>(fontSize) * 0.6f));
     auto clock =
         goldText(display, badge.get(),
                  SecondsToClock(static_cast<double>(std::max<int64_t>(0, secondsLeft(endTime)))),
                  "DejaVu Sans-Bold", std::floor(static_cast<float>(fontSize) * 1.3f));
 
     // Sized to the texts: the subline and the clock side by side under the headline.
-    const float rowHeight = std::max(sub->height, clock->height);
-    const float width = std::max(sub->width + clock->width + 2 * kPad, title->width + 2 * kPad);
-    const float height = title->height + rowHeight + kPad;
+    const float rowHeight = std::max(sub.height, clock->height);
+    const float width = std::max(sub.width + clock->width + 2 * kPad, title.width + 2 * kPad);
+    const float height = title.height + rowHeight + kPad;
     box->width = width;
     box->height = height;
     box->setFillColor(kBoxFill);
     box->setStrokeColor(kGold);
     box->strokeWidth = 1.5f;
-    title->setPosition(0, -height / 2 + kPad / 2 + title->height / 2);
+    title.group->setPosition(0, -height / 2 + kPad / 2 + title.height / 2);
     const float rowY = height / 2 - kPad / 2 - rowHeight / 2;
-    sub->setPosition(-width / 2 + kPad + sub->width / 2, rowY);
+    sub.group->setPosition(-width / 2 + kPad + sub.width / 2, rowY);
     clock->setPosition(width / 2 - kPad - clock->width / 2, rowY);
 
     std::weak_ptr<engine::Group> weakBadge = badge;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/app/display_config.h"
+
 namespace game {
 namespace {
 
@@ -40,6 +42,27 @@ TEST(Settings, SecretsAreMaskedInTheDescription) {
     EXPECT_NE(text.find("analyticsKey = (set)"), std::string::npos);
     EXPECT_NE(text.find("privacyPolicyUrl = \""), std::string::npos);
     EXPECT_EQ(settings.secretValues().size(), 2u);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// What the platform is told before anything runs; the package identifier is the build's.
+TEST(DisplayConfigTest, PortraitAtSixtyFramesAsReleaseVersionOneThreeHundred) {
+    Settings settings;
+    settings.packageId = "com.example.machine";
+    const DisplayConfig config = displayConfig(settings);
+    EXPECT_EQ(config.contentWidth, 720);
+    EXPECT_EQ(config.contentHeight, 1280);
+    EXPECT_TRUE(config.portrait);
+    EXPECT_EQ(config.framesPerSecond, 60);
+    EXPECT_EQ(config.appName, "Orvanti");
+    EXPECT_EQ(config.appVersion, "1.300");
+    EXPECT_EQ(config.mode, "release");
+    EXPECT_EQ(config.packageIdentifier, "com.example.machine");
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ TEST_F(SceneTest, BuildsTheMachineInItsLayerOrder) {
     EXPECT_EQ(reels().window()->x, 0);
     EXPECT_EQ(reels().window()->y, definition().reelData.data.reelLocationY);
     EXPECT_EQ(reels().window()->width, 720);
+    // The badges group exists from the load on, inside the reel window above the reels.
+    ASSERT_NE(groups.bonusesGroup, nullptr);
+    EXPECT_EQ(groups.bonusesGroup->parent(), reels().window().get());
+    EXPECT_EQ(reels().window()->children().back(), groups.bonusesGroup);
     EXPECT_NE(button("spinButton"), nullptr);
     EXPECT_TRUE(noticesOnScreen().empty());
 }
@@ -258,6 +262,22 @@ TEST_F(SceneTest, ThePeriodicMinigameOpensAndTheSpinStillEnds) {
     EXPECT_FALSE(state().boolean.areReelsSpinning);
     EXPECT_FALSE(state().boolean.isInMinigame);
     EXPECT_EQ(spins(), every + 1);
+}
+
+// With `miniGameAfterXSpins` 0 no spin count opens a minigame, and each spin counts once.
+TEST_F(SceneTest, NoPeriodicMinigameWhenTheCountIsZero) {
+    MachineOptions options;
+    options.machineData = [](Json& data) { data["reels"]["miniGameAfterXSpins"] = 0; };
+    start(options);
+    landGrid({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 1}, {4, 5, 1, 2, 3}});
+    for (int64_t before : {0, 9, 19, 99}) {
+        SCOPED_TRACE(before);
+        store().stats.spins = before;
+        ASSERT_TRUE(tapSpin());
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_FALSE(state().boolean.isInMinigame);
+        EXPECT_EQ(spins(), before + 1);
+    }
 }
 
 // A landed minigame icon and the every-N-th-spin trigger in the same spin: the icon's minigame

@@ -134,5 +134,29 @@ TEST_F(ServicesTest, FeaturesDefaultToDoingNothingUntilProvided) {
     EXPECT_EQ(checks, 1);
 }
 
+// Every 21st spin without free spins left asks the game server for the player's rank, through
+// the online client a feature provides.
+TEST_F(ServicesTest, EveryTwentyFirstSpinAsksForTheRank) {
+    struct CountingClient : OnlineClient {
+        std::vector<int64_t>* asked;
+        explicit CountingClient(std::vector<int64_t>* a) : asked(a) {}
+        void requestRank() override { asked->push_back(globals().storeTable.stats.spins); }
+    };
+    std::vector<int64_t> asked;
+    MachineOptions options;
+    options.machineData = [](Json& data) { data["reels"]["miniGameAfterXSpins"] = 0; };
+    options.features.push_back([&](engine::App&, Services& s) {
+        s.features.provide(std::make_unique<CountingClient>(&asked));
+    });
+    start(options);
+    landGrid({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 1}, {4, 5, 1, 2, 3}});
+    store().stats.spins = 19;
+    for (int spin = 0; spin < 3; ++spin) {
+        ASSERT_TRUE(tapSpin());
+        ASSERT_TRUE(runUntilIdle());
+    }
+    EXPECT_EQ(asked, (std::vector<int64_t>{21}));
+}
+
 }  // namespace
 }  // namespace game::core::testing
