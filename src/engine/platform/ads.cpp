@@ -212,17 +212,18 @@ void DesktopAdProvider::showInterstitial(const std::string& placement) {
     card->setPosition(kContentWidth / 2, 680);
     platform_drawing::panel(d, *card, 600, 760, s);
     // A poster: a sun over hills, so a screenshot reads as an advert at a glance.
-    auto sky = d.newRoundedRect(card.get(), 0, -110, 520, 420, 20);
+    auto poster = d.newContainer(card.get(), 520, 420);
+    poster->setAnchor(0.5f, 0.5f);
+    poster->setPosition(0, -110);
+    auto sky = d.newRect(poster.get(), 0, 0, 520, 420);
     sky->fill = LinearGradient{Color::hex(0xE23C9A), Color::hex(0xFFD86A), 90};
-    auto sun = d.newCircle(card.get(), 90, -170, 80);
+    auto sun = d.newCircle(poster.get(), 90, -60, 80);
     sun->fill = RadialGradient{Color::hex(0xFFFFFF), Color::hex(0xFFD86A)};
     for (int i = 0; i < 3; ++i) {
-        auto hill = d.newCircle(card.get(), -180.0f + 180.0f * static_cast<float>(i), 60, 150);
+        auto hill = d.newCircle(poster.get(), -180.0f + 180.0f * static_cast<float>(i), 170, 150);
         hill->setScale(1.0f, 0.45f);
         hill->fill = LinearGradient{Color::hex(0x26D07C), Color::hex(0x0B6B3A), 90};
     }
-    auto cover = d.newRect(card.get(), 0, 150, 520, 100);
-    cover->fill = LinearGradient{Color::hex(0x3B1A8F), Color::hex(0x140A40), 90};
     platform_drawing::text(d, *card, "Your product here", s.titleFont, 44, s.title, 0, 180);
     platform_drawing::text(d, *card, "A stand-in for the ad network on the desktop.", s.bodyFont,
                            26, s.body, 0, 250, 500);

@@ -129,11 +129,11 @@ void LevelUpScene::create(const engine::SceneParams& params) {
     reward_ = levelUpReward(level_, link_.levelsNeededToNextBet.value_or(0), link_.ladderValues,
                             link_.diamondsEnabled);
     const engine::Color pale = engine::Color::hex(0xFFF3B0);
-    const float columnTop = kPopupY - 110;
+    const float columnTop = kPopupY - 78;
     const float leftX = kW / 2 - 200, rightX = kW / 2 + 200;
-    label(d, &view(), reward_.headline, 0, 45, leftX, columnTop, pale);
+    label(d, &view(), reward_.headline, 1, 45, leftX, columnTop, pale);
     label(d, &view(), reward_.subline, 0, 30, leftX, columnTop + 42, engine::Color::hex(0xFFFFFF));
-    d.newImage(&view(), "images/level-up/" + reward_.image, leftX, kPopupY + 60);
+    d.newImage(&view(), "images/level-up/" + reward_.image, leftX, kPopupY + 80);
     if (reward_.effect == RewardEffect::freeSpins) {
         g.deviceTable.freeSpins += 10;
     } else if (reward_.effect == RewardEffect::gift) {
@@ -142,9 +142,9 @@ void LevelUpScene::create(const engine::SceneParams& params) {
 
     // 8. The credits.
     credits_ = static_cast<int>(g.random().random(2, 5)) * 50;
-    label(d, &view(), std::to_string(credits_), 0, 45, kW / 2, columnTop, pale);
+    label(d, &view(), std::to_string(credits_), 1, 45, kW / 2, columnTop, pale);
     label(d, &view(), "CREDITS", 0, 30, kW / 2, columnTop + 42, engine::Color::hex(0xFFFFFF));
-    d.newImage(&view(), "images/level-up/money-bag.png", kW / 2, kPopupY + 60);
+    d.newImage(&view(), "images/level-up/money-bag.png", kW / 2, kPopupY + 80);
 
     // 9. The minigame button.
     auto mgNormal = d.newImage(nullptr, "images/level-up/minigame-button.png");
@@ -156,7 +156,7 @@ void LevelUpScene::create(const engine::SceneParams& params) {
                                                  return true;
                                              });
     view().insert(minigame);
-    minigame->setPosition(rightX, kPopupY + 10);
+    minigame->setPosition(rightX, kPopupY + 30);
     minigame_ = minigame;
 
     // 10. The fanfare, the save and the silent upload.

@@ -61,11 +61,14 @@ void PowerupsScene::create(const engine::SceneParams&) {
     auto dark = d.newRect(&view(), kW / 2, kH / 2, kW, kH);
     dark->setFillColor(engine::Color::rgb(0, 0, 0, 1));
     dark->alpha = 0.6f;
-    d.newImage(&view(), "machines/" + link_.levelPath + "/images/modalBG.png", kW / 2,
-               kListY + kListH / 2);
+    // The frame is stretched a little beyond the list, so the rows sit inside it.
+    auto frame = d.newImageRect(&view(), "machines/" + link_.levelPath + "/images/modalBG.png",
+                                kListW + 40, kListH + 50);
+    frame->setPosition(kW / 2, kListY + kListH / 2);
 
     // 3. The scrolling list: a clipped container, dragged vertically.
     list_ = d.newContainer(&view(), kListW, kListH);
+    list_->name = "list";
     list_->setPosition(kListX, kListY);
     auto grip = d.newRect(list_.get(), kListW / 2, kListH / 2, kListW, kListH);
     grip->alpha = 0;
