@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "machine_fixture.h"
+#include "support/tiny_machine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "machine_fixture.h"
+#include "support/tiny_machine.h"
 
 namespace {
 

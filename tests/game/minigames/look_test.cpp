@@ -7,7 +7,7 @@
 #include "game/app/fonts.h"
 #include "game/minigames/select_card/select_card.h"
 #include "game/minigames/vertical_wheel/vertical_wheel.h"
-#include "minigame_fixture.h"
+#include "support/minigame_fixture.h"
 
 namespace minigames_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/core/random.h"
 #include "game/minigames/select_card/cards.h"
 #include "game/utilities/number_format.h"
-#include "minigame_fixture.h"
+#include "support/minigame_fixture.h"
 
 namespace minigames_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/random.h"
 #include "game/minigames/vertical_wheel/strip.h"
-#include "minigame_fixture.h"
+#include "support/minigame_fixture.h"
 
 namespace minigames_test {
 namespace {

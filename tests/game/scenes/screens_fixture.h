@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/scenes/scene_manager.h"
-#include "game/core/machine/machine_fixture.h"
+#include "support/machine_scene.h"
 #include "game/scenes/menu.h"
 
 // The machine scene with the menu screens installed, as the game runs them.

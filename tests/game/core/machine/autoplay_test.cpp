@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "machine_fixture.h"
+#include "support/machine_scene.h"
 
 namespace game::core::testing {
 namespace {

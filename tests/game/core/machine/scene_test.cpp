@@ -2,7 +2,7 @@
 
 #include "engine/events/event_bus.h"
 #include "game/core/evaluation.h"
-#include "machine_fixture.h"
+#include "support/machine_scene.h"
 
 namespace game::core::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "machine_fixture.h"
+#include "support/machine_scene.h"
 
 namespace game::core::testing {
 namespace {

@@ -2,14 +2,14 @@
 
 #include "engine/particles/particle_emitter.h"
 #include "game/scenes/coinexplode2.h"
-#include "machine_fixture.h"
+#include "flow_fixture.h"
 
 namespace payout_test {
 namespace {
 
 using game::scenes::coinexplode2::CoinExplodeScene;
 
-class MegaWinCelebration : public MachineFixture {
+class MegaWinCelebration : public FlowFixture {
   protected:
     CoinExplodeScene* open(double creditsWon) {
         winning->coinExplode(5, creditsWon);

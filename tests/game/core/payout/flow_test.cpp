@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "machine_fixture.h"
+#include "flow_fixture.h"
 
 namespace payout_test {
 namespace {
 
 using game::core::WinningPayline;
 
-class PayoutFlow : public MachineFixture {};
+class PayoutFlow : public FlowFixture {};
 
 TEST_F(PayoutFlow, NoWinEndsTheSpinWithoutASound) {
     pay();

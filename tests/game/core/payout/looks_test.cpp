@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/display/display.h"
-#include "machine_fixture.h"
+#include "flow_fixture.h"
 
 // The celebrations drawn over the machine's background: each must put its pictures on screen
 // (not placeholders, not a bare dark layer). With ORVANTI_SCREENSHOT_DIR set the frames are
@@ -12,10 +12,10 @@
 namespace payout_test {
 namespace {
 
-class CelebrationLooks : public MachineFixture {
+class CelebrationLooks : public FlowFixture {
   protected:
     void SetUp() override {
-        MachineFixture::SetUp();
+        FlowFixture::SetUp();
         auto bg = app->display().newImage(scene.get(), "machines/ostrel/images/bg.png", 0, 0);
         bg->setAnchor(0, 0);
         bg->toBack();

@@ -4,7 +4,7 @@
 
 #include "engine/display/shapes.h"
 #include "engine/time/tweens.h"
-#include "machine_fixture.h"
+#include "flow_fixture.h"
 
 namespace payout_test {
 namespace {
@@ -48,10 +48,10 @@ TEST(PaylineLayout, BoxesOverTheRunLinesBeyondIt) {
     EXPECT_FALSE(pd::layoutPayline(grid(), {6, 7, 8}, 3).valid);
 }
 
-class PaylineCycle : public MachineFixture {
+class PaylineCycle : public FlowFixture {
   protected:
     void SetUp() override {
-        MachineFixture::SetUp();
+        FlowFixture::SetUp();
         auto& combos = definition.winningCombos;
         combos.paylines = {
             {{6, 7, 8, 9, 10}, true}, {{1, 2, 3, 4, 5}, true}, {{11, 12, 13, 14, 15}, true}};

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/text.h"
-#include "game/core/machine/machine_fixture.h"
+#include "support/machine_scene.h"
 
 // A whole free-spin series on the shipped machine: three scatters, the popup, the respins
 // without a bet, the darkened background while they run, and the machine released at the end.

@@ -6,7 +6,7 @@
 
 #include "engine/display/text.h"
 #include "game/core/evaluation.h"
-#include "machine_fixture.h"
+#include "flow_fixture.h"
 
 namespace payout_test {
 namespace {
@@ -20,7 +20,7 @@ SpecialPtr special(void (*set)(Special&)) {
     return std::make_shared<const Special>(s);
 }
 
-class SpecialSymbols : public MachineFixture {
+class SpecialSymbols : public FlowFixture {
   protected:
     // Visible row 1 is the top row (reel slot 2).
     void put(int column, int row, SpecialPtr s) {

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "game/core/machine_fixture.h"
+#include "support/tiny_machine.h"
 #include "game/core/odds_command.h"
 #include "game/utilities/number_format.h"
 

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "game/core/machine_fixture.h"
+#include "support/tiny_machine.h"
 #include "game/core/rules/odds.h"
 #include "game/core/rules/selection.h"
 

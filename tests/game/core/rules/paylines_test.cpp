@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "game/core/machine_fixture.h"
+#include "support/tiny_machine.h"
 #include "game/core/rules/visible_grid.h"
 
 namespace {

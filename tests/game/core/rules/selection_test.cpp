@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "game/core/machine_fixture.h"
+#include "support/tiny_machine.h"
 
 namespace {
 

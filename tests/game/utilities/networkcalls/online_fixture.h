@@ -9,7 +9,7 @@
 #include "engine/display/text.h"
 #include "engine/net/scripted_web_requests.h"
 #include "engine/webview/web_view.h"
-#include "game/core/machine/machine_fixture.h"
+#include "support/machine_scene.h"
 #include "game/scenes/leaderboard.h"
 #include "game/utilities/networkcalls.h"
 

@@ -8,6 +8,7 @@
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
+#include "engine/events/event_bus.h"
 #include "engine/files/paths.h"
 #include "engine/input/events.h"
 #include "engine/particles/particle_emitter.h"
@@ -31,8 +32,9 @@ namespace minigames_test {
 
 using Json = nlohmann::ordered_json;
 
-// The machine around a minigame: the records, the real payout flow (payout mode "show"), a
-// recorder for the end of the spin, the sound manager and the launch.
+// The machine around a minigame, for every minigame test: the records, the real payout flow
+// (payout mode "show"), a recorder for the end of the spin and for every prize handed in, the
+// sound manager, the launch with the minigame scenes, and the ad banner's intents.
 class MinigameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -56,6 +58,10 @@ class MinigameFixture : public ::testing::Test {
         scene = app->display().newGroup();
         scene->toBack();  // below the overlays, as the machine scene is
         state.groups.bigWin = app->display().newGroup(scene.get());
+        banner = app->events().addListener("adListener", [this](const engine::AppEvent& e) {
+            if (e.params.value("adType", "") == "banner") bannerIntents.push_back(e.intent);
+            return engine::AppEventAnswer{};
+        });
         recorders.view = scene;
         recorders.window = scene;
         recorders.picture = [](int, int) { return std::shared_ptr<engine::DisplayObject>(); };
@@ -67,6 +73,20 @@ class MinigameFixture : public ::testing::Test {
         series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
         recorders.series = series.get();
     }
+
+    // Opens a minigame as the launch does (modal, with the fade), whatever the machine's list.
+    template <typename T>
+    T* open(const std::string& name) {
+        state.boolean.isInMinigame = true;
+        engine::SceneOptions options;
+        options.effect = engine::SceneEffect::fade;
+        options.timeMs = game::minigames::kFadeMs;
+        options.isModal = true;
+        EXPECT_TRUE(
+            app->scenes().showOverlay(game::minigames::sceneName(name), std::move(options)));
+        return dynamic_cast<T*>(app->scenes().overlay());
+    }
+    bool overlayShown() { return app->scenes().overlayShown(); }
 
     void TearDown() override {
         app->scenes().shutdown();
@@ -115,6 +135,8 @@ class MinigameFixture : public ::testing::Test {
     game::core::MachineDefinition definition;
     std::shared_ptr<engine::Group> scene;
     std::vector<Json> prizes;
+    std::vector<std::string> bannerIntents;
+    engine::Connection banner;
     int roundOvers = 0;
     game::core::Events events;
     game::testing::Recorders recorders;

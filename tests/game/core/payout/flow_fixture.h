@@ -44,9 +44,9 @@ class StandInOverlay : public engine::Scene {
     std::vector<std::string>* shown_;
 };
 
-// The machine scene around the flow: a small machine (5 x 3, cells 130, payout in count mode),
+// The payout flow on its own: a small machine (5 x 3, cells 130, payout in count mode),
 // the records, and the other parts of the scene as recorders.
-class MachineFixture : public ::testing::Test {
+class FlowFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         game::resetGlobals();
