@@ -1,5 +1,6 @@
 #include "game/app/features.h"
 
+#include "game/core/auto_spin.h"
 #include "game/core/gift/gift.h"
 #include "game/core/powerups/powerups.h"
 #include "game/scenes/menu.h"
@@ -13,6 +14,7 @@ std::vector<core::FeatureInstall> gameFeatures() {
     features.push_back(core::powerups::install);
     features.push_back(core::gift::install);
     features.push_back(networkcalls::install);
+    features.push_back(core::auto_spin::installAutoSpin);
     return features;
 }
 

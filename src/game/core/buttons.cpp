@@ -2,6 +2,8 @@
 // instant stop, and the two sound buttons.
 #include "game/core/buttons.h"
 
+#include <utility>
+
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/files/files.h"
@@ -82,12 +84,15 @@ void Hud::setupButtons() {
 }
 
 bool Hud::buttonTap(const engine::TouchEvent& event) {
+    if (event.target && event.target->name == "spinButton") spinPressed(event);
     if (event.phase != engine::TouchPhase::ended || !event.target) return true;
     const std::string id = event.target->name;
     const bool always = id == "spinButton" || id == "soundButton" || id == "soundButtonMute";
     if (state().boolean.areReelsSpinning && !always) return true;
 
     if (id == "spinButton") {
+        // A press that became a hold has done its work.
+        if (std::exchange(spinHeld_, false)) return true;
         spinTapped(event);
     } else if (id == "betButton") {
         playTap();
@@ -116,7 +121,39 @@ bool Hud::buttonTap(const engine::TouchEvent& event) {
     return true;
 }
 
+void Hud::spinPressed(const engine::TouchEvent& event) {
+    if (event.phase == engine::TouchPhase::began) {
+        spinHeld_ = false;
+        spinHold_.cancel();
+        if (state().boolean.areReelsSpinning) return;
+        engine::TimerOptions options;
+        options.withOwner(alive_);
+        spinHold_ = app().timers().after(
+            kSpinHoldMs,
+            [this] {
+                auto spin = button("spinButton");
+                if (!spin || !spin->isPressed() || state().boolean.areReelsSpinning) return;
+                spinHeld_ = true;
+                link_.events.emit(SpinButtonHeld{});
+            },
+            options);
+    } else if (event.phase != engine::TouchPhase::moved) {
+        spinHold_.cancel();
+        if (event.phase == engine::TouchPhase::cancelled) spinHeld_ = false;
+    }
+}
+
+bool Hud::spin() {
+    if (state().boolean.areReelsSpinning) return false;
+    auto button = this->button("spinButton");
+    startPaidSpin(button ? button->x : 0, button ? button->y : 0);
+    return state().boolean.areReelsSpinning;
+}
+
 void Hud::spinTapped(const engine::TouchEvent& event) {
+    bool taken = false;
+    link_.events.emit(SpinButtonTapped{&taken});
+    if (taken && !state().boolean.areReelsSpinning) return;
     if (state().boolean.areReelsSpinning) {
         link_.spin.instantStop();
         return;

@@ -68,6 +68,15 @@ struct AppOpened {
 // The splash overlay has gone (start-up hands over to the machine).
 struct SplashHidden {};
 
+// The spin button was held down for a second at rest (auto-spin starts); its release then
+// does nothing more.
+struct SpinButtonHeld {};
+// The spin button was tapped. A listener that takes the tap (auto-spin stopping) sets
+// *taken, and the HUD then starts no new spin; a running spin is still stopped at once.
+struct SpinButtonTapped {
+    bool* taken = nullptr;
+};
+
 // A synchronous typed event hub: listeners of a type are called in the order they subscribed.
 // A subscription ends with its Connection, so a feature that keeps its connections unsubscribes
 // by going away.

@@ -9,6 +9,7 @@
 #include "game/app/globals.h"
 #include "game/core/payout.h"
 #include "game/core/round/delays.h"
+#include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
 
@@ -51,10 +52,11 @@ void FreeSpins::runRespins() {
             // No jitter on free spins: column k is asked to stop spinLength + k x L after the
             // start.
             auto first = timers.after(
-                reels.spinLength,
+                turbo::scaled(reels.spinLength),
                 [this, columns, guarded] {
                     SceneState& s = link_->state;
-                    const double gap = link_->definition.machineData.reels.lengthBetweenReelsStop;
+                    const double gap =
+                        turbo::scaled(link_->definition.machineData.reels.lengthBetweenReelsStop);
                     auto stops = link_->app.timers().every(
                         gap, columns,
                         [this](int k) {

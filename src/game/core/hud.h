@@ -87,6 +87,10 @@ class Hud final : public HudControl {
     // Buttons (buttons.cpp).
     void setupButtons();
     bool buttonTap(const engine::TouchEvent& event);
+    // A paid spin as a tap on the spin button at rest starts it; false while locked.
+    bool spin();
+    // Holding the spin button this long at rest emits SpinButtonHeld.
+    static constexpr double kSpinHoldMs = 1000;
     // The "mute" / "unmute" intents: the matching sound button comes to the top of its layer.
     void onMute();
     void onUnmute();
@@ -123,6 +127,7 @@ class Hud final : public HudControl {
 
     // Spin button (buttons.cpp).
     void spinTapped(const engine::TouchEvent& event);
+    void spinPressed(const engine::TouchEvent& event);
     void startPaidSpin(float tapX, float tapY);
     void toggleSound(const std::string& tappedId);
 
@@ -154,6 +159,10 @@ class Hud final : public HudControl {
     // The more-diamonds picture shown while the bet changes.
     std::shared_ptr<engine::DisplayObject> moreDiamonds_;
     engine::TimerHandle moreDiamondsTimer_;
+
+    // The spin button's hold: its timer, and whether this press already became a hold.
+    engine::TimerHandle spinHold_;
+    bool spinHeld_ = false;
 
     // Guards callbacks (tweens, timers) against a HUD that has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

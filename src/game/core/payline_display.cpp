@@ -6,11 +6,15 @@
 #include "engine/display/display.h"
 #include "engine/time/tweens.h"
 #include "game/core/payout.h"
+#include "game/core/turbo.h"
 #include "game/utilities/colors.h"
 
 namespace game::core::payline_display {
 
 namespace {
+
+// Each winning payline is shown this long before the next.
+constexpr double kCycleMs = 2000;
 
 // A grid position's row: its number divided by the columns, rounded up.
 int rowOf(int position, int columns) {
@@ -123,7 +127,7 @@ void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
     engine::TimerOptions options;
     options.withOwner(alive_);
     cycle_ = link_->app.timers().every(
-        2000, 0,
+        turbo::scaled(kCycleMs), 0,
         [this](int) {
             const int records = static_cast<int>(link_->state.tables.winningPaylines.size());
             if (records == 0) return;

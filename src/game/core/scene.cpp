@@ -142,6 +142,10 @@ class CoreScene::SceneMachine final : public Machine {
         const MachineParts* parts = built();
         return parts && parts->hud.isDoubleCredits();
     }
+    bool spin() override {
+        MachineParts* parts = built();
+        return parts && parts->hud.spin();
+    }
     void lock() override {
         sceneState().boolean.areReelsSpinning = true;
         scene_.app().scenes().variables().set("areReelsSpinning", true);

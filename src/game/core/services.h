@@ -48,6 +48,10 @@ class Machine {
     virtual bool isDoubleDiamonds() const = 0;
     virtual bool isDoubleCredits() const = 0;
 
+    // Starts a paid spin as a tap on the spin button at rest does; false when the machine is
+    // locked or has no reels.
+    virtual bool spin() = 0;
+
     // Blocks the HUD as a spin does, until the payout flow that follows reaches the end of the
     // round (a grant of credits, free spins or a minigame).
     virtual void lock() = 0;

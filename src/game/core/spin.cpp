@@ -13,6 +13,7 @@
 #include "game/core/round/delays.h"
 #include "game/core/rules/selection.h"
 #include "game/core/rules/visible_grid.h"
+#include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
@@ -66,14 +67,14 @@ int cancelStopTimers(SceneState& state) {
 void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& timings,
                        engine::Random& random, engine::TimerOptions options) {
     engine::Timers& timers = app.timers();
-    const double firstDue = timers.nowMs() + timings.spinLength;
+    const double firstDue = timers.nowMs() + turbo::scaled(timings.spinLength);
     SceneState* target = &state;
     engine::Random* draw = &random;
     auto first = timers.after(
-        timings.spinLength,
+        turbo::scaled(timings.spinLength),
         [&timers, target, draw, timings, firstDue, options] {
             const double late = timers.nowMs() - firstDue;
-            const double gap = timings.lengthBetweenReelsStop;
+            const double gap = turbo::scaled(timings.lengthBetweenReelsStop);
             const int columns = static_cast<int>(target->tables.reelsToSpin.size());
             for (int column = 1; column <= columns; ++column) {
                 const double jitter = gap * draw->random(-kJitterPercent, kJitterPercent) / 100;
@@ -90,16 +91,16 @@ void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& t
 void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTimings& timings,
                            engine::TimerOptions options) {
     engine::Timers& timers = app.timers();
-    const double firstDue = timers.nowMs() + timings.spinLength;
+    const double firstDue = timers.nowMs() + turbo::scaled(timings.spinLength);
     SceneState* target = &state;
     auto first = timers.after(
-        timings.spinLength,
+        turbo::scaled(timings.spinLength),
         [&timers, target, timings, firstDue, options] {
             const double late = timers.nowMs() - firstDue;
             const int columns = static_cast<int>(target->tables.reelsToSpin.size());
             for (int column = 1; column <= columns; ++column) {
                 auto timer = timers.after(
-                    std::max(0.0, timings.lengthBetweenReelsStop * column - late),
+                    std::max(0.0, turbo::scaled(timings.lengthBetweenReelsStop) * column - late),
                     [target, column] { requestStop(*target, column); }, options);
                 target->tables.reelStopTimer.push_back(timer);
             }

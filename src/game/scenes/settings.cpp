@@ -5,6 +5,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/switch.h"
+#include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::scenes {
@@ -34,16 +35,31 @@ std::vector<Row> readRows(const Json* machineData) {
     return rows;
 }
 
-bool* storedField(records::PlayerRecord& store, const std::string& key) {
-    if (key == "sounds") return &store.soundeffects;
-    if (key == "notifications") return &store.notifications;
-    if (key == "specialeffects") return &store.specialeffects;
-    return nullptr;
+std::optional<bool> storedValue(const records::PlayerRecord& store, const std::string& key) {
+    if (key == "sounds") return store.soundeffects;
+    if (key == "notifications") return store.notifications;
+    if (key == "specialeffects") return store.specialeffects;
+    if (key == core::turbo::kSetting) return core::turbo::on();
+    return std::nullopt;
+}
+
+bool storeValue(records::PlayerRecord& store, const std::string& key, bool on) {
+    if (key == "sounds") {
+        store.soundeffects = on;
+    } else if (key == "notifications") {
+        store.notifications = on;
+    } else if (key == "specialeffects") {
+        store.specialeffects = on;
+    } else if (key == core::turbo::kSetting) {
+        store.setOther(core::turbo::kSetting, on);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool startsOn(records::PlayerRecord& store, const std::string& key) {
-    const bool* field = storedField(store, key);
-    return field ? *field : true;
+    return storedValue(store, key).value_or(true);
 }
 
 }  // namespace settings
@@ -114,9 +130,7 @@ void SettingsScene::create(const engine::SceneParams&) {
 }
 
 void SettingsScene::apply(const std::string& key, bool on) {
-    bool* field = settings::storedField(link_.store(), key);
-    if (!field) return;
-    *field = on;
+    if (!settings::storeValue(link_.store(), key, on)) return;
     if (link_.saveStore) link_.saveStore();
     if (key == "sounds") {
         if (on && link_.unmute) link_.unmute();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,11 @@ struct Row {
 // a title that is not text shows empty; only `boolean` true gives a switch.
 std::vector<Row> readRows(const Json* machineData);
 
-// The record field a row key stores in ("sounds" -> soundeffects); null for other keys.
-bool* storedField(records::PlayerRecord& store, const std::string& key);
+// The stored value of a row's setting ("sounds" is soundeffects; "turbo" starts off);
+// nullopt for keys that store nothing.
+std::optional<bool> storedValue(const records::PlayerRecord& store, const std::string& key);
+// Writes it; false for keys that store nothing.
+bool storeValue(records::PlayerRecord& store, const std::string& key, bool on);
 
 // Whether a row's switch starts on: off only when its stored value is false.
 bool startsOn(records::PlayerRecord& store, const std::string& key);
