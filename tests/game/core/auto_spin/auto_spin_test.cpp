@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
-#include "game/core/machine/machine_fixture.h"
 #include "game/core/turbo.h"
+#include "support/machine_scene.h"
 
 namespace game::core::testing {
 namespace {
