@@ -43,6 +43,7 @@ std::string usage(const std::string& program) {
            "  --autoplay N          play N spins by itself, then quit\n"
            "  --screenshot FILE     write the last frame as a 720 x 1280 PNG\n"
            "  --odds [N]            run the odds simulation (N spins) and print its report\n"
+           "  --json                with --odds: print the report as one JSON object\n"
            "  --device-id ID        use ID as the device identifier\n"
            "  --notification ITEM   start as if launched by a tapped notification carrying ITEM\n"
            "  --threads T           worker threads for the odds simulation\n"
@@ -94,6 +95,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             cl.simulator = true;
         } else if (arg == "--offline" && flag()) {
             cl.offline = true;
+        } else if (arg == "--json" && flag()) {
+            cl.json = true;
         } else if ((arg == "--help" || arg == "-h") && flag()) {
             cl.help = true;
         } else if (arg == "--documents") {

@@ -22,6 +22,7 @@ struct CommandLine {
     std::filesystem::path screenshot;     // --screenshot FILE
     bool odds = false;                    // --odds [N]
     std::optional<int64_t> oddsSpins;     //   its N, when given
+    bool json = false;                    // --json: the odds report as one JSON object
     std::optional<std::string> deviceId;  // --device-id ID
     std::optional<int> threads;           // --threads T
     std::filesystem::path settingsFile;   // --settings FILE

@@ -20,6 +20,7 @@ int runOdds(const game::CommandLine& cl) {
     odds.spins = cl.oddsSpins.value_or(game::core::kOddsSpins);
     odds.seed = cl.seed;
     odds.threads = cl.threads.value_or(0);
+    odds.json = cl.json;
     return game::core::runOddsCommand(odds, std::cout, std::cerr);
 }
 

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <thread>
 
+#include "game/core/rules/exact.h"
+
 namespace game::core {
 
 namespace {
@@ -19,6 +21,99 @@ std::string elapsedLine(double seconds, long long spins, int threads) {
     std::snprintf(buffer, sizeof buffer, "Elapsed: %.3f s (%.0f spins per second on %d thread%s)\n",
                   seconds, seconds > 0 ? spins / seconds : 0.0, threads, threads == 1 ? "" : "s");
     return buffer;
+}
+
+std::string fixed(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+std::string exactLines(const ExactResult& exact, const OddsTally& tally) {
+    if (!exact.value)
+        return "Exact payline return: not summed over every grid: " + exact.whyNot + "\n";
+    const double n = static_cast<double>(std::max<long long>(tally.spins, 1));
+    return "Exact payline return: " + fixed(exact.value->paylineReturn, 6) +
+           " bets per spin (simulated " + fixed(tally.winnings / n, 6) + "), hit frequency " +
+           fixed(100 * exact.value->hitFrequency, 4) + " % (simulated " +
+           fixed(100.0 * static_cast<double>(tally.winningSpins) / n, 4) + " %), summed over " +
+           fixed(exact.value->grids, 0) + " grids\n";
+}
+
+Json interval(double mean, double margin) {
+    return Json::array({mean - margin, mean + margin});
+}
+
+Json moments(const Moments& m, long long n) {
+    return Json{{"mean", m.mean(n)}, {"ci95", interval(m.mean(n), m.margin(n))}};
+}
+
+// The whole report as one object; numbers as numbers, null where a figure has no value.
+Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def, const OddsTally& t,
+                const ExactResult& exact, uint64_t seed, int threads, double seconds) {
+    const long long n = t.spins;
+    const double spins = static_cast<double>(std::max<long long>(n, 1));
+    Moments payline;
+    payline.sum = t.winnings;
+    payline.sumOfSquares = t.sumOfSquares;
+    Json icons = Json::array();
+    for (std::size_t i = 0; i < t.icons.size(); ++i) {
+        Json x = Json::array();
+        for (long long count : t.icons[i].x) x.push_back(count);
+        icons.push_back({{"icon", i + 1},
+                         {"x", x},
+                         {"winnings", t.icons[i].winnings},
+                         {"share", t.winnings > 0 ? t.icons[i].winnings / t.winnings : 0.0}});
+    }
+    static const char* const kBuckets[] = {"0", "below1", "1to5", "5to20", "20to100", "above100"};
+    Json buckets = Json::object();
+    for (std::size_t k = 0; k < t.winBuckets.size(); ++k)
+        buckets[kBuckets[k]] = static_cast<double>(t.winBuckets[k]) / spins;
+    const WholeGameTally& w = t.wholeGame;
+    const double series = static_cast<double>(std::max<long long>(w.series, 1));
+    const double index = volatilityIndex(t);
+    Json out;
+    out["machine"] = options.levelPath;
+    out["spins"] = n;
+    out["seed"] = seed;
+    out["threads"] = threads;
+    out["icons"] = icons;
+    out["totalWinnings"] = t.winnings;
+    out["winningPaylines"] = t.winningPaylines;
+    out["winningSpins"] = t.winningSpins;
+    out["paylineReturn"] = payline.mean(n);
+    out["paylineReturnCi95"] = interval(payline.mean(n), payline.margin(n));
+    out["paylineReturnExact"] = exact.value ? Json(exact.value->paylineReturn) : Json();
+    out["hitFrequency"] = static_cast<double>(t.winningSpins) / spins;
+    out["hitFrequencyExact"] = exact.value ? Json(exact.value->hitFrequency) : Json();
+    if (!exact.value) out["exactWhyNot"] = exact.whyNot;
+    out["bonusFactorReturn"] = t.bonusFactorWinnings / spins;
+    out["largestPayout"] = t.largestSpin;
+    out["largestWin"] = t.largestWin;
+    out["largestWinSpin"] = t.largestWinSpin;
+    out["winDistribution"] = buckets;
+    out["volatilityIndex"] = index;
+    out["volatilityClass"] = volatilityClass(index);
+    out["scatterSpins"] = static_cast<double>(t.scatterSpins) / spins;
+    out["minigameSpins"] = static_cast<double>(t.minigameSpins) / spins;
+    out["bonusSpins"] = static_cast<double>(t.bonusSpins) / spins;
+    out["wholeGameReturn"] = w.whole.mean(w.spins);
+    out["wholeGameReturnCi95"] = interval(w.whole.mean(w.spins), w.whole.margin(w.spins));
+    out["wholeGame"] = {{"paylines", moments(w.paylines, w.spins)},
+                        {"wildSpreads", moments(w.wildSpreads, w.spins)},
+                        {"bonusFactor", moments(w.bonusFactor, w.spins)},
+                        {"freeSpinSeries", moments(w.freeSpins, w.spins)}};
+    out["freeSpinSeries"] = {
+        {"count", w.series},
+        {"averageLength", w.series > 0 ? static_cast<double>(w.seriesSpins) / series : 0.0},
+        {"averagePay", w.series > 0 ? w.seriesPay / series : 0.0},
+        {"retriggered", w.series > 0 ? static_cast<double>(w.retriggeredSeries) / series : 0.0}};
+    out["minigamesOwedPerSpin"] =
+        w.spins > 0 ? static_cast<double>(w.minigamesOwed) / static_cast<double>(w.spins) : 0.0;
+    out["miniGameAfterXSpins"] = def.machineData.reels.miniGameAfterXSpins;
+    out["seconds"] = seconds;
+    out["spinsPerSecond"] = seconds > 0 ? static_cast<double>(n) / seconds : 0.0;
+    return out;
 }
 
 }  // namespace
@@ -42,11 +137,21 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     const OddsTally tally =
         simulateInBlocks(load.definition, options.spins, seed, threads, false, true);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const MachineRules rules(load.definition);
+    const ExactResult exact = exactPaylines(rules);
 
+    if (options.json) {
+        out << reportJson(options, load.definition, tally, exact, seed, threads, elapsed.count())
+                   .dump(2)
+            << "\n";
+        return 0;
+    }
     out << "Odds simulation of machine " << options.levelPath << ": " << options.spins
         << " spins, seed " << seed << "\n";
     out << oddsReport(tally) << "\n";
     out << designerFigures(load.definition, tally);
+    out << designerDetails(tally, seed);
+    out << exactLines(exact, tally);
     out << wholeGameFigures(load.definition, tally.wholeGame);
     out << elapsedLine(elapsed.count(), options.spins, threads);
     return 0;

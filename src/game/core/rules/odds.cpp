@@ -81,6 +81,38 @@ void OddsTally::add(const OddsTally& other) {
     minigameSpins += other.minigameSpins;
     bonusSpins += other.bonusSpins;
     wholeGame.add(other.wholeGame);
+    spinWin.add(other.spinWin);
+    for (std::size_t k = 0; k < winBuckets.size(); ++k) winBuckets[k] += other.winBuckets[k];
+    // Blocks are added in run order: on a tie the earlier spin stays.
+    if (other.largestWin > largestWin) {
+        largestWin = other.largestWin;
+        largestWinSpin = other.largestWinSpin;
+    }
+}
+
+int winBucket(double bets) {
+    if (bets <= 0) return 0;
+    if (bets < 1) return 1;
+    if (bets <= 5) return 2;
+    if (bets <= 20) return 3;
+    if (bets <= 100) return 4;
+    return 5;
+}
+
+double volatilityIndex(const OddsTally& tally) {
+    const long long n = tally.spins;
+    if (n < 2) return 0;
+    const double mean = tally.spinWin.mean(n);
+    const double count = static_cast<double>(n);
+    const double variance =
+        std::max(0.0, (tally.spinWin.sumOfSquares - count * mean * mean) / (count - 1));
+    return 1.645 * std::sqrt(variance);
+}
+
+const char* volatilityClass(double index) {
+    if (index < 5) return "low";
+    if (index <= 15) return "medium";
+    return "high";
 }
 
 namespace {
@@ -119,7 +151,7 @@ class IconKinds {
 };
 
 void count(const MachineRules& rules, const IconKinds& kinds, const SpinOutcome& outcome,
-           OddsTally& tally) {
+           long long spinNumber, OddsTally& tally) {
     const MachineDefinition& def = rules.definition();
     if (tally.icons.size() < static_cast<std::size_t>(def.iconCount()))
         tally.icons.resize(static_cast<std::size_t>(def.iconCount()));
@@ -161,17 +193,25 @@ void count(const MachineRules& rules, const IconKinds& kinds, const SpinOutcome&
     tally.scatterSpins += outcome.scatterIcons >= scattersNeeded;
     tally.minigameSpins += minigames > 0;
     tally.bonusSpins += bonusCells > 0;
+    // The stake is one bet: the win in play is in bets.
+    const double win = outcome.totalSpinWinnings;
+    tally.spinWin.add(win);
+    ++tally.winBuckets[static_cast<std::size_t>(winBucket(win))];
+    if (win > tally.largestWin) {
+        tally.largestWin = win;
+        tally.largestWinSpin = spinNumber;
+    }
 }
 
 }  // namespace
 
 void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally& tally) {
-    count(rules, IconKinds(rules.definition()), outcome, tally);
+    count(rules, IconKinds(rules.definition()), outcome, tally.spins + 1, tally);
 }
 
 void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::Random& random,
                    long long spins, bool minigameOddsRunning, OddsTally& tally,
-                   engine::Random* seriesRandom) {
+                   engine::Random* seriesRandom, long long firstSpin) {
     // The simulation measures the machine, so a developer switch waiting for the next real
     // spin is neither used nor cleared here.
     DeveloperSwitches flags;
@@ -185,7 +225,7 @@ void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::
         selector.drawGrid(random, flags, minigameOddsRunning, grid);
         rules.restingGrid(grid, visible);
         rules.resolveSpin(visible, random, stake, outcome);
-        count(rules, kinds, outcome, tally);
+        count(rules, kinds, outcome, firstSpin + spin, tally);
         if (seriesRandom) countWholeGame(rules, selector, *seriesRandom, outcome, tally.wholeGame);
     }
 }
@@ -247,7 +287,7 @@ OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64
             // Counted on the worker's own tally: neighbouring blocks share cache lines.
             OddsTally block(def.iconCount());
             simulateSpins(rules, selector, random, count, minigameOddsRunning, block,
-                          wholeGame ? &series : nullptr);
+                          wholeGame ? &series : nullptr, b * size + 1);
             results[static_cast<std::size_t>(b)] = std::move(block);
         }
     };
@@ -287,6 +327,35 @@ std::string designerFigures(const MachineDefinition& def, const OddsTally& tally
            oneIn(tally.minigameSpins, tally.spins) + ")\n";
     out += "A bonus icon: " + percentOf(tally.bonusSpins, tally.spins) + " of spins (" +
            oneIn(tally.bonusSpins, tally.spins) + ")\n";
+    return out;
+}
+
+std::string designerDetails(const OddsTally& tally, uint64_t seed) {
+    const long long n = tally.spins;
+    std::string out;
+    static const char* const kBuckets[] = {"0", "below 1", "1-5", "5-20", "20-100", "above 100"};
+    out += "Spin wins in play (bets):";
+    for (std::size_t k = 0; k < tally.winBuckets.size(); ++k)
+        out += std::string(k == 0 ? " " : ", ") + kBuckets[k] + ": " +
+               percentOf(tally.winBuckets[k], n);
+    out += "\n";
+    out += "Share of the payline return by icon:";
+    bool any = false;
+    for (std::size_t i = 0; i < tally.icons.size(); ++i) {
+        if (tally.icons[i].winnings <= 0 || tally.winnings <= 0) continue;
+        out += std::string(any ? ", " : " ") + "icon " + std::to_string(i + 1) + " " +
+               fixed(100.0 * tally.icons[i].winnings / tally.winnings, 1) + " %";
+        any = true;
+    }
+    out += any ? "\n" : " none\n";
+    const double index = volatilityIndex(tally);
+    out += "Volatility index: " + fixed(index, 2) + " (" + volatilityClass(index) +
+           "; 1.645 standard deviations of a spin's win in play)\n";
+    out += "Largest spin win in play: " + numberText(tally.largestWin) + " bets";
+    if (tally.largestWinSpin > 0)
+        out +=
+            ", spin " + std::to_string(tally.largestWinSpin) + " of seed " + std::to_string(seed);
+    out += "\n";
     return out;
 }
 

@@ -42,16 +42,32 @@ struct OddsTally {
     long long bonusSpins = 0;        // spins with a bonus icon
     WholeGameTally wholeGame;        // when the whole game is measured
 
+    // A spin's win in play (paylines with the orbs, times the bonus factor), in bets.
+    Moments spinWin;
+    // Spins whose win was 0, below 1, 1-5, 5-20, 20-100 and above 100 bets.
+    std::array<long long, 6> winBuckets{};
+    double largestWin = 0;
+    long long largestWinSpin = 0;  // its number in the run, from 1; 0 before any win
+
     explicit OddsTally(int iconCount = 0) : icons(static_cast<std::size_t>(iconCount)) {}
     // Adds other's counts; adding blocks in a fixed order keeps the sums reproducible.
     void add(const OddsTally& other);
 };
 
 // Plays `spins` spins on random with the developer switches off; adds them to tally. With
-// seriesRandom the whole game is measured too, each free-spin series drawn from it.
+// seriesRandom the whole game is measured too, each free-spin series drawn from it. The first
+// spin is number firstSpin of the run.
 void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::Random& random,
                    long long spins, bool minigameOddsRunning, OddsTally& tally,
-                   engine::Random* seriesRandom = nullptr);
+                   engine::Random* seriesRandom = nullptr, long long firstSpin = 1);
+
+// The bucket of a spin's win in bets: 0, below 1, 1-5, 5-20, 20-100, above 100.
+int winBucket(double bets);
+
+// The volatility index (1.645 standard deviations of a spin's win in bets, the 90 % one-sided
+// spread designers quote) and its class: low below 5, medium to 15, high above.
+double volatilityIndex(const OddsTally& tally);
+const char* volatilityClass(double index);
 // Adds one resolved spin to tally.
 void countSpin(const MachineRules& rules, const SpinOutcome& outcome, OddsTally& tally);
 
@@ -73,5 +89,9 @@ uint64_t blockSeed(uint64_t seed, uint64_t block);
 // The designer's figures after the report: RTP with its 95 % confidence interval, hit
 // frequency, volatility, the largest spin, and how often the special icons land.
 std::string designerFigures(const MachineDefinition& definition, const OddsTally& tally);
+
+// More of them: how a spin's win in play is spread, each icon's share of the payline return,
+// the volatility index and its class, and the largest win with its spin number for the seed.
+std::string designerDetails(const OddsTally& tally, uint64_t seed);
 
 }  // namespace game::core

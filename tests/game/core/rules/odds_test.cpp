@@ -132,6 +132,21 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
     EXPECT_THAT(one, ::testing::Contains(HasSubstr("Whole game per paid spin: ")));
     EXPECT_EQ(run(3), one);
 
+    // For tools: the same run as one JSON object.
+    options.json = true;
+    options.threads = 2;
+    std::ostringstream json, jsonErr;
+    ASSERT_EQ(game::core::runOddsCommand(options, json, jsonErr), 0);
+    const Json report = Json::parse(json.str());
+    EXPECT_EQ(report["spins"], 5000);
+    for (const char* key :
+         {"paylineReturn", "paylineReturnCi95", "paylineReturnExact", "hitFrequency",
+          "hitFrequencyExact", "wholeGameReturn", "wholeGameReturnCi95", "spinsPerSecond"})
+        EXPECT_TRUE(report.contains(key)) << key;
+    EXPECT_TRUE(report["paylineReturnExact"].is_null());  // the tiny machine has a wild spread
+    EXPECT_EQ(report["paylineReturnCi95"].size(), 2u);
+    options.json = false;
+
     std::ostringstream out, err;
     options.levelPath = "missing";
     EXPECT_EQ(game::core::runOddsCommand(options, out, err), 1);
