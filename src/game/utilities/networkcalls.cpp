@@ -268,7 +268,10 @@ void NetworkCalls::send(std::string method, std::string target, std::string body
 void NetworkCalls::debugBody(const char* banner, const engine::WebResponse& response) const {
     if (!globals().isDebug) return;
     utility::print(std::string("-- ") + banner);
-    utility::print(maskForLog(response.body, globals().deviceTable.deviceID));
+    if (response.isError)
+        utility::print("network error:", response.errorMessage);
+    else
+        utility::print(maskForLog(response.body, globals().deviceTable.deviceID));
     utility::print(std::string("-- END ") + banner);
 }
 
@@ -728,15 +731,18 @@ namespace {
 // client to the machine's services for as long as the machine has it.
 class RankFeature final : public core::OnlineClient {
   public:
-    explicit RankFeature(core::Services& services) {
+    explicit RankFeature(core::Services& services) : services_(services) {
         if (auto* c = client()) c->attach(&services);
     }
     ~RankFeature() override {
-        if (auto* c = client()) c->attach(nullptr);
+        if (auto* c = client(); c && c->attached() == &services_) c->attach(nullptr);
     }
     void requestRank() override {
         if (auto* c = client()) c->currentRank();
     }
+
+  private:
+    core::Services& services_;
 };
 
 }  // namespace

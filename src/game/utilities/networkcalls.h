@@ -115,6 +115,7 @@ class NetworkCalls {
     // The machine's services, once the machine scene is up (null when it goes). Without them
     // late answers apply at once.
     void attach(core::Services* services) { services_ = services; }
+    core::Services* attached() const { return services_; }
 
     // The network test: the simulator always has network, a device unless it says
     // "no internet".

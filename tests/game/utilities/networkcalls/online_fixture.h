@@ -7,6 +7,7 @@
 #include "engine/device/device_info.h"
 #include "engine/display/group.h"
 #include "engine/display/text.h"
+#include "engine/net/curl_web_requests.h"
 #include "engine/net/scripted_web_requests.h"
 #include "engine/webview/web_view.h"
 #include "support/machine_scene.h"
@@ -38,10 +39,11 @@ class OnlineTest : public game::core::testing::MachineTest {
         options.features.insert(
             options.features.begin(), [this](engine::App& app, game::core::Services& services) {
                 game::Globals& g = game::globals();
-                g.settings.gameServerUrl = "https://games.example";
+                g.settings.gameServerUrl = serverUrl;
                 g.deviceTable.deviceID = deviceId;
                 game::networkcalls::Platform platform;
-                platform.web = [this](engine::App& a) {
+                platform.web = [this](engine::App& a) -> std::shared_ptr<engine::WebRequests> {
+                    if (realWeb) return std::make_shared<engine::CurlWebRequests>(a.mainThread());
                     web = std::make_shared<engine::ScriptedWebRequests>(a.mainThread(), a.timers());
                     return web;
                 };
@@ -93,6 +95,8 @@ class OnlineTest : public game::core::testing::MachineTest {
     }
 
     std::string deviceId = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    std::string serverUrl = "https://games.example";
+    bool realWeb = false;  // the real web requests instead of the scripted ones
     std::shared_ptr<engine::ScriptedWebRequests> web;
     std::shared_ptr<FakeDevice> fakeDevice = std::make_shared<FakeDevice>();
     std::shared_ptr<engine::DesktopWebView> webView;
