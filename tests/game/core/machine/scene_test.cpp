@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/events/event_bus.h"
-#include "game/core/evaluation.h"
+#include "game/core/rules/visible_grid.h"
 #include "support/machine_scene.h"
 
 namespace game::core::testing {

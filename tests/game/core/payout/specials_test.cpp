@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/display/text.h"
-#include "game/core/evaluation.h"
 #include "flow_fixture.h"
+#include "game/core/rules/paylines.h"
 
 namespace payout_test {
 namespace {
