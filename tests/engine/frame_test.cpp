@@ -1,6 +1,9 @@
 // What the loop draws: frames that look unchanged are left out, decorations redraw at a lower
 // rate, and draws gather into few batches without changing the picture.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
@@ -85,6 +88,51 @@ TEST(Frames, DrawsGatherIntoFewBatchesAndKeepTheirOrder) {
     EXPECT_TRUE(near(p.at(620, 60), {0, 0, 0, 1})) << "the clip holds";
     EXPECT_TRUE(near(p.at(480, 60), {0, 0, 0, 1})) << "the clip holds";
     EXPECT_TRUE(near(p.at(360, 1200), {1, 0, 0, 1})) << "the later rectangle stays on top";
+}
+
+// Small pictures and filtered copies are drawn from the text atlas too: the HUD of a game (its
+// plates, icons, a blurred copy, labels) is one batch, and looks as drawn from its own texture.
+TEST(Frames, SmallPicturesAndFilteredCopiesShareTheAtlas) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("orvanti-frames-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::Pixels plate;
+    plate.width = 64;
+    plate.height = 32;
+    plate.rgba.assign(64 * 32 * 4, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* q = &plate.rgba[(y * 64 + x) * 4];
+            q[x < 32 ? 0 : 2] = 255;  // red left half, blue right half
+            q[3] = 255;
+        }
+    ASSERT_TRUE(plate.savePng(dir / "plate.png"));
+    {
+        engine::TestApp t(engine::TestApp::Options{.resourceDir = dir, .drawEveryFrame = true});
+        auto& d = t->display();
+        auto big = d.newImageRect(nullptr, "plate.png", 256, 128);  // scaled up 4 times
+        big->setPosition(200, 200);
+        d.newText(nullptr, {.text = "Label", .fontSize = 30, .x = 500, .y = 200});
+        d.newRect(nullptr, 600, 400, 40, 40)->setFillColor({0, 1, 0, 1});
+        auto blurred = d.newImage(nullptr, "plate.png", 200, 600);
+        blurred->filter = engine::Filter::blurVertical(8, 128);
+        t.frames(1);
+        EXPECT_EQ(t->lastFrame().batches, 1);
+
+        const engine::Pixels p = t.capture();
+        auto near = [](Color a, Color b) {
+            return std::abs(a.r - b.r) < 0.05f && std::abs(a.g - b.g) < 0.05f &&
+                   std::abs(a.b - b.b) < 0.05f;
+        };
+        // Edges sample the picture's own border, not its neighbours in the atlas.
+        EXPECT_TRUE(near(p.at(73, 137), {1, 0, 0, 1}));
+        EXPECT_TRUE(near(p.at(326, 262), {0, 0, 1, 1}));
+        EXPECT_TRUE(near(p.at(150, 200), {1, 0, 0, 1}));
+        EXPECT_TRUE(near(p.at(250, 200), {0, 0, 1, 1}));
+        EXPECT_TRUE(near(p.at(600, 400), {0, 1, 0, 1}));
+        EXPECT_TRUE(near(p.at(190, 600), {1, 0, 0, 1}));  // the blurred copy, red part
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::shared_ptr<Container> Display::newContainer(Group* parent, float w, float h
 
 std::shared_ptr<Image> Display::newImage(Group* parent, const std::string& path, float px,
                                          float py) {
-    auto image = std::make_shared<Image>(textures_.frame(path));
+    auto image = std::make_shared<Image>(textures_.picture(path));
     image->x = px;
     image->y = py;
     return place(parent ? *parent : *stage_, image);

@@ -396,24 +396,32 @@ void RenderContext::drawImage(const ImageFrame& frame, const RectF& box, Color t
     RectF dst{box.x + frame.trimX * sx, box.y + frame.trimY * sy, frame.trimW * sx,
               frame.trimH * sy};
     const Texture* texture = frame.texture.get();
+    int srcX = frame.srcX, srcY = frame.srcY;
+    if (frame.atlased) {
+        int ox = 0, oy = 0;
+        texture = textures_->placePicture(*this, *frame.atlased, ox, oy);
+        if (!texture) return;
+        srcX += ox;
+        srcY += oy;
+    }
     float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
-    float u0 = frame.srcX / tw, v0 = frame.srcY / th;
-    float u1 = (frame.srcX + frame.srcW) / tw, v1 = (frame.srcY + frame.srcH) / th;
+    float u0 = srcX / tw, v0 = srcY / th;
+    float u1 = (srcX + frame.srcW) / tw, v1 = (srcY + frame.srcH) / th;
     bool rotated = frame.rotated;
 
-    std::shared_ptr<Texture> blurred;
-    if (filter.kind == FilterKind::blurVertical && filter.blurSize > 0) {
-        blurred = textures_->blurredVertical(frame, filter.blurSize, filter.sigma);
-        if (blurred) {
-            // The blurred copy is upright and padded above and below by the blur's reach.
-            const float pad = (blurred->height() - frame.trimH) / 2.0f;
-            dst.y -= pad * sy;
-            dst.h += 2 * pad * sy;
-            texture = blurred.get();
-            u0 = v0 = 0;
-            u1 = v1 = 1;
-            rotated = false;
-        }
+    TextureCache::Filtered blurred;
+    if (filter.kind == FilterKind::blurVertical && filter.blurSize > 0 &&
+        textures_->blurredVertical(*this, frame, filter.blurSize, filter.sigma, blurred)) {
+        // The blurred copy is upright and padded above and below by the blur's reach.
+        const float pad = (blurred.height - frame.trimH) / 2.0f;
+        dst.y -= pad * sy;
+        dst.h += 2 * pad * sy;
+        texture = blurred.texture.get();
+        u0 = blurred.u0;
+        v0 = blurred.v0;
+        u1 = blurred.u1;
+        v1 = blurred.v1;
+        rotated = false;
     }
     auto quad = [&](const Texture* tex, Color c, BlendMode m) {
         // Corners of the picture as it is seen: top-left, top-right, bottom-right, bottom-left.
@@ -433,12 +441,15 @@ void RenderContext::drawImage(const ImageFrame& frame, const RectF& box, Color t
     };
     quad(texture, tint, mode);
     if (filter.kind == FilterKind::brightness && filter.intensity > 0) {
-        if (auto white = textures_->silhouette(frame)) {
+        TextureCache::Filtered white;
+        if (textures_->silhouette(*this, frame, white)) {
             const float i = std::min(filter.intensity, 1.0f);
-            // The white copy is exactly the stored frame: its coordinates span 0..1.
-            u0 = v0 = 0;
-            u1 = v1 = 1;
-            quad(white.get(), {i, i, i, tint.a}, BlendMode::add);
+            // The white copy is exactly the stored frame, in its own place.
+            u0 = white.u0;
+            v0 = white.v0;
+            u1 = white.u1;
+            v1 = white.v1;
+            quad(white.texture.get(), {i, i, i, tint.a}, BlendMode::add);
         }
     }
 }

@@ -54,7 +54,7 @@ void TextAtlas::placeWhite() {
 
 bool TextAtlas::allocate(int w, int h, Slot& slot) {
     const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
-    if (pw > size_ / 2 || ph > size_ / 4) return false;  // big pictures keep their own texture
+    if (pw > size_ / 2 || ph > size_ / 2) return false;  // big pictures keep their own texture
     for (Shelf& s : shelves_) {
         if (ph <= s.height && ph * 4 >= s.height * 3 && s.used + pw <= size_) {
             slot = {epoch_, s.used + kPadding, s.y + kPadding, w, h};
@@ -69,7 +69,7 @@ bool TextAtlas::allocate(int w, int h, Slot& slot) {
     return true;
 }
 
-bool TextAtlas::place(RenderContext& context, SDL_Surface* surface, Slot& slot) {
+bool TextAtlas::place(RenderContext& context, SDL_Surface* surface, Slot& slot, bool extendEdges) {
     if (!texture_ || !surface) return false;
     if (slot.epoch == epoch_) return true;
     if (!allocate(surface->w, surface->h, slot)) {
@@ -86,6 +86,22 @@ bool TextAtlas::place(RenderContext& context, SDL_Surface* surface, Slot& slot) 
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
     SDL_Rect at{kPadding, kPadding, slot.w, slot.h};
     SDL_BlitSurface(surface, nullptr, padded.get(), &at);
+    if (extendEdges && SDL_LockSurface(padded.get()) == 0) {
+        auto px = [&](int x, int y) -> uint32_t& {
+            return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(padded->pixels) +
+                                               y * padded->pitch)[x];
+        };
+        const int w = padded->w, h = padded->h;
+        for (int y = kPadding; y < h - kPadding; ++y) {
+            px(0, y) = px(1, y);
+            px(w - 1, y) = px(w - 2, y);
+        }
+        for (int x = 0; x < w; ++x) {
+            px(x, 0) = px(x, 1);
+            px(x, h - 1) = px(x, h - 2);
+        }
+        SDL_UnlockSurface(padded.get());
+    }
     const SDL_Rect rect{slot.x - kPadding, slot.y - kPadding, padded->w, padded->h};
     if (SDL_UpdateTexture(texture_->sdl(), &rect, padded->pixels, padded->pitch) != 0) {
         slot.epoch = 0;

@@ -27,7 +27,9 @@ class TextAtlas {
 
     // Makes sure the surface's pixels are in the atlas for slot (placing them if the slot is
     // stale). Returns false when the picture does not fit (draw it from its own texture).
-    bool place(RenderContext& context, SDL_Surface* surface, Slot& slot);
+    // extendEdges repeats the picture's border pixels into the padding, so a scaled picture
+    // samples its own edge there as from a texture of its own (texts keep a clear border).
+    bool place(RenderContext& context, SDL_Surface* surface, Slot& slot, bool extendEdges = false);
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     // Texture coordinates of a white texel in the atlas: untextured shapes draw through it, so
     // they share a batch with the texts around them.
@@ -51,6 +53,14 @@ class TextAtlas {
     uint64_t epoch_ = 0;
     float whiteU_ = 0, whiteV_ = 0;
     bool hasWhite_ = false;
+};
+
+// A small picture kept in memory and put in the text atlas when drawn (again after the atlas
+// has started over), so pictures, texts and shapes share batches.
+struct AtlasPicture {
+    SurfacePtr pixels;
+    TextAtlas::Slot slot;
+    std::shared_ptr<Texture> own;  // made when it does not fit the atlas
 };
 
 }  // namespace engine

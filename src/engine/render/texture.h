@@ -42,10 +42,15 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // A region of a texture that an image shows: a whole picture or one sprite-sheet frame. The
 // stored pixels may be trimmed (they cover only part of the untrimmed source box) and rotated
 // (stored turned 90 degrees clockwise, as TexturePacker does).
+struct AtlasPicture;
+
 struct ImageFrame {
     std::shared_ptr<Texture> texture;  // null: the picture is missing (draws a placeholder)
-    std::string path;                  // the picture file (filters read its pixels)
-    std::string name;                  // frame name, empty for a whole picture
+    // A small picture drawn from the text atlas: its pixels and place there. The source
+    // coordinates below are then within the picture; texture is the atlas.
+    std::shared_ptr<AtlasPicture> atlased;
+    std::string path;                            // the picture file (filters read its pixels)
+    std::string name;                            // frame name, empty for a whole picture
     int srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // region in the texture as stored
     bool rotated = false;
     float sourceW = 0, sourceH = 0;                    // untrimmed size

@@ -56,6 +56,54 @@ ImageFrame TextureCache::frame(const std::string& path) {
     return f;
 }
 
+namespace {
+
+// Pictures up to this many pixels (and half the atlas wide and high) go into the atlas: HUD pieces,
+// icons, badges. Backgrounds keep their own texture.
+constexpr int kAtlasPictureMaxPixels = 128 * 1024;
+
+}  // namespace
+
+ImageFrame TextureCache::picture(const std::string& path) {
+    auto it = pictures_.find(path);
+    if (it == pictures_.end()) {
+        std::shared_ptr<AtlasPicture> picture;
+        if (!textures_.count(path)) {
+            SurfacePtr surface(IMG_Load(resolve(path).c_str()));
+            const int size = textAtlas().texture() ? textAtlas().texture()->width() : 0;
+            if (surface && surface->w * surface->h <= kAtlasPictureMaxPixels &&
+                surface->w <= size / 2 - 2 && surface->h <= size / 2 - 2) {
+                picture = std::make_shared<AtlasPicture>();
+                picture->pixels = std::move(surface);
+            }
+        }
+        it = pictures_.emplace(path, std::move(picture)).first;
+    }
+    if (!it->second) return frame(path);
+    ImageFrame f;
+    f.path = path;
+    f.atlased = it->second;
+    f.texture = textAtlas().texture();
+    f.srcW = it->second->pixels->w;
+    f.srcH = it->second->pixels->h;
+    f.sourceW = f.trimW = static_cast<float>(f.srcW);
+    f.sourceH = f.trimH = static_cast<float>(f.srcH);
+    return f;
+}
+
+const Texture* TextureCache::placePicture(RenderContext& context, AtlasPicture& picture,
+                                          int& offsetX, int& offsetY) {
+    TextAtlas& atlas = textAtlas();
+    if (atlas.place(context, picture.pixels.get(), picture.slot, true)) {
+        offsetX = picture.slot.x;
+        offsetY = picture.slot.y;
+        return atlas.texture().get();
+    }
+    if (!picture.own) picture.own = makeTexture(picture.pixels.get());
+    offsetX = offsetY = 0;
+    return picture.own.get();
+}
+
 // The frame's stored pixels, turned upright, as RGBA32.
 SurfacePtr TextureCache::framePixels(const ImageFrame& frame) {
     SurfacePtr file(IMG_Load(resolve(frame.path).c_str()));
@@ -82,13 +130,14 @@ SurfacePtr TextureCache::framePixels(const ImageFrame& frame) {
     return out;
 }
 
-std::shared_ptr<Texture> TextureCache::blurredVertical(const ImageFrame& frame, float blurSize,
-                                                       float sigma) {
+bool TextureCache::blurredVertical(RenderContext& context, const ImageFrame& frame, float blurSize,
+                                   float sigma, Filtered& result) {
     const int reach = std::max(1, static_cast<int>(std::ceil(blurSize / 2)));
     const std::string key = "blurV:" + frame.key() + ":" + std::to_string(reach) + ":" +
                             std::to_string(static_cast<int>(sigma * 100));
-    if (auto it = filtered_.find(key); it != filtered_.end()) return it->second;
-    std::shared_ptr<Texture> result;
+    if (auto it = filtered_.find(key); it != filtered_.end())
+        return place(context, it->second, result);
+    FilteredCopy& copy = filtered_[key];
     if (SurfacePtr src = framePixels(frame)) {
         const int w = src->w, h = src->h, outH = h + 2 * reach;
         // Weights of a Gaussian over the reach (a large sigma makes it a box).
@@ -121,17 +170,17 @@ std::shared_ptr<Texture> TextureCache::blurredVertical(const ImageFrame& frame, 
                         q[c] = static_cast<uint8_t>(a > 0 ? std::clamp(acc[c] / a, 0.0, 255.0) : 0);
                     q[3] = static_cast<uint8_t>(std::clamp(a * 255.0 + 0.5, 0.0, 255.0));
                 }
-            result = makeTexture(out.get());
+            copy.pixels = std::move(out);
         }
     }
-    filtered_[key] = result;
-    return result;
+    return place(context, copy, result);
 }
 
-std::shared_ptr<Texture> TextureCache::silhouette(const ImageFrame& frame) {
+bool TextureCache::silhouette(RenderContext& context, const ImageFrame& frame, Filtered& result) {
     const std::string key = "white:" + frame.key();
-    if (auto it = filtered_.find(key); it != filtered_.end()) return it->second;
-    std::shared_ptr<Texture> result;
+    if (auto it = filtered_.find(key); it != filtered_.end())
+        return place(context, it->second, result);
+    FilteredCopy& copy = filtered_[key];
     if (SurfacePtr src = framePixels(frame)) {
         // Keep the stored orientation so the same texture coordinates apply: rotate back.
         SurfacePtr stored(
@@ -147,13 +196,33 @@ std::shared_ptr<Texture> TextureCache::silhouette(const ImageFrame& frame) {
                     q[0] = q[1] = q[2] = 255;
                     q[3] = p[3];
                 }
-            // A texture the size of the frame: texture coordinates are made relative to it
-            // by drawing with a frame that starts at 0/0.
-            result = makeTexture(stored.get());
+            copy.pixels = std::move(stored);
         }
     }
-    filtered_[key] = result;
-    return result;
+    return place(context, copy, result);
+}
+
+bool TextureCache::place(RenderContext& context, FilteredCopy& copy, Filtered& out) {
+    if (!copy.pixels) return false;
+    SDL_Surface* pixels = copy.pixels.get();
+    out.width = pixels->w;
+    out.height = pixels->h;
+    TextAtlas& atlas = textAtlas();
+    if (atlas.place(context, pixels, copy.slot)) {
+        const float size = static_cast<float>(atlas.texture()->width());
+        out.texture = atlas.texture();
+        out.u0 = copy.slot.x / size;
+        out.v0 = copy.slot.y / size;
+        out.u1 = (copy.slot.x + copy.slot.w) / size;
+        out.v1 = (copy.slot.y + copy.slot.h) / size;
+        return true;
+    }
+    if (!copy.own) copy.own = makeTexture(pixels);
+    if (!copy.own) return false;
+    out.texture = copy.own;
+    out.u0 = out.v0 = 0;
+    out.u1 = out.v1 = 1;
+    return true;
 }
 
 TextAtlas& TextureCache::textAtlas() {
@@ -164,6 +233,7 @@ TextAtlas& TextureCache::textAtlas() {
 void TextureCache::clear() {
     textures_.clear();
     filtered_.clear();
+    pictures_.clear();
 }
 
 }  // namespace engine

@@ -12,6 +12,10 @@
 struct SDL_Renderer;
 
 namespace engine {
+class RenderContext;
+}
+
+namespace engine {
 
 // Pictures loaded once per path, and the filtered copies made from them. Paths are absolute or
 // under the resource directory. A missing picture is reported with one log line and gives null.
@@ -24,11 +28,27 @@ class TextureCache {
     std::shared_ptr<Texture> get(const std::string& path);
     // The whole picture as an image frame (frame.missing() when it could not be loaded).
     ImageFrame frame(const std::string& path);
+    // The same for display images: a small picture is drawn from the text atlas (see
+    // ImageFrame::atlased); a large one from its own texture.
+    ImageFrame picture(const std::string& path);
+    // Where an atlased picture lies now: its texture and the offset of its pixels in it.
+    const Texture* placePicture(RenderContext& context, AtlasPicture& picture, int& offsetX,
+                                int& offsetY);
 
-    // A vertically blurred copy of the frame's pixels, cached per frame, size and sigma.
-    std::shared_ptr<Texture> blurredVertical(const ImageFrame& frame, float blurSize, float sigma);
-    // A white copy of the frame keeping its alpha, for the brightness filter.
-    std::shared_ptr<Texture> silhouette(const ImageFrame& frame);
+    // A filtered copy of a frame's pixels: its texture and where in it the copy lies. Copies
+    // are drawn from the text atlas when they fit, so they share a batch with texts and shapes.
+    struct Filtered {
+        std::shared_ptr<Texture> texture;
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        int width = 0, height = 0;
+    };
+    // A vertically blurred copy of the frame's pixels (upright, padded above and below by the
+    // blur's reach), cached per frame, size and sigma. False when it cannot be made.
+    bool blurredVertical(RenderContext& context, const ImageFrame& frame, float blurSize,
+                         float sigma, Filtered& out);
+    // A white copy of the frame keeping its alpha and stored orientation, for the brightness
+    // filter.
+    bool silhouette(RenderContext& context, const ImageFrame& frame, Filtered& out);
 
     std::shared_ptr<Texture> makeTexture(SDL_Surface* surface);
     // The shared texture that texts are drawn from (made at first use).
@@ -39,12 +59,19 @@ class TextureCache {
     void clear();
 
   private:
+    struct FilteredCopy {
+        SurfacePtr pixels;  // null: it could not be made
+        TextAtlas::Slot slot;
+        std::shared_ptr<Texture> own;  // when it does not fit the atlas
+    };
     SurfacePtr framePixels(const ImageFrame& frame);
+    bool place(RenderContext& context, FilteredCopy& copy, Filtered& out);
 
     SDL_Renderer* renderer_;
     std::filesystem::path resourceDir_;
     std::map<std::string, std::shared_ptr<Texture>> textures_;
-    std::map<std::string, std::shared_ptr<Texture>> filtered_;
+    std::map<std::string, FilteredCopy> filtered_;
+    std::map<std::string, std::shared_ptr<AtlasPicture>> pictures_;
     std::set<std::string> reported_;
     std::shared_ptr<int> rendererAlive_ = std::make_shared<int>(0);
     std::unique_ptr<TextAtlas> textAtlas_;
