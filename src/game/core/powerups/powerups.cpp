@@ -1,5 +1,7 @@
 #include "game/core/powerups/powerups.h"
 
+#include <algorithm>
+
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/particles/particle_emitter.h"
@@ -200,7 +202,9 @@ void PowerUpsFeature::registerOverlays() {
                                : Json::object();
         if (bets.is_object() && bets.contains("levelsNeededToNextBet") &&
             bets["levelsNeededToNextBet"].is_number())
-            link.levelsNeededToNextBet = static_cast<int>(data.levelsNeededToNextBet);
+            // The stored value itself: 0 or less means no maximum-bet notice, not every level.
+            link.levelsNeededToNextBet = static_cast<int>(
+                std::clamp(bets["levelsNeededToNextBet"].get<double>(), -1.0, 1.0e6));
         link.ladderValues = static_cast<int>(data.betValues.size());
         link.diamondsEnabled = data.diamonds.enabled;
         return std::make_unique<scenes::levelup::LevelUpScene>(std::move(link));
