@@ -72,9 +72,13 @@ ScreensLink completeLink(engine::App& app, ScreensLink link) {
         link.unmute = [] {
             if (auto& sounds = globals().sounds) sounds->unMute();
         };
-    if (!link.openLeaderboards && globals().hooks.submitUsersData)
+    if (!link.openLeaderboards)
+        // Asked at the tap: the server client may be set up after the menu.
         link.openLeaderboards = [] {
-            if (auto& submit = globals().hooks.submitUsersData) submit(true, true);
+            const auto& submit = globals().hooks.submitUsersData;
+            if (!submit) return false;
+            submit(true, true);
+            return true;
         };
     if (!link.openUrl)
         // The browser opens the page; no shell ever sees the address.
@@ -363,9 +367,7 @@ void MenuScene::activate(const std::string& label) {
         open("scenes/powerups", true);
     } else if (label == "View Leaderboards") {
         hideNow();
-        if (link_.openLeaderboards)
-            link_.openLeaderboards();
-        else
+        if (!link_.openLeaderboards || !link_.openLeaderboards())
             link_.toast("Leaderboards need the game server, which this version does not reach yet",
                         3000);
     } else if (label == "View Paylines") {

@@ -55,9 +55,9 @@ struct ScreensLink {
     // The sound manager's mute and unmute.
     std::function<void()> mute;
     std::function<void()> unmute;
-    // Submits the scores with notices and opens the leaderboards once done. Empty while the
-    // game has no server client: the menu then says so.
-    std::function<void()> openLeaderboards;
+    // Submits the scores with notices and opens the leaderboards once done; false when the
+    // game has no server client, and the menu then says so.
+    std::function<bool()> openLeaderboards;
     // Opens a web page in the browser.
     std::function<bool(const std::string& url)> openUrl;
     // The app event bus (banner ads, "debugger", "countlyListener").

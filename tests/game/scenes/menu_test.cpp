@@ -123,6 +123,16 @@ TEST_F(MenuTest, EntriesOpenTheirScreensAndTheRestSayWhatIsMissing) {
     app().frames(2);
     EXPECT_FALSE(scenes().overlayShown());
     EXPECT_TRUE(hasNoticeContaining("Leaderboards"));
+    // With the client: the scores are submitted with notices, the board opens when done.
+    std::vector<std::pair<bool, bool>> submitted;
+    globals().hooks.submitUsersData = [&](bool open, bool notices) {
+        submitted.emplace_back(open, notices);
+    };
+    ASSERT_NE(openMenu(), nullptr);
+    overlay<MenuScene>()->activate("View Leaderboards");
+    app().frames(2);
+    EXPECT_EQ(submitted, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    globals().hooks.submitUsersData = nullptr;
 
     // The back key closes with the slide-out and takes both of its phases.
     ASSERT_NE(openMenu(), nullptr);
