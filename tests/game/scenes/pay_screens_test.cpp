@@ -73,6 +73,9 @@ TEST_F(PayScreensTest, PayTableFollowsTheBetAndTheArrowsSwitchScreens) {
     auto* table = overlay<PayInfoScene>();
     ASSERT_TRUE(table->built());
     const auto atFive = table->shownPayouts();
+    // The figures measured when the resources were built.
+    EXPECT_TRUE(hasNoticeContaining("Return to player"));
+    EXPECT_TRUE(hasNoticeContaining("1,000,000 simulated spins"));
     app().pressKey("back");
     app().frames(2);
     EXPECT_FALSE(scenes().overlayShown());
