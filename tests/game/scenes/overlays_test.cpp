@@ -248,6 +248,19 @@ TEST_F(GiftPopup, BackKeyBeforeOpeningPaysNothingButEndsTheFlow) {
     EXPECT_TRUE(payouts[0].is_null());
 }
 
+TEST_F(GiftPopup, ReplacedByAnotherOverlayStillPaysItsPrizeOnce) {
+    auto* popup = open();
+    t.tap(*popup->closedGift());
+    ASSERT_TRUE(popup->prize());
+    const Json value = popup->prize()->value;
+    t->scenes().registerScene("other", [] { return std::make_unique<engine::Scene>(); });
+    t->scenes().showOverlay("other");
+    t.advance(100);
+    t->scenes().hideOverlay();
+    t.advance(100);
+    EXPECT_EQ(payouts, std::vector<Json>{value});
+}
+
 class Shop : public Overlays {
   protected:
     powerups::PowerupsScene* open(std::vector<game::core::PowerUp> entries, bool oddsRunning,
