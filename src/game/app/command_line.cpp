@@ -141,10 +141,17 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             // The count is optional: take the next argument only when it is a number.
             if (inlineValue) {
                 auto n = parseNumber<int64_t>(*inlineValue);
-                if (!n || *n < 1) return fail("--odds needs a whole number of spins");
+                if (!n || *n < 1)
+                    return fail("--odds needs a whole number of spins of at least 1, not " +
+                                *inlineValue);
                 cl.oddsSpins = *n;
             } else if (i + 1 < args.size()) {
-                if (auto n = parseNumber<int64_t>(args[i + 1]); n && *n >= 1) {
+                // A number that follows is the count, even a wrong one: "--odds 0" is an
+                // error, not an unknown option "0".
+                if (auto n = parseNumber<int64_t>(args[i + 1])) {
+                    if (*n < 1)
+                        return fail("--odds needs a whole number of spins of at least 1, not " +
+                                    args[i + 1]);
                     cl.oddsSpins = *n;
                     ++i;
                 }

@@ -7,6 +7,7 @@
 #include "engine/files/paths.h"
 #include "game/app/command_line.h"
 #include "game/app/display_config.h"
+#include "game/app/documents_lock.h"
 #include "game/app/globals.h"
 #include "game/app/startup.h"
 #include "game/core/wallet/ledger.h"
@@ -63,7 +64,23 @@ int runApp(const AppOptions& options) {
     if (options.seed) config.seed = *options.seed;
     config.wallClock = options.wallClock;
 
-    // Settings: defaults, then the file, then the command line.
+    // One game per documents directory; a second one leaves everything as it is.
+    std::string lockError;
+    const auto lock = DocumentsLock::acquire(config.documentsDir, lockError);
+    if (!lock) {
+        std::fprintf(stderr, "orvanti: %s\n", lockError.c_str());
+        return 3;
+    }
+
+    // Settings: defaults, then the file, then the command line. A file named on the command
+    // line must be there; the default one may be missing.
+    std::error_code ec;
+    if (!options.settingsFile.empty() &&
+        !std::filesystem::is_regular_file(options.settingsFile, ec)) {
+        std::fprintf(stderr, "orvanti: the settings file %s does not exist\n",
+                     options.settingsFile.c_str());
+        return 2;
+    }
     const auto settingsFile =
         options.settingsFile.empty() ? config.documentsDir / "settings.json" : options.settingsFile;
     g.settings.applyFile(settingsFile);

@@ -129,13 +129,18 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     if (!load.ready()) return 1;
 
     const uint64_t seed = options.seed.value_or(clockSeed());
-    const int threads = options.threads > 0
-                            ? options.threads
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int asked = options.threads > 0
+                          ? options.threads
+                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = oddsWorkers(options.spins, asked);
+    if (options.threads > 0 && threads != options.threads)
+        err << "--threads " << options.threads << ": " << threads << " thread"
+            << (threads == 1 ? "" : "s") << " used (at most " << kMaxOddsThreads
+            << ", and no more than there are blocks of spins to share)\n";
 
     const auto start = std::chrono::steady_clock::now();
     const OddsTally tally =
-        simulateInBlocks(load.definition, options.spins, seed, threads, false, true);
+        simulateInBlocks(load.definition, options.spins, seed, asked, false, true);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const MachineRules rules(load.definition);
     const ExactResult exact = exactPaylines(rules);

@@ -265,6 +265,14 @@ std::string runOddsSimulation(const MachineDefinition& def, engine::Random& rand
     return oddsReport(tally);
 }
 
+int oddsWorkers(long long spins, int threads) {
+    spins = std::max<long long>(spins, 0);
+    const long long size = blockSize(spins);
+    const long long blocks = (spins + size - 1) / size;
+    const long long cap = std::min<long long>(kMaxOddsThreads, std::max(blocks, 1LL));
+    return static_cast<int>(std::clamp<long long>(threads, 1, cap));
+}
+
 uint64_t blockSeed(uint64_t seed, uint64_t block) {
     return splitmix64(splitmix64(seed) ^ (block * 0xD1B54A32D192ED03ULL));
 }
@@ -291,7 +299,7 @@ OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64
             results[static_cast<std::size_t>(b)] = std::move(block);
         }
     };
-    const int workers = static_cast<int>(std::clamp<long long>(threads, 1, std::max(blocks, 1LL)));
+    const int workers = oddsWorkers(spins, threads);
     std::vector<std::jthread> pool;
     for (int t = 1; t < workers; ++t) pool.emplace_back(worker);
     worker();

@@ -83,6 +83,11 @@ std::string runOddsSimulation(const MachineDefinition& definition, engine::Rando
 OddsTally simulateInBlocks(const MachineDefinition& definition, long long spins, uint64_t seed,
                            int threads, bool minigameOddsRunning = false, bool wholeGame = false);
 
+// How many threads simulateInBlocks runs for a request of `threads`: at least 1, at most
+// kMaxOddsThreads and never more than there are blocks.
+inline constexpr int kMaxOddsThreads = 256;
+int oddsWorkers(long long spins, int threads);
+
 // The seed of one block.
 uint64_t blockSeed(uint64_t seed, uint64_t block);
 
