@@ -7,20 +7,20 @@ namespace {
 using game::parseCommandLine;
 
 TEST(CommandLine, EveryOption) {
-    const auto r =
-        parseCommandLine(std::vector<std::string>{"--headless",  "--documents",
-                                                  "/tmp/d",      "--resources=/tmp/r",
-                                                  "--seed",      "42",
-                                                  "--simulator", "--frames",
-                                                  "10",          "--autoplay",
-                                                  "20",          "--screenshot",
-                                                  "out.png",     "--odds",
-                                                  "1000",        "--device-id",
-                                                  "dev-1",       "--threads",
-                                                  "4",           "--settings",
-                                                  "s.json",      "--set",
-                                                  "a=b",         "--set",
-                                                  "c=d=e",       "--render-every-frame"});
+    const auto r = parseCommandLine(std::vector<std::string>{"--headless",  "--documents",
+                                                             "/tmp/d",      "--resources=/tmp/r",
+                                                             "--seed",      "42",
+                                                             "--simulator", "--frames",
+                                                             "10",          "--autoplay",
+                                                             "20",          "--screenshot",
+                                                             "out.png",     "--odds",
+                                                             "1000",        "--device-id",
+                                                             "dev-1",       "--threads",
+                                                             "4",           "--settings",
+                                                             "s.json",      "--set",
+                                                             "a=b",         "--set",
+                                                             "c=d=e",       "--render-every-frame",
+                                                             "--ledger",    "moves.csv"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
     EXPECT_TRUE(o.headless && o.simulator && o.odds && o.renderEveryFrame);
@@ -35,6 +35,7 @@ TEST(CommandLine, EveryOption) {
     EXPECT_EQ(o.threads, 4);
     EXPECT_EQ(o.settingsFile, "s.json");
     EXPECT_EQ(o.settings, (std::vector<std::string>{"a=b", "c=d=e"}));
+    EXPECT_EQ(o.ledger, "moves.csv");
 }
 
 TEST(CommandLine, OddsCountIsOptionalAndResourcesHaveADefault) {
@@ -56,12 +57,22 @@ TEST(CommandLine, BadInputIsRefused) {
                                                {"--documents"},
                                                {"--set", "novalue"},
                                                {"--headless=1"},
+                                               {"--ledger"},
                                                {"stray"}}) {
         const auto r = parseCommandLine(args);
         EXPECT_FALSE(r.options) << args.front();
         EXPECT_FALSE(r.error.empty());
     }
     EXPECT_NE(game::usage().find("--screenshot FILE"), std::string::npos);
+    // A count that follows --odds is its count, and a wrong one says what is wrong with it.
+    for (const char* count : {"0", "-3"}) {
+        const auto r = parseCommandLine(std::vector<std::string>{"--odds", count});
+        EXPECT_FALSE(r.options) << count;
+        EXPECT_NE(r.error.find("--odds needs a whole number of spins of at least 1"),
+                  std::string::npos)
+            << r.error;
+    }
+    EXPECT_FALSE(parseCommandLine(std::vector<std::string>{"--odds=0"}).options);
 }
 
 }  // namespace

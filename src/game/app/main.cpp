@@ -2,6 +2,7 @@
 #include <iostream>
 #include <memory>
 
+#include "game/app/autoplay_run.h"
 #include "game/app/command_line.h"
 #include "game/app/features.h"
 #include "game/app/globals.h"
@@ -30,32 +31,7 @@ int runGame(const game::CommandLine& cl) {
     game::networkcalls::installHooks(game::globals().hooks);
     game::AppOptions options = game::appOptions(cl);
     if (!cl.autoplay) return game::runApp(options);
-
-    // An autoplay is a check as much as a game: it fails when it could not play its spins (a
-    // machine that does not load, a machine that stalls) or when the records were not saved.
-    const int64_t spins = *cl.autoplay;
-    int64_t played = -1;
-    options.afterStartup = [spins, &played](engine::App& app) -> std::shared_ptr<void> {
-        std::shared_ptr<game::core::Autoplay> autoplay = game::core::startAutoplay(app, spins);
-        // Read when the session ends, while the app still exists.
-        return std::shared_ptr<void>(nullptr, [autoplay, &played](void*) mutable {
-            played = autoplay->spinsStarted();
-            autoplay.reset();
-        });
-    };
-    int code = game::runApp(options);
-    if (code != 0) return code;
-    if (played >= 0 && played < spins) {
-        std::fprintf(stderr, "orvanti: autoplay played %lld of %lld spins\n",
-                     static_cast<long long>(played), static_cast<long long>(spins));
-        code = 1;
-    }
-    if (const int64_t failed = game::globals().saves.failures(); failed > 0) {
-        std::fprintf(stderr, "orvanti: %lld saves of the records failed\n",
-                     static_cast<long long>(failed));
-        code = 1;
-    }
-    return code;
+    return game::runAutoplay(options, *cl.autoplay);
 }
 
 }  // namespace

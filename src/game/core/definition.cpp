@@ -382,8 +382,8 @@ DefinitionLoad loadDefinition(const std::filesystem::path& folder,
         load.notices.push_back("winningcombos.json MISSING");
         return load;
     }
-    const Json combos = Json::parse(*combosText, nullptr, false);
-    if (combos.is_discarded() || !combos.is_object()) {
+    const Json combos = engine::parseJson(*combosText).value_or(Json());
+    if (!combos.is_object()) {
         load.notices.push_back("winningcombos.json not correct syntax");
         return load;
     }

@@ -143,6 +143,44 @@ TEST_F(Startup, AnUnreadablePlayerRecordIsSetAsideNotDestroyed) {
     EXPECT_EQ(storedRecord("gamestore.json")["credits"], 1000);
 }
 
+// A record nested far too deep is unreadable like any other damaged record: set aside, and the
+// game starts fresh instead of crashing at every start. Temporary files of interrupted saves go.
+TEST_F(Startup, ADeeplyNestedRecordIsSetAsideAndStaleTemporariesGo) {
+    const std::string deep =
+        "{\"credits\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    engine::writeFileAtomic(doc("gamestore.json"), engine::base64Encode(deep));
+    engine::writeFileAtomic(doc("gamestore.json.tmpX1y2Z3"), "half a record");
+    engine::writeFileAtomic(doc("devicestore.json.tmpA1b2C3"), "half a record");
+    start();
+    EXPECT_TRUE(vars().get<bool>("isFirstRun", false));
+    EXPECT_EQ(globals().storeTable.credits, Credits(1000));
+    EXPECT_EQ(engine::readFile(doc("gamestore.json.bad-20231114-221320")).value_or(""),
+              engine::base64Encode(deep));
+    EXPECT_FALSE(std::filesystem::exists(doc("gamestore.json.tmpX1y2Z3")));
+    EXPECT_FALSE(std::filesystem::exists(doc("devicestore.json.tmpA1b2C3")));
+}
+
+// A stored bet off the ladder becomes the nearest rung the level opens (the shipped ladder:
+// 5 10 25 50 100 250 | 500 1000 2500 5000, six rungs open at level 1, one more per 5 levels).
+TEST_F(Startup, AStoredBetOffTheLadderIsSettledAtLoad) {
+    struct Case {
+        Json bet;
+        int level;
+        Credits expected;
+    };
+    const Case cases[] = {{-100, 1, Credits(5)},     {1e12, 1, Credits(250)},
+                          {1e12, 12, Credits(1000)}, {12, 1, Credits(10)},
+                          {5000, 1, Credits(5000)},  {"lots", 1, Credits(5)},
+                          {0.2 + 0.4, 1, Credits(5)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bet.dump());
+        relaunch();
+        loadsave::saveTable({{"betAmount", c.bet}, {"level", c.level}}, "gamestore.json");
+        start();
+        EXPECT_EQ(globals().storeTable.betAmount, c.expected);
+    }
+}
+
 struct SplashCase {
     bool simulator;
     bool debugName;

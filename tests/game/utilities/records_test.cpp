@@ -280,6 +280,21 @@ TEST_F(Records, BadFilesAreSetAsideUnderNamesOfTheirOwn) {
     EXPECT_EQ(store.credits, Credits(1005));
 }
 
+// Every JSON read from outside is bounded: machine files, settings and caches read through the
+// same limits as the records.
+TEST_F(Records, JsonFromOutsideIsBoundedInDepthAndSize) {
+    EXPECT_TRUE(engine::parseJson(std::string(64, '[') + std::string(64, ']')));
+    EXPECT_FALSE(engine::parseJson(std::string(65, '[') + std::string(65, ']')));
+    // Brackets inside strings are text, not depth.
+    EXPECT_TRUE(engine::parseJson("{\"a\":\"" + std::string(500, '[') + "\\\"\"}"));
+    writeRaw("deep.json", std::string(100000, '{') + std::string(100000, '}'));
+    EXPECT_FALSE(engine::readJsonFile(dir / "deep.json"));
+    EXPECT_FALSE(utility::loadTable("deep.json"));
+    writeRaw("big.json", "[\"" + std::string(2000, 'x') + "\"]");
+    EXPECT_TRUE(engine::readJsonFile(dir / "big.json"));
+    EXPECT_FALSE(engine::readJsonFile(dir / "big.json", {.maxBytes = 1000}));
+}
+
 TEST_F(Records, StaleTemporariesGoAtStart) {
     writeRaw("gamestore.json.tmpAb12Cd", "half");
     writeRaw("devicestore.json.tmp", "half");

@@ -113,9 +113,11 @@ class FlowFixture : public ::testing::Test {
     // A reel picture of the shipped machine in a slot, hanging from its top edge.
     void putPicture(int column, int slot, int icon) {
         if (auto old = pictures[column - 1][slot - 1]) old->removeSelf();
-        auto picture = app->display().newImage(
-            window.get(), "machines/ostrel/images/reels/" + std::to_string(icon) + ".png",
-            100.0f + 130 * (column - 1), (slot - 2) * 130.0f);
+        auto picture = app->display().newImage(window.get(),
+                                               std::string("machines/ostrel/images/reels/")
+                                                   .append(std::to_string(icon))
+                                                   .append(".png"),
+                                               100.0f + 130 * (column - 1), (slot - 2) * 130.0f);
         picture->setAnchor(0.5f, 0);
         pictures[column - 1][slot - 1] = picture;
     }

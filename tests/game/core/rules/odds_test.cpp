@@ -147,6 +147,17 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
     EXPECT_EQ(report["paylineReturnCi95"].size(), 2u);
     options.json = false;
 
+    // More threads than the spins can use: the report says how many ran.
+    {
+        options.threads = 100000;
+        std::ostringstream out, err;
+        EXPECT_EQ(game::core::runOddsCommand(options, out, err), 0);
+        EXPECT_EQ(err.str(),
+                  "--threads 100000: 5 threads used (at most 256, and no more than there are "
+                  "blocks of spins to share)\n");
+        EXPECT_THAT(lines(out.str()).back(), HasSubstr("on 5 threads)"));
+    }
+
     std::ostringstream out, err;
     options.levelPath = "missing";
     EXPECT_EQ(game::core::runOddsCommand(options, out, err), 1);

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/files/files.h"
+#include "engine/time/timers.h"
+#include "engine/time/tweens.h"
 #include "game/core/autoplay.h"
 #include "game/core/machine/machine_fixture.h"
 #include "game/utilities/scores.h"
@@ -140,7 +142,12 @@ TEST_F(LedgerTest, TenThousandSpinsReconcileExactly) {
         << "overlay " << (app()->scenes().overlayShown() ? app()->scenes().overlayName() : "-")
         << " spinning " << state().boolean.areReelsSpinning << " payout "
         << state().boolean.isPayoutRunning << " minigame " << state().boolean.isInMinigame
-        << " freeSpins " << device().freeSpins;
+        << " freeSpins " << device().freeSpins << " orb " << state().boolean.isWildOrbMoving
+        << " drumroll " << state().boolean.isDrumroll << " timers "
+        << app()->timers().pendingCount() << " tweens " << app()->tweens().runningCount()
+        << " stopped " << state().number.stoppedReels << " scatters " << state().number.scatterIcons
+        << " toSpin " << ::testing::PrintToString(state().tables.reelsToSpin) << " requests "
+        << ::testing::PrintToString(state().tables.stopReelRequest);
     ledger.reset();
 
     const auto lines = readLedger(ledgerPath());

@@ -1,0 +1,37 @@
+#include "game/app/autoplay_run.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "game/app/globals.h"
+#include "game/core/autoplay.h"
+
+namespace game {
+
+int runAutoplay(AppOptions options, int64_t spins) {
+    int64_t played = -1;
+    options.afterStartup = [spins, &played](engine::App& app) -> std::shared_ptr<void> {
+        std::shared_ptr<core::Autoplay> autoplay = core::startAutoplay(app, spins);
+        // Read when the session ends, while the app still exists.
+        return std::shared_ptr<void>(nullptr, [autoplay, &played](void*) mutable {
+            played = autoplay->spinsStarted();
+            autoplay.reset();
+        });
+    };
+    int code = runApp(options);
+    if (code != 0) return code;
+    if (played < spins) {
+        std::fprintf(stderr, "orvanti: autoplay played %lld of %lld spins\n",
+                     static_cast<long long>(played < 0 ? 0 : played),
+                     static_cast<long long>(spins));
+        code = 1;
+    }
+    if (const int64_t failed = globals().saves.failures(); failed > 0) {
+        std::fprintf(stderr, "orvanti: %lld saves of the records failed\n",
+                     static_cast<long long>(failed));
+        code = 1;
+    }
+    return code;
+}
+
+}  // namespace game
