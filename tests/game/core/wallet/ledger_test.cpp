@@ -9,8 +9,8 @@
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
 #include "game/core/autoplay.h"
-#include "game/core/machine/machine_fixture.h"
 #include "game/utilities/scores.h"
+#include "support/machine_scene.h"
 
 namespace game::core::testing {
 namespace {

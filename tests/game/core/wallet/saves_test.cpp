@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/files.h"
-#include "game/core/machine/machine_fixture.h"
 #include "game/utilities/save_policy.h"
+#include "support/machine_scene.h"
 
 namespace game::core::testing {
 namespace {
