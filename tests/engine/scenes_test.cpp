@@ -1,12 +1,17 @@
 // Scene lifecycle order, overlay replacement and rebuilding, fades, parameters, variables.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/display/display.h"
+#include "engine/files/files.h"
+#include "engine/render/pixels.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
 #include "engine/time/tweens.h"
@@ -162,6 +167,53 @@ TEST_F(ScenesTest, ParametersCarryJsonAndCallbacks) {
     scenes().hideOverlay();
     EXPECT_TRUE(completed);
     EXPECT_FALSE(scenes().showOverlay("nowhere"));
+}
+
+// A scene's pictures go from memory when it has gone, unless something else still shows them.
+class Pictured : public engine::Scene {
+  public:
+    void create(const engine::SceneParams&) override {
+        app().display().newImage(&view(), "own.png", 100, 100);
+        app().display().newImage(&view(), "shared.png", 300, 100);
+        auto sheet = app().display().loadSpriteSheet("sheet.json");
+        if (sheet) app().display().newImage(&view(), sheet, 1);
+    }
+};
+
+TEST(SceneTextures, PicturesOnlyTheGoneSceneUsedAreDropped) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orvanti-scene-pictures-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::Pixels p;
+    p.width = p.height = 8;
+    p.rgba.assign(8 * 8 * 4, 255);
+    for (const char* name : {"own.png", "shared.png", "sheet.png"})
+        ASSERT_TRUE(p.savePng(dir / name));
+    ASSERT_TRUE(engine::writeFileAtomic(
+        dir / "sheet.json",
+        R"({"frames": [{"filename": "a", "frame": {"x": 0, "y": 0, "w": 8, "h": 8}}],
+            "meta": {"image": "sheet.png"}})"));
+    {
+        TestApp t(TestApp::Options{.resourceDir = dir});
+        t->scenes().registerScene("pictured", [] { return std::make_unique<Pictured>(); });
+        auto keep = t->display().newImage(nullptr, "shared.png", 0, 0);  // the game shows it too
+        auto& cache = t->display().textures();
+        t->scenes().showOverlay("pictured");
+        t.frames(2);
+        for (const char* name : {"own.png", "shared.png", "sheet.png"})
+            EXPECT_TRUE(cache.holds(name)) << name;
+        t->scenes().hideOverlay();
+        t.frames(2);
+        EXPECT_FALSE(cache.holds("own.png"));
+        EXPECT_FALSE(cache.holds("sheet.png"));
+        EXPECT_TRUE(cache.holds("shared.png"));
+        // Shown again, it loads them again.
+        t->scenes().showOverlay("pictured");
+        t.frames(2);
+        EXPECT_TRUE(cache.holds("own.png"));
+        EXPECT_FALSE(t.capture().empty());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio.h"
 
+struct Mix_Chunk;
+
 namespace engine {
 
-// SDL_mixer on the default device. Both kinds of sound are decoded whole into chunks, because
-// SDL_mixer streams only on its single music channel and the game needs streams on the pool.
+// SDL_mixer on the default device. Whole sounds are decoded into chunks. SDL_mixer streams only
+// on its single music channel and the game needs streams on the pool, so a streamed Ogg Vorbis
+// sound is decoded from its file while it plays, by an effect on its channel (see Stream).
 class MixerAudioBackend final : public AudioBackend {
   public:
     // Null when no device opens.
@@ -29,7 +34,13 @@ class MixerAudioBackend final : public AudioBackend {
   private:
     MixerAudioBackend() = default;
     struct OffsetChunk;
+    struct Stream;
+    std::unique_ptr<Stream> openStream(const std::filesystem::path& path, double startMs) const;
+
     std::vector<std::unique_ptr<OffsetChunk>> offsets_;  // per channel, for start offsets
+    std::vector<std::unique_ptr<Stream>> streams_;       // per channel, for streamed plays
+    std::vector<uint8_t> silence_;                       // the carrier's samples
+    Mix_Chunk* carrier_ = nullptr;                       // silence that streamed plays loop
 };
 
 }  // namespace engine

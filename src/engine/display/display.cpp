@@ -135,4 +135,14 @@ std::shared_ptr<SpriteSheet> Display::loadSpriteSheet(const std::string& jsonPat
     return sheet;
 }
 
+void Display::dropUnused() {
+    for (auto it = sheets_.begin(); it != sheets_.end();) {
+        if (it->second && it->second.use_count() == 1)
+            it = sheets_.erase(it);
+        else
+            ++it;
+    }
+    textures_.dropUnused();
+}
+
 }  // namespace engine

@@ -64,6 +64,8 @@ class Display {
                                                  const std::string& imagePath = {});
 
     TextureCache& textures() { return textures_; }
+    // Forgets sheets and pictures that only the caches still hold (a gone scene's art).
+    void dropUnused();
     FontLibrary& fonts() { return *fonts_; }
     const std::shared_ptr<FontLibrary>& fontsPtr() const { return fonts_; }
 

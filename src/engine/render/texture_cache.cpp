@@ -138,6 +138,7 @@ bool TextureCache::blurredVertical(RenderContext& context, const ImageFrame& fra
     if (auto it = filtered_.find(key); it != filtered_.end())
         return place(context, it->second, result);
     FilteredCopy& copy = filtered_[key];
+    copy.source = frame.path;
     if (SurfacePtr src = framePixels(frame)) {
         const int w = src->w, h = src->h, outH = h + 2 * reach;
         // Weights of a Gaussian over the reach (a large sigma makes it a box).
@@ -181,6 +182,7 @@ bool TextureCache::silhouette(RenderContext& context, const ImageFrame& frame, F
     if (auto it = filtered_.find(key); it != filtered_.end())
         return place(context, it->second, result);
     FilteredCopy& copy = filtered_[key];
+    copy.source = frame.path;
     if (SurfacePtr src = framePixels(frame)) {
         // Keep the stored orientation so the same texture coordinates apply: rotate back.
         SurfacePtr stored(
@@ -228,6 +230,41 @@ bool TextureCache::place(RenderContext& context, FilteredCopy& copy, Filtered& o
 TextAtlas& TextureCache::textAtlas() {
     if (!textAtlas_) textAtlas_ = std::make_unique<TextAtlas>(renderer_, rendererAlive_);
     return *textAtlas_;
+}
+
+int TextureCache::dropUnused() {
+    int dropped = 0;
+    // Missing pictures (null) stay, so they are reported once only.
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second && it->second.use_count() == 1) {
+            it = textures_.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second && it->second.use_count() == 1) {
+            it = pictures_.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = filtered_.begin(); it != filtered_.end();) {
+        if (!holds(it->second.source))
+            it = filtered_.erase(it);
+        else
+            ++it;
+    }
+    return dropped;
+}
+
+bool TextureCache::holds(const std::string& path) const {
+    const auto t = textures_.find(path);
+    if (t != textures_.end() && t->second) return true;
+    const auto p = pictures_.find(path);
+    return p != pictures_.end() && p->second;
 }
 
 void TextureCache::clear() {

@@ -57,10 +57,17 @@ class TextureCache {
     // Logs "what: path" once per path.
     void reportMissing(const std::string& what, const std::string& path);
     void clear();
+    // Forgets the pictures that nothing but the cache holds any more, and their filtered
+    // copies (the scene manager calls this when a scene or overlay has gone). Returns how many
+    // pictures went.
+    int dropUnused();
+    // Whether a picture of that path is loaded.
+    bool holds(const std::string& path) const;
 
   private:
     struct FilteredCopy {
-        SurfacePtr pixels;  // null: it could not be made
+        std::string source;  // the picture it was made from
+        SurfacePtr pixels;   // null: it could not be made
         TextAtlas::Slot slot;
         std::shared_ptr<Texture> own;  // when it does not fit the atlas
     };

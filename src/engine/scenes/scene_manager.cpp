@@ -4,6 +4,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
+#include "engine/display/display.h"
 #include "engine/display/group.h"
 
 namespace engine {
@@ -206,7 +207,10 @@ void SceneManager::update(double nowMs) {
 }
 
 void SceneManager::collectGarbage() {
+    if (graveyard_.empty()) return;
     graveyard_.clear();
+    // The pictures only the gone scene used (a minigame's art) need not stay in memory.
+    app_.display().dropUnused();
 }
 
 void SceneManager::shutdown() {
