@@ -20,6 +20,7 @@
 
 namespace engine {
 class App;
+class SocialLogin;
 struct Platform;
 }  // namespace engine
 
@@ -74,6 +75,7 @@ struct Globals {
     std::shared_ptr<Toasts> toast;         // `toast`
     StartupHooks hooks;                    // modules start-up calls (see hooks.h)
     std::shared_ptr<networkcalls::NetworkCalls> networkCalls;  // `networkCalls`, once loaded
+    std::shared_ptr<engine::SocialLogin> socialLogin;          // the social-login plugin
 
     // `notifications` and the other phone services (alerts, ad plugin, store); `adClass`.
     std::shared_ptr<engine::Platform> platform;

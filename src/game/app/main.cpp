@@ -11,6 +11,7 @@
 #include "game/core/gift/platform_hooks.h"
 #include "game/core/odds_command.h"
 #include "game/core/scene.h"
+#include "game/scenes/facebooklogin.h"
 #include "game/utilities/networkcalls.h"
 
 namespace {
@@ -29,6 +30,7 @@ int runGame(const game::CommandLine& cl) {
     game::core::installStartupHooks(game::globals().hooks, game::gameFeatures());
     game::gift::installPlatformHooks(game::globals().hooks);
     game::networkcalls::installHooks(game::globals().hooks);
+    game::scenes::installSocialHooks(game::globals().hooks);
     game::AppOptions options = game::appOptions(cl);
     if (!cl.autoplay) return game::runApp(options);
     return game::runAutoplay(options, *cl.autoplay);

@@ -151,6 +151,7 @@ void shutdownGame() {
     keyHandler().reset();
     Globals& g = globals();
     g.networkCalls.reset();
+    g.socialLogin.reset();
     g.adClass.reset();
     g.platform.reset();
     g.toast.reset();

@@ -1,0 +1,122 @@
+#include "game/scenes/facebooklogin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/scenes/scene_manager.h"
+#include "engine/social/social_login.h"
+#include "game/utilities/networkcalls/online_fixture.h"
+
+namespace online_test {
+namespace {
+
+class SignInTest : public OnlineTest {
+  protected:
+    // Start-up's social-login module with the settings' test identity.
+    void startWith(const std::string& name, const std::string& email) {
+        startOnline();
+        game::Globals& g = game::globals();
+        g.settings.socialTestName = name;
+        g.settings.socialTestEmail = email;
+        g.settings.facebookAppId = "1234567890123456";
+        game::scenes::installSocialHooks(g.hooks);
+        g.hooks.loadSocialLogin(app().app());
+    }
+    engine::DesktopSocialLogin& social() {
+        return static_cast<engine::DesktopSocialLogin&>(*game::globals().socialLogin);
+    }
+    game::scenes::FacebookLoginScene* overlay() {
+        return dynamic_cast<game::scenes::FacebookLoginScene*>(app()->scenes().overlay());
+    }
+    void signIn() {
+        game::scenes::facebookSignin(app().app());
+        app().advance(400);
+        ASSERT_NE(overlay(), nullptr);
+        ASSERT_TRUE(app().tap(*overlay()->signInButton()));
+        app().advance(100);
+    }
+    void TearDown() override {
+        game::globals().socialLogin.reset();
+        OnlineTest::TearDown();
+    }
+};
+
+TEST_F(SignInTest, AnEmailSignsInOnceGrantsTheCreditsAndRestores) {
+    startWith("Test Player", "tester@orvanti.example");
+    EXPECT_EQ(social().installsReported(), 1);
+    signIn();
+    EXPECT_EQ(social().permissionsAsked(), std::vector<std::string>{"email"});
+    EXPECT_EQ(credits(), 6000);
+    EXPECT_EQ(store().emailAddress, "tester@orvanti.example");
+    EXPECT_EQ(store().accountRestored, false);
+    EXPECT_NE(web->last("/get/v2/?event=userdata"), nullptr);
+    app().advance(400);
+    EXPECT_EQ(overlay(), nullptr);
+
+    // The same address again: signed in, restored, but no second gift.
+    const size_t before = web->sent().size();
+    signIn();
+    EXPECT_EQ(credits(), 6000);
+    EXPECT_EQ(web->sent().size(), before + 1);
+}
+
+TEST_F(SignInTest, NoAddressOrNoIdentityChangesNothing) {
+    for (const auto& [name, email] :
+         std::vector<std::pair<std::string, std::string>>{{"Private Person", ""}, {"", ""}}) {
+        startWith(name, email);
+        const size_t before = web->sent().size();
+        signIn();
+        EXPECT_EQ(credits(), 1000) << name;
+        EXPECT_FALSE(store().emailAddress) << name;
+        EXPECT_EQ(web->sent().size(), before) << name;
+        EXPECT_NE(overlay(), nullptr) << name;  // the overlay stays
+        TearDown();
+    }
+}
+
+TEST_F(SignInTest, GuestLeavesAndTheBackKeyDoesNothing) {
+    startWith("Test Player", "tester@orvanti.example");
+    game::scenes::facebookSignin(app().app());
+    app().advance(400);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(app().keyDown("back"));
+    EXPECT_TRUE(app().keyUp("back"));
+    app().advance(100);
+    EXPECT_NE(overlay(), nullptr);
+    EXPECT_FALSE(app()->quitting());
+    ASSERT_TRUE(app().tap(*overlay()->guestButton()));
+    app().advance(400);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(credits(), 1000);
+    EXPECT_FALSE(store().emailAddress);
+}
+
+// The sign-in overlay, the support layer and the rank toast, for the README (only when
+// ORVANTI_SCREENSHOT_DIR is set).
+TEST_F(SignInTest, Screenshots) {
+    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+    const std::filesystem::path out(dir);
+    startWith("Test Player", "tester@orvanti.example");
+    game::scenes::facebookSignin(app().app());
+    app().advance(400);
+    EXPECT_TRUE(app().screenshot(out / "facebooklogin.png"));
+    app().tap(*overlay()->guestButton());
+    app().advance(400);
+
+    calls().showSupportOverlay();
+    app().advance(100);
+    EXPECT_TRUE(app().screenshot(out / "support.png"));
+    webView->navigate("vorlin:close");
+    app().advance(300);
+
+    calls().currentRank();
+    web->respond(web->last("currentrank")->id, 200, R"({"rank":1234})");
+    app().advance(400);
+    EXPECT_TRUE(app().screenshot(out / "rank-toast.png"));
+}
+
+}  // namespace
+}  // namespace online_test
