@@ -50,7 +50,8 @@ Json moments(const Moments& m, long long n) {
 
 // The whole report as one object; numbers as numbers, null where a figure has no value.
 Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def, const OddsTally& t,
-                const ExactResult& exact, uint64_t seed, int threads, double seconds) {
+                const ExactResult& exact, const MinigamePrizes& prizes, uint64_t seed, int threads,
+                double seconds) {
     const long long n = t.spins;
     const double spins = static_cast<double>(std::max<long long>(n, 1));
     Moments payline;
@@ -97,19 +98,28 @@ Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def,
     out["scatterSpins"] = static_cast<double>(t.scatterSpins) / spins;
     out["minigameSpins"] = static_cast<double>(t.minigameSpins) / spins;
     out["bonusSpins"] = static_cast<double>(t.bonusSpins) / spins;
-    out["wholeGameReturn"] = w.whole.mean(w.spins);
-    out["wholeGameReturnCi95"] = interval(w.whole.mean(w.spins), w.whole.margin(w.spins));
-    out["wholeGame"] = {{"paylines", moments(w.paylines, w.spins)},
-                        {"wildSpreads", moments(w.wildSpreads, w.spins)},
-                        {"bonusFactor", moments(w.bonusFactor, w.spins)},
-                        {"freeSpinSeries", moments(w.freeSpins, w.spins)}};
+    const MinigameShare minigames = minigameShare(def, w, &prizes);
+    const WholeGameReturn whole = wholeGameReturn(w, minigames);
+    out["wholeGameReturn"] = whole.mean;
+    out["wholeGameReturnCi95"] = interval(whole.mean, whole.margin);
+    out["wholeGame"] = {
+        {"paylines", moments(w.paylines, w.spins)},
+        {"wildSpreads", moments(w.wildSpreads, w.spins)},
+        {"bonusFactor", moments(w.bonusFactor, w.spins)},
+        {"freeSpinSeries", moments(w.freeSpins, w.spins)},
+        {"minigamePrizes",
+         {{"mean", minigames.mean}, {"ci95", interval(minigames.mean, minigames.margin)}}}};
+    Json prizeList = Json::array();
+    for (const MinigamePrize& p : prizes.byEntry)
+        prizeList.push_back({{"name", p.name}, {"mean", p.measured ? Json(p.mean) : Json()}});
+    out["minigamePrizes"] =
+        Json{{"level", prizes.level}, {"bet", prizes.bet}, {"byEntry", prizeList}};
     out["freeSpinSeries"] = {
         {"count", w.series},
         {"averageLength", w.series > 0 ? static_cast<double>(w.seriesSpins) / series : 0.0},
         {"averagePay", w.series > 0 ? w.seriesPay / series : 0.0},
         {"retriggered", w.series > 0 ? static_cast<double>(w.retriggeredSeries) / series : 0.0}};
-    out["minigamesOwedPerSpin"] =
-        w.spins > 0 ? static_cast<double>(w.minigamesOwed) / static_cast<double>(w.spins) : 0.0;
+    out["minigamesPerSpin"] = minigames.perSpin;
     out["miniGameAfterXSpins"] = def.machineData.reels.miniGameAfterXSpins;
     out["seconds"] = seconds;
     out["spinsPerSecond"] = seconds > 0 ? static_cast<double>(n) / seconds : 0.0;
@@ -144,9 +154,15 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const MachineRules rules(load.definition);
     const ExactResult exact = exactPaylines(rules);
+    // Minigame prizes do not grow with the bet: they are measured for a new player, at level 1
+    // and the ladder's first bet.
+    const auto& ladder = load.definition.machineData.betValues;
+    const MinigamePrizes prizes =
+        measureMinigamePrizes(load.definition, 1, ladder.empty() ? 1 : ladder.front(), seed);
 
     if (options.json) {
-        out << reportJson(options, load.definition, tally, exact, seed, threads, elapsed.count())
+        out << reportJson(options, load.definition, tally, exact, prizes, seed, threads,
+                          elapsed.count())
                    .dump(2)
             << "\n";
         return 0;
@@ -157,7 +173,7 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     out << designerFigures(load.definition, tally);
     out << designerDetails(tally, seed);
     out << exactLines(exact, tally);
-    out << wholeGameFigures(load.definition, tally.wholeGame);
+    out << wholeGameFigures(load.definition, tally.wholeGame, &prizes);
     out << elapsedLine(elapsed.count(), options.spins, threads);
     return 0;
 }

@@ -102,14 +102,50 @@ void countWholeGame(const MachineRules& rules, SymbolSelector& selector,
     tally.whole.add(withOrbs + bonus + series);
 }
 
-std::string wholeGameFigures(const MachineDefinition& def, const WholeGameTally& t) {
+MinigameShare minigameShare(const MachineDefinition& def, const WholeGameTally& t,
+                            const MinigamePrizes* prizes) {
+    MinigameShare share;
+    if (t.spins <= 0) return share;
+    const double paid = static_cast<double>(t.spins);
+    const double all = paid + static_cast<double>(t.seriesSpins);
+    // The periodic minigame comes at spin counts N, 2N, ...; each one raises the count once
+    // more, so after the first it comes every N - 1 spins, free spins counted.
+    const int every = def.machineData.reels.miniGameAfterXSpins;
+    const double periodic = every > 1 ? all / paid / (every - 1) : every == 1 ? all / paid : 0;
+    share.perSpin = static_cast<double>(t.minigamesOwed) / paid + periodic;
+    if (prizes && prizes->bet > 0 && !prizes->byEntry.empty()) {
+        share.measured = true;
+        share.mean = share.perSpin * prizes->mean / prizes->bet;
+        share.margin = share.perSpin * prizes->margin / prizes->bet;
+    }
+    return share;
+}
+
+WholeGameReturn wholeGameReturn(const WholeGameTally& t, const MinigameShare& minigames) {
+    const double spins = t.whole.margin(t.spins);
+    return {t.whole.mean(t.spins) + minigames.mean,
+            std::sqrt(spins * spins + minigames.margin * minigames.margin)};
+}
+
+std::string wholeGameFigures(const MachineDefinition& def, const WholeGameTally& t,
+                             const MinigamePrizes* prizes) {
     const long long n = t.spins;
+    const MinigameShare minigames = minigameShare(def, t, prizes);
+    const WholeGameReturn whole = wholeGameReturn(t, minigames);
     std::string out;
-    out += "Whole game per paid spin: " + withInterval(t.whole, n) + "\n";
+    out += "Whole game per paid spin: " + fixed(whole.mean, 4) + " bets (95 % CI " +
+           fixed(whole.mean - whole.margin, 4) + " to " + fixed(whole.mean + whole.margin, 4) +
+           ")\n";
     out += "  paylines as landed: " + withInterval(t.paylines, n) + "\n";
     out += "  wild spreads: " + withInterval(t.wildSpreads, n) + "\n";
     out += "  bonus factor: " + withInterval(t.bonusFactor, n) + "\n";
     out += "  free-spin series: " + withInterval(t.freeSpins, n) + "\n";
+    if (minigames.measured) {
+        out += "  minigame prizes: " + fixed(minigames.mean, 4) + " bets (95 % CI " +
+               fixed(minigames.mean - minigames.margin, 4) + " to " +
+               fixed(minigames.mean + minigames.margin, 4) + ") at level " +
+               std::to_string(prizes->level) + " and a bet of " + fixed(prizes->bet, 0) + "\n";
+    }
     const double series = static_cast<double>(t.series);
     if (t.series > 0) {
         out += "Free-spin series: " + std::to_string(t.series) + ", average length " +
@@ -124,13 +160,24 @@ std::string wholeGameFigures(const MachineDefinition& def, const WholeGameTally&
         out += "Free-spin series: none won\n";
     }
     const int every = def.machineData.reels.miniGameAfterXSpins;
-    out += "Minigames owed by minigame icons: " +
+    out += "Minigames: " + fixed(1000.0 * minigames.perSpin, 2) + " per 1000 paid spins (" +
            fixed(n > 0 ? 1000.0 * static_cast<double>(t.minigamesOwed) / n : 0, 2) +
-           " per 1000 paid spins";
-    if (every > 1)
-        out += ", and one every " + std::to_string(every - 1) + " spins after the first " +
-               std::to_string(every);
-    out += " (prizes not in the whole game's figure)\n";
+           " by minigame icons";
+    if (every > 0) out += ", the rest every " + std::to_string(std::max(1, every - 1)) + " spins";
+    out += ")";
+    if (prizes) {
+        out += "; one pays";
+        for (const MinigamePrize& p : prizes->byEntry)
+            out += " " + p.name + " " + (p.measured ? fixed(p.mean, 0) : std::string("?"));
+        out += " credits";
+        if (!prizes->allMeasured)
+            out +=
+                " (? not measured: its prize depends on the player's play; the share averages "
+                "the others)";
+    } else {
+        out += "; prizes not measured";
+    }
+    out += "\n";
     out += "Diamonds pay diamonds, not credits: not in the whole game's figure\n";
     return out;
 }

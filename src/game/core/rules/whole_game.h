@@ -5,6 +5,7 @@
 
 #include "engine/core/random.h"
 #include "game/core/definition.h"
+#include "game/core/rules/minigame_prizes.h"
 #include "game/core/rules/outcome.h"
 #include "game/core/rules/selection.h"
 
@@ -61,7 +62,27 @@ inline constexpr long long kMaxSeriesSpins = 1000;
 void countWholeGame(const MachineRules& rules, SymbolSelector& selector,
                     engine::Random& seriesRandom, const SpinOutcome& paid, WholeGameTally& tally);
 
-// The whole game's lines of the command's report.
-std::string wholeGameFigures(const MachineDefinition& definition, const WholeGameTally& tally);
+// The minigames' share: how many a paid spin owes (by minigame icons, in the spin and its
+// series, and the periodic one every `miniGameAfterXSpins`) times what one pays on average, in
+// bets of the prizes' bet.
+struct MinigameShare {
+    double perSpin = 0;  // minigames owed per paid spin
+    double mean = 0;     // bets per paid spin
+    double margin = 0;   // from the prizes' estimate
+    bool measured = false;
+};
+MinigameShare minigameShare(const MachineDefinition& definition, const WholeGameTally& tally,
+                            const MinigamePrizes* prizes);
+
+// The whole game's return per paid spin with the minigames' share, and its 95 % margin.
+struct WholeGameReturn {
+    double mean = 0;
+    double margin = 0;
+};
+WholeGameReturn wholeGameReturn(const WholeGameTally& tally, const MinigameShare& minigames);
+
+// The whole game's lines of the command's report; prizes may be null (not measured).
+std::string wholeGameFigures(const MachineDefinition& definition, const WholeGameTally& tally,
+                             const MinigamePrizes* prizes = nullptr);
 
 }  // namespace game::core

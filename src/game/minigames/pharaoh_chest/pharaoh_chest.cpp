@@ -15,6 +15,16 @@
 
 namespace game::minigames::pharaoh_chest {
 
+double chestValue(int levelFactor, engine::Random& random) {
+    return static_cast<double>(levelFactor) * 25 * random.random(3, 10);
+}
+
+double playPrize(int levelFactor, engine::Random& random) {
+    double prize = 0;
+    for (int i = 0; i < kPicks; ++i) prize += chestValue(levelFactor, random);
+    return prize;
+}
+
 namespace {
 
 constexpr std::array<float, 3> kColumns{150, 350, 550};
@@ -120,7 +130,7 @@ void PharaohChestScene::open(size_t i) {
     chest.picture = d.newImage(&view(), assetPath("images/chest-open.png"), chest.x, chest.y);
     chest.picture->setScale(kChestScale);
     chest.open = true;
-    chest.value = static_cast<double>(levelFactor_) * 25 * random().random(3, 10);
+    chest.value = chestValue(levelFactor_, random());
     chest.label =
         d.newEmbossedText(&view(), {.text = std::to_string(static_cast<int64_t>(chest.value)),
                                     .font = font(1),

@@ -6,6 +6,7 @@
 #include "game/minigames/minigame.h"
 
 namespace engine {
+class Random;
 class Image;
 class Text;
 }  // namespace engine
@@ -17,6 +18,11 @@ namespace game::minigames::pharaoh_chest {
 inline constexpr const char* kName = "pharaoh_chest";
 inline constexpr int kChests = 9;
 inline constexpr int kPicks = 3;
+
+// What an opened chest holds: L x 25 x k, k from 3 to 10.
+double chestValue(int levelFactor, engine::Random& random);
+// One game's prize at levelFactor: the sum of the three chests opened.
+double playPrize(int levelFactor, engine::Random& random);
 
 class PharaohChestScene final : public MinigameScene {
   public:

@@ -38,6 +38,52 @@ double creditsPrize(int levelFactor, engine::Random& random) {
     return static_cast<double>(levelFactor) * 25 * random.random(3, 10);
 }
 
+CardEffect applyCard(CardKind kind, double amountWon, int levelFactor, engine::Random& random) {
+    CardEffect effect;
+    effect.amount = amountWon;
+    switch (kind) {
+        case CardKind::credits:
+            effect.added = creditsPrize(levelFactor, random);
+            effect.amount += effect.added;
+            break;
+        case CardKind::multiplier:
+            effect.multiplier = random.random(0, 1) == 0 ? 2 : 4;
+            effect.amount *= effect.multiplier;
+            break;
+        case CardKind::bomb:
+            effect.over = true;
+            break;
+        case CardKind::shuffle:
+            break;
+    }
+    return effect;
+}
+
+double playPrize(int levelFactor, engine::Random& random) {
+    std::vector<CardKind> list = newPrizeList(random);
+    double amount = 0;
+    // Every deal from the second on holds one more bomb, so a game ends within seven deals.
+    for (int deal = 1; deal <= 64; ++deal) {
+        preparePrizeList(list, deal, random);
+        std::vector<int> faceDown{0, 1, 2, 3, 4, 5};
+        int cardsLeft = kCards;
+        bool redeal = false;
+        while (!redeal && !faceDown.empty()) {
+            const int pick = random.random(0, static_cast<int>(faceDown.size()) - 1);
+            const CardKind dealt =
+                list[static_cast<std::size_t>(faceDown[static_cast<std::size_t>(pick)])];
+            faceDown.erase(faceDown.begin() + pick);
+            --cardsLeft;
+            const CardKind kind = revealedKind(dealt, cardsLeft, amount);
+            const CardEffect effect = applyCard(kind, amount, levelFactor, random);
+            amount = effect.amount;
+            if (effect.over) return amount;
+            redeal = kind == CardKind::shuffle;
+        }
+    }
+    return amount;
+}
+
 Slot slotOf(int card) {
     const int column = card <= 3 ? card : card - 3;
     return {220.0f * column - 75, card <= 3 ? 575.0f : 900.0f};

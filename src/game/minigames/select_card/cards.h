@@ -30,6 +30,20 @@ CardKind revealedKind(CardKind dealt, int cardsLeftInDeal, double amountWon);
 // A credits card: L x 25 x k, k from 3 to 10.
 double creditsPrize(int levelFactor, engine::Random& random);
 
+// What a revealed card does to the amount won: a credits card adds creditsPrize, a multiplier
+// doubles or quadruples it (even chance), a bomb ends the game; a shuffle changes nothing.
+struct CardEffect {
+    double amount = 0;   // the amount won after the card
+    double added = 0;    // what a credits card added
+    int multiplier = 0;  // 2 or 4 for a multiplier card
+    bool over = false;   // a bomb
+};
+CardEffect applyCard(CardKind kind, double amountWon, int levelFactor, engine::Random& random);
+
+// One whole game's prize at levelFactor, the player turning the face-down cards in random
+// order: the deals, reveals and card effects the scene plays, without the scene.
+double playPrize(int levelFactor, engine::Random& random);
+
 // Where card i (1..6) comes to rest: two rows of three.
 struct Slot {
     float x = 0, y = 0;

@@ -177,16 +177,13 @@ void SelectCardScene::reveal(int i, CardKind kind) {
     if (isGameOver()) return;
     Card& card = cards_[static_cast<size_t>(i - 1)];
     engine::Display& d = app().display();
-    int multiplier = 0;
-    double added = 0;
+    const CardEffect effect = applyCard(kind, amountWon(), levelFactor_, random());
+    const int multiplier = effect.multiplier;
+    const double added = effect.added;
+    setAmountWon(effect.amount);
     switch (kind) {
         case CardKind::credits:
-            added = creditsPrize(levelFactor_, random());
-            setAmountWon(amountWon() + added);
-            break;
         case CardKind::multiplier:
-            multiplier = random().random(0, 1) == 0 ? 2 : 4;
-            setAmountWon(amountWon() * multiplier);
             break;
         case CardKind::bomb: {
             markGameOver();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/random.h"
 #include "game/utilities/number_format.h"
 
 namespace game::minigames::vertical_wheel {
@@ -114,6 +115,28 @@ void WheelStrip::stopSearch() {
     prize_ = static_cast<double>(kWedges[static_cast<size_t>(at)].value) * levelFactor_;
     const double centre = tops_[static_cast<size_t>(at)] + height(at) / 2;
     shift(utility::math::round(pointerCentre_ - centre));
+}
+
+void WheelStrip::randomStart(engine::Random& random) {
+    shift(random.randomFraction() * kStripLength);
+}
+
+void WheelStrip::randomSetUp(engine::Random& random) {
+    // The wedges first, as the scene always drew them.
+    const int wanted = random.random(1, 3);
+    const int ticks = random.random(350, 450);
+    setUp(ticks, wanted);
+}
+
+double playPrize(int levelFactor, engine::Random& random) {
+    WheelStrip strip(levelFactor);
+    strip.randomStart(random);
+    strip.randomSetUp(random);
+    // The slow-down reaches its least speed within the spin's ticks; the search for the wanted
+    // wedge ends long before this bound.
+    for (int tick = 0; tick < 100000 && !strip.step(); ++tick) {
+    }
+    return strip.prize();
 }
 
 }  // namespace game::minigames::vertical_wheel

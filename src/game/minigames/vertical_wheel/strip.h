@@ -6,6 +6,10 @@
 
 #include "engine/physics/fixed_step.h"
 
+namespace engine {
+class Random;
+}
+
 // The wheel as a vertical strip, without drawing: thirteen wedges in one gapless loop that
 // scrolls down through the window, slows down tick by tick and stops with one wedge centred
 // on the pointer.
@@ -51,6 +55,11 @@ class WheelStrip {
     // The spin's set-up: its length in ticks and how many wedges pass the pointer before the
     // stop (1 to 3).
     void setUp(int spinTicks, int wedgesWanted);
+    // The loop turned by a random part of its length, as each showing starts: from one fixed
+    // start the spin's length would reach only a few neighbouring wedges.
+    void randomStart(engine::Random& random);
+    // setUp with the spin's draws: 350 to 450 ticks, 1 to 3 wedges.
+    void randomSetUp(engine::Random& random);
     // One tick of motion; true on the tick the strip stops.
     bool step();
     // Runs the ticks that elapsedMs of display time owes, the rest carried to the next call;
@@ -99,5 +108,9 @@ class WheelStrip {
     double prize_ = 0;
     engine::physics::FixedStep ticks_{kTickMs, 30};
 };
+
+// One spin's prize at levelFactor: the strip started, set up and run to its stop as the scene
+// runs it, without the scene.
+double playPrize(int levelFactor, engine::Random& random);
 
 }  // namespace game::minigames::vertical_wheel

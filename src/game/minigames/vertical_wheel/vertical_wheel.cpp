@@ -37,9 +37,7 @@ VerticalWheelScene::VerticalWheelScene(const MinigameMachine& machine)
 
 void VerticalWheelScene::build() {
     strip_ = std::make_unique<WheelStrip>(levelFactor(level()));
-    // The loop starts turned by a random part of its length: from one fixed start the spin's
-    // length would reach only a few neighbouring wedges.
-    strip_->shift(random().randomFraction() * kStripLength);
+    strip_->randomStart(random());
     engine::Display& d = app().display();
     const float w = engine::kContentWidth, h = engine::kContentHeight;
 
@@ -125,7 +123,7 @@ void VerticalWheelScene::build() {
 }
 
 void VerticalWheelScene::began() {
-    strip_->setUp(random().random(350, 450), random().random(1, 3));
+    strip_->randomSetUp(random());
     setUp_ = true;
     maybeStart();
 }

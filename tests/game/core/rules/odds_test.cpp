@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "support/tiny_machine.h"
 #include "game/core/odds_command.h"
 #include "game/utilities/number_format.h"
+#include "support/tiny_machine.h"
 
 namespace {
 

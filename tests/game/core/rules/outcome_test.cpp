@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "support/tiny_machine.h"
 #include "game/core/rules/odds.h"
 #include "game/core/rules/selection.h"
+#include "support/tiny_machine.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/tiny_machine.h"
 #include "game/core/rules/visible_grid.h"
+#include "support/tiny_machine.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/tiny_machine.h"
 #include "game/core/rules/odds.h"
+#include "support/tiny_machine.h"
 
 namespace {
 
@@ -89,6 +89,45 @@ TEST(WholeGame, SameSeedSameFiguresWhateverTheThreads) {
     const std::string one = figures(1);
     EXPECT_EQ(figures(4), one);
     EXPECT_THAT(one, HasSubstr("wild spreads: "));
+}
+
+}  // namespace
+
+namespace {
+
+// The minigames' share: the chests pay 3 x L x 25 x (3..10), 487.5 credits on average at level
+// 1; the periodic minigame comes every N - 1 spins, free spins counted; the rope is not measured.
+TEST(WholeGame, MinigamePrizesFromTheMinigamesOwnRules) {
+    const auto load = game::core::loadDefinition(core_test::shippedMachine());
+    ASSERT_TRUE(load.ready());
+    auto def = load.definition;
+    const auto prizes = game::core::measureMinigamePrizes(def, 1, 5, 9);
+    ASSERT_EQ(prizes.byEntry.size(), def.machineData.minigames.size());
+    for (const auto& p : prizes.byEntry) {
+        if (p.name == "pharaoh_chest") {
+            EXPECT_NEAR(p.mean, 487.5, p.margin * 1.3);
+        }
+        if (p.name == "vertical_wheel") {
+            EXPECT_GT(p.mean, 3 * 100);  // level factor 3, wedges 100 to 3000
+            EXPECT_LT(p.mean, 3 * 3000);
+        }
+        if (p.name == "select_card") {
+            EXPECT_GT(p.mean, 3 * 25 * 3);  // the first card always pays
+        }
+        EXPECT_EQ(p.measured, p.name != "cut_rope") << p.name;
+    }
+    EXPECT_FALSE(prizes.allMeasured);
+
+    game::core::WholeGameTally tally;
+    tally.spins = 1000;
+    tally.seriesSpins = 100;
+    tally.minigamesOwed = 20;
+    def.machineData.reels.miniGameAfterXSpins = 11;
+    const auto share = game::core::minigameShare(def, tally, &prizes);
+    EXPECT_DOUBLE_EQ(share.perSpin, 0.02 + 1.1 / 10);
+    EXPECT_DOUBLE_EQ(share.mean, share.perSpin * prizes.mean / 5);
+    def.machineData.reels.miniGameAfterXSpins = 0;
+    EXPECT_DOUBLE_EQ(game::core::minigameShare(def, tally, nullptr).perSpin, 0.02);
 }
 
 }  // namespace
