@@ -1,40 +1,77 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
 class App;
 }
 
+// Where start-up meets modules that a build may leave out: the machine scene, the game-server
+// client and the modules start-up loads (on-screen log, A/B test, notifications, social login,
+// ad wrapper). Each is an object that is always there: a module linked in provides its own in
+// place of the stand-in, whose operations only say in the developer log that it is missing, so
+// the game starts and plays offline without them.
 namespace game {
 
-// Where start-up meets modules that are optional in a build: the machine scene, the
-// game-server client, the ad wrapper, analytics, the on-screen log. Each is set by its module
-// when it is linked in; an unset hook is reported in the developer log and skipped, so the
-// game starts and plays offline without them.
-struct StartupHooks {
-    // Enters the machine scene with the scene parameter levelPath. Unset: the scene registered
-    // as "core" is entered, if any.
-    std::function<void(engine::App&, const std::string& levelPath)> enterMachineScene;
-    // `onSplashSceneHide` of the machine scene's `functions`.
-    std::function<void()> onSplashSceneHide;
-    // The machine's `areReelsSpinning` of `boolean` (developer key "p").
-    std::function<bool()> reelsSpinning;
+// The machine scene, as start-up reaches it.
+class MachineEntry {
+  public:
+    virtual ~MachineEntry() = default;
+    // Enters the machine scene with the scene parameter levelPath; the stand-in enters a scene
+    // registered as "core", if there is one.
+    virtual void enterMachineScene(engine::App& app, const std::string& levelPath);
+    // The splash overlay has gone (`onSplashSceneHide`).
+    virtual void onSplashSceneHide();
+    // The machine's `areReelsSpinning` (developer key "p", the menu).
+    virtual bool reelsSpinning() const;
+};
 
-    // Game-server client `networkCalls`.
-    std::function<void(engine::App&)> loadNetworkCalls;
-    std::function<void(bool openLeaderboard, bool showNotices)> submitUsersData;
-    std::function<void()> restoreUsersData;
-    std::function<void()> getMachineConfigs;
-    std::function<void()> showSupportOverlay;
+// The game-server client's operations that start-up, the HUD and the overlays call.
+class ServerCalls {
+  public:
+    virtual ~ServerCalls() = default;
+    // Whether a client is there at all (screens hide what needs one).
+    virtual bool available() const;
+    virtual void load(engine::App& app);
+    virtual void submitUsersData(bool openLeaderboard, bool showNotices);
+    virtual void restoreUsersData();
+    virtual void getMachineConfigs();
+    virtual void showSupportOverlay();
+};
 
-    // Modules loaded by start-up.
-    std::function<void(engine::App&)> loadOnScreenLog;    // utilities/onscreenprint
-    std::function<void(engine::App&)> loadABtest;         // utilities/ABtest
-    std::function<void(engine::App&)> loadNotifications;  // the local-notification plugin
-    std::function<void(engine::App&)> loadSocialLogin;    // reports the install on load
-    std::function<void(engine::App&)> loadAdClass;        // utilities/adClass
+// A module start-up loads.
+class StartupModule {
+  public:
+    virtual ~StartupModule() = default;
+    virtual void load(engine::App& app) = 0;
+};
+
+enum class ModuleName { onScreenLog, abTest, notifications, socialLogin, adClass };
+const char* moduleName(ModuleName name);  // "utilities/onscreenprint", ...
+
+class StartupHooks {
+  public:
+    StartupHooks();
+    ~StartupHooks();
+    StartupHooks(StartupHooks&&) noexcept;
+    StartupHooks& operator=(StartupHooks&&) noexcept;
+
+    MachineEntry& machine() const { return *machine_; }
+    ServerCalls& server() const { return *server_; }
+    // Loads a module, or says in the developer log that the build has none.
+    void load(ModuleName name, engine::App& app) const;
+
+    // A module puts its object in place of the stand-in; null keeps what is there.
+    void provide(std::unique_ptr<MachineEntry> machine);
+    void provide(std::unique_ptr<ServerCalls> server);
+    void provide(ModuleName name, std::unique_ptr<StartupModule> module);
+
+  private:
+    static constexpr int kModules = 5;
+    std::unique_ptr<MachineEntry> machine_;
+    std::unique_ptr<ServerCalls> server_;
+    std::unique_ptr<StartupModule> modules_[kModules];
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
+#include "game/app/hooks.h"
 #include "game/app/scene_keys.h"
 #include "game/scenes/splashScene.h"
 #include "game/utilities/developer_log.h"
@@ -24,24 +25,6 @@ constexpr bool kApplePlatform =
     false;
 #endif
 
-void missing(const char* what) {
-    utility::print("not available yet:", what);
-}
-
-void enterMachineScene(engine::App& app, const std::string& levelPath) {
-    if (const auto& hook = globals().hooks.enterMachineScene) {
-        hook(app, levelPath);
-        return;
-    }
-    if (app.scenes().hasScene("core")) {
-        engine::SceneOptions options;
-        options.params.set("levelPath", levelPath);
-        app.scenes().gotoScene("core", std::move(options));
-        return;
-    }
-    missing("the machine scene core");
-}
-
 }  // namespace
 
 void init(engine::App& app) {
@@ -50,10 +33,7 @@ void init(engine::App& app) {
     auto& variables = app.scenes().variables();
 
     // Step 1.
-    if (hooks.loadNetworkCalls)
-        hooks.loadNetworkCalls(app);
-    else
-        missing("utilities/networkcalls");
+    hooks.server().load(app);
 
     // Steps 2 and 3.
     const double splashTimer = g.isDebug ? kSplashDebugMs : kSplashMs;
@@ -61,28 +41,13 @@ void init(engine::App& app) {
     g.OS = kApplePlatform ? "ios" : "android";
 
     // Step 4.
-    if (hooks.loadAdClass)
-        hooks.loadAdClass(app);
-    else
-        missing("utilities/adClass");
+    hooks.load(ModuleName::adClass, app);
 
     // Steps 5 to 7: requests whose answers come later; start-up does not wait.
-    if (variables.get<bool>(scene_keys::kSwitchAccount, false)) {
-        if (hooks.submitUsersData)
-            hooks.submitUsersData(false, false);
-        else
-            missing("submitUsersData");
-    }
-    if (variables.get<bool>(scene_keys::kIsFirstRun, false)) {
-        if (hooks.restoreUsersData)
-            hooks.restoreUsersData();
-        else
-            missing("restoreUsersData");
-    }
-    if (hooks.getMachineConfigs)
-        hooks.getMachineConfigs();
-    else
-        missing("getMachineConfigs");
+    if (variables.get<bool>(scene_keys::kSwitchAccount, false))
+        hooks.server().submitUsersData(false, false);
+    if (variables.get<bool>(scene_keys::kIsFirstRun, false)) hooks.server().restoreUsersData();
+    hooks.server().getMachineConfigs();
 
     // Steps 8 to 12.
     g.isIOS = kApplePlatform;
@@ -93,7 +58,7 @@ void init(engine::App& app) {
     installFontAliases(app.display().fonts());
 
     // Steps 13 and 14.
-    enterMachineScene(app, g.machineName);
+    hooks.machine().enterMachineScene(app, g.machineName);
     scenes::registerSplashScene(app);
     engine::SceneOptions splash;
     splash.isModal = true;
@@ -112,10 +77,7 @@ void onSplashComplete(engine::App& app) {
     std::string line = "Device ID: ";
     line.append(g.deviceTable.deviceID);
     utility::print(line);
-    if (g.hooks.onSplashSceneHide)
-        g.hooks.onSplashSceneHide();
-    else
-        missing("onSplashSceneHide");
+    g.hooks.machine().onSplashSceneHide();
     app.events().dispatch("countlyListener", "init");
     g.saves.saveAt(SaveOccasion::splashComplete);
 }

@@ -31,13 +31,6 @@ std::unique_ptr<engine::Connection>& keyHandler() {
     return connection;
 }
 
-void loadModule(const std::function<void(engine::App&)>& hook, engine::App& app, const char* name) {
-    if (hook)
-        hook(app);
-    else
-        utility::print("module not available:", name);
-}
-
 // A stored bet that is no rung of the ladder (a damaged or edited record) becomes the nearest
 // rung the player's level opens, so it can neither pay credits back nor pass the level's cap.
 void settleStoredBet(records::PlayerRecord& store, const std::optional<records::Json>& machine) {
@@ -124,20 +117,20 @@ void runMain(engine::App& app, const StartOptions& options) {
     if (g.isSimulator ||
         (!g.settings.debugUserName.empty() && username == g.settings.debugUserName)) {
         g.isDebug = true;
-        loadModule(g.hooks.loadOnScreenLog, app, "utilities/onscreenprint");
+        g.hooks.load(ModuleName::onScreenLog, app);
     }
 
     // Step 9: the screen must not dim or lock while the game runs; SDL keeps the screen saver
     // off for as long as its video subsystem is up, which is the whole run.
 
     // Step 10: the shared modules, in order.
-    loadModule(g.hooks.loadABtest, app, "utilities/ABtest");
+    g.hooks.load(ModuleName::abTest, app);
     keyHandler() = std::make_unique<engine::Connection>(utility::installKeyHandler(app));
     g.toast = std::make_shared<Toasts>(app);
     g.sounds = std::make_shared<SoundManager>(&app.audio(), &app.events(), &app.timers(),
                                               g.resourceDirectory);
-    loadModule(g.hooks.loadNotifications, app, "notifications");
-    loadModule(g.hooks.loadSocialLogin, app, "social login");
+    g.hooks.load(ModuleName::notifications, app);
+    g.hooks.load(ModuleName::socialLogin, app);
 
     // Step 11.
     g.appKey = g.settings.analyticsKey;

@@ -70,7 +70,7 @@ bool HudEnvironment::showOverlay(const std::string& scene, bool fade) {
 void HudEnvironment::submitUsersData(bool openLeaderboard, bool showNotices) {
     // Submits the player's data and opens the leaderboards once it went through; the
     // game-server client sets the hook.
-    if (auto& submit = globals().hooks.submitUsersData) submit(openLeaderboard, showNotices);
+    globals().hooks.server().submitUsersData(openLeaderboard, showNotices);
 }
 
 void Hud::playTap() const {

@@ -98,14 +98,23 @@ bool enterMachineScene(engine::App& app, const std::string& path,
 }
 
 void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> features) {
-    hooks.enterMachineScene = [features = std::move(features)](engine::App& app,
-                                                               const std::string& path) {
-        enterMachineScene(app, path, features);
+    // The machine as start-up reaches it.
+    class SceneEntry final : public MachineEntry {
+      public:
+        explicit SceneEntry(std::vector<FeatureInstall> features)
+            : features_(std::move(features)) {}
+        void enterMachineScene(engine::App& app, const std::string& path) override {
+            core::enterMachineScene(app, path, features_);
+        }
+        void onSplashSceneHide() override {
+            if (CoreScene* scene = machineGlobals().scene) scene->onSplashSceneHide();
+        }
+        bool reelsSpinning() const override { return sceneState().boolean.areReelsSpinning; }
+
+      private:
+        std::vector<FeatureInstall> features_;
     };
-    hooks.onSplashSceneHide = [] {
-        if (CoreScene* scene = machineGlobals().scene) scene->onSplashSceneHide();
-    };
-    hooks.reelsSpinning = [] { return sceneState().boolean.areReelsSpinning; };
+    hooks.provide(std::make_unique<SceneEntry>(std::move(features)));
 }
 
 // The machine's operations as the features reach them; before the machine is built (its files

@@ -46,10 +46,7 @@ ScreensLink completeLink(engine::App& app, ScreensLink link) {
             return data ? &*data : nullptr;
         };
     if (!link.reelsSpinning)
-        link.reelsSpinning = [] {
-            const auto& hook = globals().hooks.reelsSpinning;
-            return hook ? hook() : false;
-        };
+        link.reelsSpinning = [] { return globals().hooks.machine().reelsSpinning(); };
     if (!link.show)
         link.show = [&app](const std::string& scene, bool fade, engine::SceneParams params) {
             if (!app.scenes().hasScene(scene)) return false;
@@ -75,9 +72,9 @@ ScreensLink completeLink(engine::App& app, ScreensLink link) {
     if (!link.openLeaderboards)
         // Asked at the tap: the server client may be set up after the menu.
         link.openLeaderboards = [] {
-            const auto& submit = globals().hooks.submitUsersData;
-            if (!submit) return false;
-            submit(true, true);
+            ServerCalls& server = globals().hooks.server();
+            if (!server.available()) return false;
+            server.submitUsersData(true, true);
             return true;
         };
     if (!link.openUrl)

@@ -13,11 +13,7 @@ namespace {
 constexpr float kWidth = 720, kHeight = 1280;
 
 void openSupport() {
-    if (const auto& show = globals().hooks.showSupportOverlay) {
-        show();
-        return;
-    }
-    utility::print("support button tapped: the support page is not available yet");
+    globals().hooks.server().showSupportOverlay();
 }
 
 }  // namespace

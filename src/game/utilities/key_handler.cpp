@@ -68,7 +68,7 @@ void captureScreen(engine::App& app) {
 }
 
 bool reelsSpinning(engine::App& app) {
-    if (const auto& hook = globals().hooks.reelsSpinning) return hook();
+    return globals().hooks.machine().reelsSpinning();
     return app.scenes().variables().get<bool>(scene_keys::kAreReelsSpinning, false);
 }
 

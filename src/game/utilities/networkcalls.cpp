@@ -694,8 +694,34 @@ NetworkCalls* client() {
     return globals().networkCalls.get();
 }
 
-void installHooks(StartupHooks& hooks, Platform platform) {
-    hooks.loadNetworkCalls = [platform](engine::App& app) {
+namespace {
+
+// Start-up's and the screens' way to the client, once it is loaded.
+class ClientCalls final : public ServerCalls {
+  public:
+    explicit ClientCalls(Platform platform) : platform_(std::move(platform)) {}
+    bool available() const override { return true; }
+    void load(engine::App& app) override;
+    void submitUsersData(bool showLeaderboard, bool showNotices) override {
+        if (auto* c = client()) c->submitUsersData(showLeaderboard, showNotices);
+    }
+    void restoreUsersData() override {
+        if (auto* c = client()) c->restoreUsersData();
+    }
+    void getMachineConfigs() override {
+        if (auto* c = client()) c->getMachineConfigs();
+    }
+    void showSupportOverlay() override {
+        if (auto* c = client()) c->showSupportOverlay();
+    }
+
+  private:
+    Platform platform_;
+};
+
+void ClientCalls::load(engine::App& app) {
+    const Platform& platform = platform_;
+    {
         Globals& g = globals();
         auto web = platform.web ? platform.web(app)
                                 : std::make_shared<engine::CurlWebRequests>(app.mainThread());
@@ -710,19 +736,13 @@ void installHooks(StartupHooks& hooks, Platform platform) {
                                         : std::make_shared<engine::DesktopWebView>(app, kCloseLink);
         g.networkCalls = std::make_shared<NetworkCalls>(app, std::move(web), std::move(device),
                                                         std::move(webView));
-    };
-    hooks.submitUsersData = [](bool showLeaderboard, bool showNotices) {
-        if (auto* c = client()) c->submitUsersData(showLeaderboard, showNotices);
-    };
-    hooks.restoreUsersData = [] {
-        if (auto* c = client()) c->restoreUsersData();
-    };
-    hooks.getMachineConfigs = [] {
-        if (auto* c = client()) c->getMachineConfigs();
-    };
-    hooks.showSupportOverlay = [] {
-        if (auto* c = client()) c->showSupportOverlay();
-    };
+    }
+}
+
+}  // namespace
+
+void installHooks(StartupHooks& hooks, Platform platform) {
+    hooks.provide(std::make_unique<ClientCalls>(std::move(platform)));
 }
 
 namespace {

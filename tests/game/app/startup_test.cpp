@@ -24,20 +24,49 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The game-server client and the machine as start-up reaches them, recording the calls.
+struct RecordingServer final : ServerCalls {
+    std::vector<std::string>* calls;
+    int* supportTaps;
+    bool requests;  // record the requests too, not only the support page
+    RecordingServer(std::vector<std::string>* c, int* taps, bool r)
+        : calls(c), supportTaps(taps), requests(r) {}
+    bool available() const override { return true; }
+    void load(engine::App&) override {}
+    void submitUsersData(bool a, bool b) override {
+        if (requests)
+            calls->push_back("submitUsersData(" + std::to_string(a) + "," + std::to_string(b) +
+                             ")");
+    }
+    void restoreUsersData() override {
+        if (requests) calls->push_back("restoreUsersData");
+    }
+    void getMachineConfigs() override {
+        if (requests) calls->push_back("getMachineConfigs");
+    }
+    void showSupportOverlay() override { ++*supportTaps; }
+};
+struct RecordingMachine final : MachineEntry {
+    std::vector<std::string>* calls;
+    explicit RecordingMachine(std::vector<std::string>* c) : calls(c) {}
+    void onSplashSceneHide() override { calls->push_back("onSplashSceneHide"); }
+};
+
 class Startup : public ::testing::Test {
   protected:
     void SetUp() override {
         resetGlobals();
         globals().logOutput = [this](std::string_view line) { log.emplace_back(line); };
         globals().documentsDirectory = app->files().documentsDir();
-        auto& hooks = globals().hooks;
-        hooks.submitUsersData = [this](bool a, bool b) {
-            calls.push_back("submitUsersData(" + std::to_string(a) + "," + std::to_string(b) + ")");
-        };
-        hooks.restoreUsersData = [this] { calls.push_back("restoreUsersData"); };
-        hooks.getMachineConfigs = [this] { calls.push_back("getMachineConfigs"); };
-        hooks.onSplashSceneHide = [this] { calls.push_back("onSplashSceneHide"); };
+        recordCalls();
     }
+    // Start-up's calls into the server client and the machine go to calls (and supportTaps).
+    void recordCalls(bool requests = true) {
+        auto& hooks = globals().hooks;
+        hooks.provide(std::make_unique<RecordingServer>(&calls, &supportTaps, requests));
+        hooks.provide(std::make_unique<RecordingMachine>(&calls));
+    }
+    int supportTaps = 0;
     void TearDown() override {
         shutdownGame();
         resetGlobals();
@@ -196,9 +225,8 @@ TEST_F(Startup, SplashShowsForItsTimeAndSwallowsTouches) {
         if (c.debugName)
             loadsave::saveTable({{"username", globals().settings.debugUserName}}, "gamestore.json");
         calls.clear();
-        int supportTaps = 0;
-        globals().hooks.onSplashSceneHide = [this] { calls.push_back("onSplashSceneHide"); };
-        globals().hooks.showSupportOverlay = [&] { ++supportTaps; };
+        supportTaps = 0;
+        recordCalls(/*requests=*/false);
         StartOptions options;
         options.simulator = c.simulator;
         start(options);
@@ -217,8 +245,6 @@ TEST_F(Startup, SplashShowsForItsTimeAndSwallowsTouches) {
 }
 
 TEST_F(Startup, SupportButtonOpensTheSupportPageAndTheSplashStillEnds) {
-    int supportTaps = 0;
-    globals().hooks.showSupportOverlay = [&] { ++supportTaps; };
     start();
     auto* splash = app->scenes().overlay();
     ASSERT_TRUE(splash);

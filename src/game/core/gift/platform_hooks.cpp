@@ -47,8 +47,14 @@ void loadAdClass(engine::App& app) {
 }  // namespace
 
 void installPlatformHooks(StartupHooks& hooks) {
-    hooks.loadNotifications = loadPlatform;
-    hooks.loadAdClass = loadAdClass;
+    struct Platform final : StartupModule {
+        void load(engine::App& app) override { loadPlatform(app); }
+    };
+    struct Ads final : StartupModule {
+        void load(engine::App& app) override { loadAdClass(app); }
+    };
+    hooks.provide(ModuleName::notifications, std::make_unique<Platform>());
+    hooks.provide(ModuleName::adClass, std::make_unique<Ads>());
 }
 
 }  // namespace game::gift

@@ -193,9 +193,7 @@ void PowerUpsFeature::registerOverlays() {
         link.oweGift = [&m] { m.state().boolean.isGiftPopupOwed = true; };
         link.oweMinigame = [&m] { m.state().tables.isSpecialIcon.minigame = true; };
         link.savePlayer = [] { globals().saves.saveAt(SaveOccasion::playerChange); };
-        link.upload = [] {
-            if (auto& submit = globals().hooks.submitUsersData) submit(false, false);
-        };
+        link.upload = [] { globals().hooks.server().submitUsersData(false, false); };
         const MachineData& data = m.definition().machineData;
         const Json& bets = data.raw.is_object() && data.raw.contains("betAmounts")
                                ? data.raw["betAmounts"]

@@ -10,9 +10,9 @@
 #include "engine/net/curl_web_requests.h"
 #include "engine/net/scripted_web_requests.h"
 #include "engine/webview/web_view.h"
-#include "support/machine_scene.h"
 #include "game/scenes/leaderboard.h"
 #include "game/utilities/networkcalls.h"
+#include "support/machine_scene.h"
 
 namespace online_test {
 
@@ -57,7 +57,7 @@ class OnlineTest : public game::core::testing::MachineTest {
                     return webView;
                 };
                 game::networkcalls::installHooks(g.hooks, platform);
-                g.hooks.loadNetworkCalls(app);
+                g.hooks.server().load(app);
                 game::networkcalls::install(app, services);
             });
         start(options);
