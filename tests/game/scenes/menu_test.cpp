@@ -124,15 +124,21 @@ TEST_F(MenuTest, EntriesOpenTheirScreensAndTheRestSayWhatIsMissing) {
     EXPECT_FALSE(scenes().overlayShown());
     EXPECT_TRUE(hasNoticeContaining("Leaderboards"));
     // With the client: the scores are submitted with notices, the board opens when done.
-    std::vector<std::pair<bool, bool>> submitted;
-    globals().hooks.submitUsersData = [&](bool open, bool notices) {
-        submitted.emplace_back(open, notices);
+    struct Client final : ServerCalls {
+        std::vector<std::pair<bool, bool>>* submitted;
+        explicit Client(std::vector<std::pair<bool, bool>>* s) : submitted(s) {}
+        bool available() const override { return true; }
+        void submitUsersData(bool open, bool notices) override {
+            submitted->emplace_back(open, notices);
+        }
     };
+    std::vector<std::pair<bool, bool>> submitted;
+    globals().hooks.provide(std::make_unique<Client>(&submitted));
     ASSERT_NE(openMenu(), nullptr);
     overlay<MenuScene>()->activate("View Leaderboards");
     app().frames(2);
     EXPECT_EQ(submitted, (std::vector<std::pair<bool, bool>>{{true, true}}));
-    globals().hooks.submitUsersData = nullptr;
+    globals().hooks.provide(std::make_unique<ServerCalls>());
 
     // The back key closes with the slide-out and takes both of its phases.
     ASSERT_NE(openMenu(), nullptr);
