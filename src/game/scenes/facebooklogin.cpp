@@ -45,15 +45,19 @@ void facebookSignin(engine::App& app) {
 }
 
 void installSocialHooks(StartupHooks& hooks) {
-    hooks.loadSocialLogin = [](engine::App& app) {
-        Globals& g = globals();
-        std::optional<engine::DesktopSocialLogin::Identity> identity;
-        if (!g.settings.socialTestName.empty() || !g.settings.socialTestEmail.empty())
-            identity = engine::DesktopSocialLogin::Identity{g.settings.socialTestName,
-                                                            g.settings.socialTestEmail};
-        g.socialLogin = std::make_shared<engine::DesktopSocialLogin>(app, std::move(identity));
-        g.socialLogin->publishInstall(g.settings.facebookAppId);
+    // The social-login plugin, loaded by start-up: it reports the install on load.
+    struct SocialLogin final : StartupModule {
+        void load(engine::App& app) override {
+            Globals& g = globals();
+            std::optional<engine::DesktopSocialLogin::Identity> identity;
+            if (!g.settings.socialTestName.empty() || !g.settings.socialTestEmail.empty())
+                identity = engine::DesktopSocialLogin::Identity{g.settings.socialTestName,
+                                                                g.settings.socialTestEmail};
+            g.socialLogin = std::make_shared<engine::DesktopSocialLogin>(app, std::move(identity));
+            g.socialLogin->publishInstall(g.settings.facebookAppId);
+        }
     };
+    hooks.provide(ModuleName::socialLogin, std::make_unique<SocialLogin>());
 }
 
 void FacebookLoginScene::create(const engine::SceneParams&) {

@@ -22,7 +22,7 @@ class SignInTest : public OnlineTest {
         g.settings.socialTestEmail = email;
         g.settings.facebookAppId = "1234567890123456";
         game::scenes::installSocialHooks(g.hooks);
-        g.hooks.loadSocialLogin(app().app());
+        g.hooks.load(game::ModuleName::socialLogin, app().app());
     }
     engine::DesktopSocialLogin& social() {
         return static_cast<engine::DesktopSocialLogin&>(*game::globals().socialLogin);
