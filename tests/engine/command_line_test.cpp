@@ -7,23 +7,38 @@ namespace {
 using game::parseCommandLine;
 
 TEST(CommandLine, EveryOption) {
-    const auto r = parseCommandLine(std::vector<std::string>{"--headless",  "--documents",
-                                                             "/tmp/d",      "--resources=/tmp/r",
-                                                             "--seed",      "42",
-                                                             "--simulator", "--frames",
-                                                             "10",          "--autoplay",
-                                                             "20",          "--screenshot",
-                                                             "out.png",     "--odds",
-                                                             "1000",        "--device-id",
-                                                             "dev-1",       "--threads",
-                                                             "4",           "--settings",
-                                                             "s.json",      "--set",
-                                                             "a=b",         "--set",
-                                                             "c=d=e",       "--render-every-frame",
-                                                             "--ledger",    "moves.csv"});
+    const auto r = parseCommandLine(std::vector<std::string>{"--headless",
+                                                             "--documents",
+                                                             "/tmp/d",
+                                                             "--resources=/tmp/r",
+                                                             "--seed",
+                                                             "42",
+                                                             "--simulator",
+                                                             "--frames",
+                                                             "10",
+                                                             "--autoplay",
+                                                             "20",
+                                                             "--screenshot",
+                                                             "out.png",
+                                                             "--odds",
+                                                             "1000",
+                                                             "--device-id",
+                                                             "dev-1",
+                                                             "--threads",
+                                                             "4",
+                                                             "--settings",
+                                                             "s.json",
+                                                             "--set",
+                                                             "a=b",
+                                                             "--set",
+                                                             "c=d=e",
+                                                             "--render-every-frame",
+                                                             "--frame-stats",
+                                                             "--ledger",
+                                                             "moves.csv"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
-    EXPECT_TRUE(o.headless && o.simulator && o.odds && o.renderEveryFrame);
+    EXPECT_TRUE(o.headless && o.simulator && o.odds && o.renderEveryFrame && o.frameStats);
     EXPECT_EQ(o.documentsDir, "/tmp/d");
     EXPECT_EQ(o.resourcesDir, "/tmp/r");
     EXPECT_EQ(o.seed, 42u);

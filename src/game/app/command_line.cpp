@@ -33,6 +33,7 @@ std::string usage(const std::string& program) {
            "  --headless            run without a display server or audio device; the clock\n"
            "                        advances 1000/60 ms per frame, frames run back to back\n"
            "  --render-every-frame  headless: draw every frame, not only the last one\n"
+           "  --frame-stats         every 5 s, print the turns run and the frames drawn\n"
            "  --documents DIR       where the records live (default ~/.local/share/orvanti)\n"
            "  --resources DIR       the resource directory (default $ORVANTI_RESOURCES or the\n"
            "                        build's)\n"
@@ -91,6 +92,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             cl.headless = true;
         } else if (arg == "--render-every-frame" && flag()) {
             cl.renderEveryFrame = true;
+        } else if (arg == "--frame-stats" && flag()) {
+            cl.frameStats = true;
         } else if (arg == "--simulator" && flag()) {
             cl.simulator = true;
         } else if (arg == "--offline" && flag()) {

@@ -12,6 +12,7 @@ namespace game {
 struct CommandLine {
     bool headless = false;                // --headless
     bool renderEveryFrame = false;        // --render-every-frame
+    bool frameStats = false;              // --frame-stats
     std::filesystem::path documentsDir;   // --documents DIR (empty: the XDG default)
     std::filesystem::path resourcesDir;   // --resources DIR (always filled in by parsing)
     std::optional<uint64_t> seed;         // --seed N

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/app/app.h"
+#include "engine/core/connection.h"
 #include "engine/core/log.h"
 #include "engine/files/paths.h"
 #include "game/app/command_line.h"
@@ -25,12 +26,39 @@ std::filesystem::path defaultResources() {
 #endif
 }
 
+// "frames: ..." lines: what the loop did over each 5 s of app time.
+engine::Connection reportFrameStats(engine::App& app) {
+    struct Window {
+        double startMs = -1;
+        int64_t turns = 0, drawn = 0, batches = 0;
+    };
+    auto window = std::make_shared<Window>();
+    return app.addFrameListener([&app, window](const engine::FrameEvent& event) {
+        if (window->startMs < 0) window->startMs = event.timeMs;
+        // This turn's drawing comes after the listeners: count the turn before.
+        const engine::FrameStats& last = app.lastFrame();
+        ++window->turns;
+        window->drawn += last.drawn ? 1 : 0;
+        window->batches += last.batches;
+        const double seconds = (event.timeMs - window->startMs) / 1000.0;
+        if (seconds < 5) return;
+        std::fprintf(stderr,
+                     "frames: %lld turns, %lld drawn in %.1f s (%.1f drawn per second, %.1f "
+                     "batches each)\n",
+                     static_cast<long long>(window->turns), static_cast<long long>(window->drawn),
+                     seconds, window->drawn / seconds,
+                     window->drawn ? static_cast<double>(window->batches) / window->drawn : 0.0);
+        *window = {event.timeMs, 0, 0, 0};
+    });
+}
+
 }  // namespace
 
 AppOptions appOptions(const CommandLine& commandLine) {
     AppOptions options;
     options.headless = commandLine.headless;
     options.renderEveryFrame = commandLine.renderEveryFrame;
+    options.frameStats = commandLine.frameStats;
     options.documentsDir = commandLine.documentsDir;
     options.resourcesDir = commandLine.resourcesDir;
     options.seed = commandLine.seed;
@@ -119,6 +147,8 @@ int runApp(const AppOptions& options) {
         runMain(app, start);
         std::shared_ptr<void> session;
         if (options.afterStartup) session = options.afterStartup(app);
+        engine::Connection frameStats;
+        if (options.frameStats) frameStats = reportFrameStats(app);
         app.run(options.maxFrames);
         if (!options.screenshot.empty() && !app.screenshot(options.screenshot)) {
             std::fprintf(stderr, "could not write %s\n", options.screenshot.c_str());

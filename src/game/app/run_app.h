@@ -23,6 +23,8 @@ struct AppOptions {
     // Headless runs draw no frame nobody sees: only the screenshot, when one is asked for. This
     // draws and presents every frame as a window would (render tests, frame benchmarks).
     bool renderEveryFrame = false;
+    // Every 5 s of app time, print to stderr the turns run, the frames drawn and their batches.
+    bool frameStats = false;
     std::filesystem::path documentsDir;  // empty: the engine's default (XDG data home)
     std::filesystem::path resourcesDir;  // empty: the built resource directory
     std::optional<uint64_t> seed;        // empty: the current time

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# bench/window_cost.sh [build-dir]: what the game costs in a real window under Xvfb (Mesa
+# llvmpipe): CPU of one core used by the process at rest and while it spins, each over 15 s
+# (from /proc, as top counts it), the frames it drew per second, and its largest resident size.
+# Needs Xvfb (scripts/setup installs it).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+game=$build/src/game/orvanti
+seconds=${SECONDS_MEASURED:-15}
+[ -x "$game" ] || { echo "no game at $game (build it first)" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/setup)" >&2; exit 1; }
+
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+cleanup() {
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# measure NAME ARGS...: starts the game, lets it settle, then measures for $seconds.
+measure() {
+  local name=$1
+  shift
+  local docs="$work/docs-$name"
+  mkdir -p "$docs"
+  "$game" --documents "$docs" --seed 5 --frame-stats "$@" 2>"$work/$name.log" &
+  game_pid=$!
+  sleep 6  # start-up and the splash
+  local t0 c0 t1 c1
+  t0=$(date +%s.%N)
+  c0=$(cpu_ticks "$game_pid")
+  sleep "$seconds"
+  c1=$(cpu_ticks "$game_pid")
+  t1=$(date +%s.%N)
+  local hwm
+  hwm=$(awk '/VmHWM/ {print $2}' "/proc/$game_pid/status")
+  kill -TERM "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
+  awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v t0="$t0" -v t1="$t1" -v hwm="$hwm" \
+    'BEGIN { printf "%-9s %5.1f %% of one core over %.1f s, max RSS %d MB\n", name,
+             100 * c / hz / (t1 - t0), t1 - t0, hwm / 1024 }'
+  grep -h "^frames:" "$work/$name.log" | tail -2 | sed "s/^/          /" || true
+}
+
+echo "window under Xvfb on $DISPLAY, renderer: Mesa llvmpipe"
+measure idle
+measure spinning --autoplay 100000
