@@ -78,7 +78,15 @@ struct Dialect {
     const char* name;
     bool serialize_writes;  // one writer at a time inside the process (SQLite)
     int band_shards;        // counter rows per band, to spread write contention
+    // Table option of the keyed tables (SQLite: WITHOUT ROWID, one B-tree instead of two).
+    const char* keyed_table_suffix = "";
+    // Run every 200 ms on a connection of its own, off the request path (SQLite: the WAL
+    // checkpoint, so no writer ever waits for it).
+    std::function<void(Connection&)> background;
 };
+
+// The SQLite maintenance pass: a passive checkpoint, and a restart of the WAL once it is long.
+void sqlite_checkpoint(Connection& c);
 
 std::unique_ptr<Storage> make_sql_storage(Pool::Factory factory, int pool_size, Dialect dialect);
 

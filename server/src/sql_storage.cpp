@@ -1,4 +1,5 @@
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
@@ -29,7 +30,7 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " band BIGINT NOT NULL,"
         " score BIGINT NOT NULL,"
         " updated_us BIGINT NOT NULL,"
-        " PRIMARY KEY (account_id, period))",
+        " PRIMARY KEY (account_id, period))%KEYED%",
         // Top rows come straight off this index in board order; a rank counts one band of it.
         "CREATE INDEX IF NOT EXISTS scores_board ON scores"
         " (period, bkey, band DESC, score DESC, updated_us, account_id)",
@@ -39,7 +40,7 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " band BIGINT NOT NULL,"
         " shard SMALLINT NOT NULL,"
         " n BIGINT NOT NULL,"
-        " PRIMARY KEY (period, bkey, band, shard))",
+        " PRIMARY KEY (period, bkey, band, shard))%KEYED%",
         "CREATE TABLE IF NOT EXISTS aliases ("
         " old_id TEXT PRIMARY KEY,"
         " new_id TEXT NOT NULL,"
@@ -136,8 +137,19 @@ using BandDeltas = std::map<std::tuple<int64_t, int64_t, int64_t>, int64_t>;
 class SqlStorage : public Storage {
   public:
     SqlStorage(Pool::Factory factory, int pool_size, Dialect dialect)
-        : pool_(std::move(factory), pool_size), dialect_(dialect), rng_(std::random_device{}()) {
+        : pool_(factory, pool_size), dialect_(dialect), rng_(std::random_device{}()) {
         migrate();
+        if (dialect_.background)
+            background_ = std::thread([this, factory] { background_loop(factory); });
+    }
+
+    ~SqlStorage() override {
+        {
+            std::lock_guard lock(background_mutex_);
+            stopping_ = true;
+        }
+        background_wake_.notify_one();
+        if (background_.joinable()) background_.join();
     }
 
     const char* kind() const override { return dialect_.name; }
@@ -318,7 +330,11 @@ class SqlStorage : public Storage {
                                        " is newer than this server's");
                 for (int step = have; step < int(kMigrations.size()); ++step) {
                     lease->begin(true);
-                    for (const char* sql : kMigrations[step]) lease->script(sql);
+                    for (std::string sql : kMigrations[step]) {
+                        if (auto at = sql.find("%KEYED%"); at != std::string::npos)
+                            sql.replace(at, 7, dialect_.keyed_table_suffix);
+                        lease->script(sql);
+                    }
                     run(*lease, kVersionPut, {int64_t(step + 1)});
                     lease->commit();
                 }
@@ -408,8 +424,35 @@ class SqlStorage : public Storage {
         return int64_t(rng_() >> 1);
     }
 
+    void background_loop(const Pool::Factory& factory) {
+        std::unique_ptr<Connection> conn;
+        std::unique_lock lock(background_mutex_);
+        while (!stopping_) {
+            lock.unlock();
+            try {
+                if (!conn) conn = factory();
+                dialect_.background(*conn);
+            } catch (const StorageError&) {
+                conn.reset();  // tried again with a new connection next time
+            }
+            lock.lock();
+            background_wake_.wait_for(lock, std::chrono::milliseconds(200),
+                                      [&] { return stopping_; });
+        }
+        lock.unlock();
+        // A last full pass at shutdown leaves a small WAL behind.
+        try {
+            if (conn) dialect_.background(*conn);
+        } catch (const StorageError&) {
+        }
+    }
+
     Pool pool_;
     Dialect dialect_;
+    std::thread background_;
+    std::mutex background_mutex_;
+    std::condition_variable background_wake_;
+    bool stopping_ = false;
     std::mutex write_mutex_;
     std::mutex rng_mutex_;
     std::mt19937_64 rng_;
@@ -424,11 +467,11 @@ std::unique_ptr<Storage> make_sql_storage(Pool::Factory factory, int pool_size, 
 std::unique_ptr<Storage> open_storage(const std::string& where, int pool_size) {
     if (where.starts_with("postgresql://") || where.starts_with("postgres://")) {
         return make_sql_storage([where] { return open_postgres(where); }, pool_size,
-                                Dialect{"postgresql", false, 8});
+                                Dialect{"postgresql", false, 8, "", nullptr});
     }
     std::string path = where.starts_with("sqlite:") ? where.substr(7) : where;
     return make_sql_storage([path] { return open_sqlite(path); }, pool_size,
-                            Dialect{"sqlite", true, 1});
+                            Dialect{"sqlite", true, 1, " WITHOUT ROWID", sqlite_checkpoint});
 }
 
 }  // namespace orvanti::server

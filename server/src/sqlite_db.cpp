@@ -1,5 +1,7 @@
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 #include "db.h"
 
 namespace orvanti::server {
@@ -21,6 +23,10 @@ class SqliteConnection : public Connection {
         // power loss may lose the last transactions.
         script("PRAGMA journal_mode=WAL");
         script("PRAGMA synchronous=NORMAL");
+        // 64 MiB of page cache per connection: the board index stays in memory.
+        script("PRAGMA cache_size=-65536");
+        // Checkpoints run on a background connection of the storage, never in a writer's commit.
+        script("PRAGMA wal_autocheckpoint=0");
     }
 
     ~SqliteConnection() override {
@@ -100,6 +106,17 @@ class SqliteConnection : public Connection {
 };
 
 }  // namespace
+
+void sqlite_checkpoint(Connection& c) {
+    // Passive checkpoints never block anybody, but while readers come and go without a pause
+    // the WAL is never started again from its beginning and keeps growing. Once it holds more
+    // than 16 MiB a restart waits for the readers of the moment (a few milliseconds), then
+    // the next commit writes from the start of the file again.
+    auto rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
+    if (!rows.empty() && rows[0].size() == 3 && rows[0][1] &&
+        std::strtoll(rows[0][1]->c_str(), nullptr, 10) > 4096)
+        c.run(2, "PRAGMA wal_checkpoint(RESTART)", {});
+}
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path) {
     return std::make_unique<SqliteConnection>(path);
