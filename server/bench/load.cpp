@@ -267,10 +267,10 @@ int run_verify(const Options& o) {
         int64_t stored = -1;
         if (r && r->status == 200) {
             auto j = json::parse(r->body, nullptr, false);
-            if (j.is_object() && j["userData"].is_object()) stored = j["userData"].value("seq", -1);
+            if (j.is_object() && j["userData"].is_object()) stored = j["userData"].value("seq", int64_t(-1));
         }
         if (stored < s) {
-            ++missing;
+            if (++missing > 20) continue;
             std::fprintf(stderr, "lost: %s acknowledged %lld, stored %lld\n", a.c_str(),
                          (long long)s, (long long)stored);
         }

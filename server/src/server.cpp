@@ -792,6 +792,12 @@ struct Server::Impl {
         }
         int threads = settings.threads;
         http->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+        // SO_REUSEADDR only: the library's default SO_REUSEPORT would let a second server
+        // start on a port already served and take half of its connections.
+        http->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         http->set_payload_max_length(settings.max_body);
         // Answers go out in more than one write; without this, Nagle's algorithm and delayed
         // acknowledgements add about 40 ms to every keep-alive request.

@@ -117,6 +117,12 @@ TEST(ServerProcess, SigtermFinishesTheRequestInFlight) {
         client.Post("/test/next", R"({"delayMs":800,"event":"currentrank"})", "application/json")
             ->status,
         200);
+    // A second server cannot take the port.
+    int second = 0;
+    std::string refused =
+        run("--port " + std::to_string(port) + " --data " + (dir / "other").string(), &second);
+    EXPECT_NE(WEXITSTATUS(second), 0);
+    EXPECT_NE(refused.find("cannot listen"), std::string::npos) << refused;
     std::thread slow([&] {
         httplib::Client c("127.0.0.1", port);
         auto r = c.Get("/get/v2/?event=currentrank&appName=orvanti&score=5&accountID=dev-1");
