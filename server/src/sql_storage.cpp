@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -88,7 +89,7 @@ STATEMENT(kAliasGet, "SELECT new_id FROM aliases WHERE old_id = $1");
 STATEMENT(kAliasPut,
           "INSERT INTO aliases (old_id, new_id, joined_us) VALUES ($1, $2, $3)"
           " ON CONFLICT (old_id) DO NOTHING");
-STATEMENT(kScoreGet, "SELECT bkey, band, score FROM scores WHERE account_id = $1 AND period = $2");
+STATEMENT(kScoresGet, "SELECT period, bkey, band, score FROM scores WHERE account_id = $1");
 STATEMENT(kScoreUpsert,
           "INSERT INTO scores (account_id, period, bkey, band, score, updated_us)"
           " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (account_id, period) DO UPDATE SET"
@@ -383,16 +384,22 @@ class SqlStorage : public Storage {
         if (u.at_us) now_us = u.at_us;
         if (u.old_account) join(c, *u.old_account, u.account, now_us, deltas);
         run(c, kAccountUpsert, {u.account, u.record, u.username, u.avatar, now_us});
+        // The account's rows of all four boards in one read.
+        std::optional<std::array<int64_t, 3>> stored[kPeriodCount];
+        for (auto& r : run(c, kScoresGet, {u.account})) {
+            int64_t p = to_int(r[0]);
+            if (p >= 0 && p < kPeriodCount)
+                stored[p] = {{to_int(r[1]), to_int(r[2]), to_int(r[3])}};
+        }
         for (int i = 0; i < kPeriodCount; ++i) {
             Period period = Period(i);
             int64_t bucket = period == Period::alltime ? 0 : u.bucket[i].value_or(-1);
             if (period != Period::alltime && !u.bucket[i]) continue;
             int64_t score = period == Period::alltime ? u.score : u.bucket_score[i].value_or(0);
             int64_t band = score_band(score);
-            auto old = run(c, kScoreGet, {u.account, int64_t(i)});
-            if (!old.empty()) {
-                int64_t old_bucket = to_int(old[0][0]), old_band = to_int(old[0][1]);
-                if (old_bucket == bucket && to_int(old[0][2]) == score) continue;
+            if (const auto& old = stored[i]) {
+                auto [old_bucket, old_band, old_score] = *old;
+                if (old_bucket == bucket && old_score == score) continue;
                 if (old_bucket != bucket || old_band != band) {
                     deltas[{i, old_bucket, old_band}] -= 1;
                     deltas[{i, bucket, band}] += 1;

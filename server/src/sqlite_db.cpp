@@ -1,8 +1,11 @@
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "db.h"
+#include "log.h"
 
 namespace orvanti::server {
 
@@ -110,12 +113,19 @@ class SqliteConnection : public Connection {
 void sqlite_checkpoint(Connection& c) {
     // Passive checkpoints never block anybody, but while readers come and go without a pause
     // the WAL is never started again from its beginning and keeps growing. Once it holds more
-    // than 16 MiB a restart waits for the readers of the moment (a few milliseconds), then
-    // the next commit writes from the start of the file again.
+    // than 256 MiB a restart waits for the readers of the moment and holds writers back
+    // meanwhile, then the next commit writes from the start of the file again. Rare restarts
+    // keep those pauses out of all but a few answers.
     auto rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
     if (!rows.empty() && rows[0].size() == 3 && rows[0][1] &&
-        std::strtoll(rows[0][1]->c_str(), nullptr, 10) > 4096)
+        std::strtoll(rows[0][1]->c_str(), nullptr, 10) > 65536) {
+        auto start = std::chrono::steady_clock::now();
         c.run(2, "PRAGMA wal_checkpoint(RESTART)", {});
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        log(LogLevel::debug, "WAL restarted", {{"ms", std::round(ms * 10) / 10}});
+    }
 }
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path) {
