@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/widgets/switch.h"
+#include "game/core/turbo.h"
 #include "game/scenes/screens_fixture.h"
 #include "game/utilities/loadsave.h"
 
@@ -81,6 +82,13 @@ TEST_F(SettingsTest, EachSwitchRoundTripsThroughTheRecordAndSoundTakesEffectAtOn
     EXPECT_EQ(store().soundeffects, true);
     EXPECT_EQ(app()->audio().masterVolume(), 1);
     EXPECT_EQ(soundButtonOnTop(), "soundButton");
+
+    // Turbo starts off and is kept in the record with the rest.
+    ASSERT_NE(screen->switchFor("turbo"), nullptr);
+    EXPECT_FALSE(screen->switchFor("turbo")->isOn());
+    app().tap(*screen->switchFor("turbo"));
+    EXPECT_TRUE(core::turbo::on());
+    EXPECT_EQ(loadsave::loadTable(records::kStoreFile)->at("turbo"), true);
 
     // The close button hides the screen.
     auto close = find("closeButton");
