@@ -14,12 +14,14 @@
 #include "engine/core/wall_clock.h"
 #include "game/app/hooks.h"
 #include "game/app/settings.h"
+#include "game/core/state.h"
 #include "game/core/wallet/wallet.h"
 #include "game/utilities/records.h"
 #include "game/utilities/save_policy.h"
 
 namespace engine {
 class App;
+class Group;
 class SocialLogin;
 struct Platform;
 }  // namespace engine
@@ -31,6 +33,9 @@ class SoundManager;
 class Toasts;
 namespace networkcalls {
 class NetworkCalls;
+}
+namespace core {
+class CoreScene;
 }
 
 // The game's named globals, gathered in one place. Everything here lives for the whole run;
@@ -45,6 +50,14 @@ struct Globals {
 
     // The machine.
     std::string machineName = "ostrel";
+    // The machine scene's shared state (its flags, counters, lists and layers), which exists
+    // before the scene does; the machine's folder `levelPath`, its view `mainSceneGroup` and
+    // its `overrides`, set by the scene; and the running scene itself.
+    core::SceneState sceneState;
+    std::string levelPath;
+    std::shared_ptr<engine::Group> mainSceneGroup;
+    nlohmann::ordered_json overrides = nlohmann::ordered_json::object();
+    core::CoreScene* machineScene = nullptr;
     std::optional<nlohmann::ordered_json> machineData;  // no value: missing or unparsable
 
     // The records (game/utilities/records.h), read at start-up. Their credits move only

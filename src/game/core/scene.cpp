@@ -19,23 +19,8 @@ namespace game::core {
 
 namespace {
 
-// The scene's globals. The tables exist before the scene and outlive it; the rest follows the
-// one machine scene there is.
-struct MachineGlobals {
-    SceneState state;
-    std::string levelPath;
-    std::shared_ptr<engine::Group> mainSceneGroup;
-    Json overrides = Json::object();
-    CoreScene* scene = nullptr;
-};
-
-MachineGlobals& machineGlobals() {
-    static MachineGlobals instance;
-    return instance;
-}
-
 std::string machinePath(const std::string& relative) {
-    return "machines/" + machineGlobals().levelPath + "/" + relative;
+    return "machines/" + globals().levelPath + "/" + relative;
 }
 
 bool soundOn() {
@@ -54,33 +39,33 @@ void saveRecords() {
 }  // namespace
 
 SceneState& sceneState() {
-    return machineGlobals().state;
+    return globals().sceneState;
 }
 
 void resetSceneState() {
-    machineGlobals().state = SceneState{};
+    globals().sceneState = SceneState{};
 }
 
 const std::string& levelPath() {
-    return machineGlobals().levelPath;
+    return globals().levelPath;
 }
 
 std::shared_ptr<engine::Group> mainSceneGroup() {
-    return machineGlobals().mainSceneGroup;
+    return globals().mainSceneGroup;
 }
 
 const Json& overrides() {
-    return machineGlobals().overrides;
+    return globals().overrides;
 }
 
 const MachineDefinition* machineDefinition() {
-    CoreScene* scene = machineGlobals().scene;
+    CoreScene* scene = globals().machineScene;
     if (!scene || scene->definitionLoad().stage == LoadStage::noMachineData) return nullptr;
     return &scene->definitionLoad().definition;
 }
 
 void updateEverything() {
-    if (CoreScene* scene = machineGlobals().scene) scene->updateEverything();
+    if (CoreScene* scene = globals().machineScene) scene->updateEverything();
 }
 
 void registerMachineScene(engine::App& app, std::vector<FeatureInstall> features) {
@@ -107,7 +92,7 @@ void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> featur
             core::enterMachineScene(app, path, features_);
         }
         void onSplashSceneHide() override {
-            if (CoreScene* scene = machineGlobals().scene) scene->onSplashSceneHide();
+            if (CoreScene* scene = globals().machineScene) scene->onSplashSceneHide();
         }
         bool reelsSpinning() const override { return sceneState().boolean.areReelsSpinning; }
 
@@ -174,7 +159,7 @@ CoreScene::CoreScene(std::vector<FeatureInstall> features)
     : featureInstalls_(std::move(features)) {}
 
 CoreScene::~CoreScene() {
-    if (machineGlobals().scene == this) machineGlobals().scene = nullptr;
+    if (globals().machineScene == this) globals().machineScene = nullptr;
 }
 
 bool CoreScene::atRest() const {
@@ -217,9 +202,9 @@ void CoreScene::installServices() {
 }
 
 void CoreScene::create(const engine::SceneParams& params) {
-    MachineGlobals& machine = machineGlobals();
+    Globals& machine = globals();
     Globals& g = globals();
-    machine.scene = this;
+    machine.machineScene = this;
     installServices();
     createLayers();
     keep(app().events().addListener("coreListener", [this](const engine::AppEvent& event) {
@@ -290,7 +275,7 @@ void CoreScene::create(const engine::SceneParams& params) {
 
 void CoreScene::show(engine::ScenePhase phase) {
     if (phase != engine::ScenePhase::did) return;
-    machineGlobals().mainSceneGroup = viewPtr();
+    globals().mainSceneGroup = viewPtr();
     // Muting sends "mute" back here, which puts the mute button on top from the first frame.
     if (!soundOn() && globals().sounds) globals().sounds->mute();
     handleLaunchNotification();
@@ -300,9 +285,9 @@ void CoreScene::destroy() {
     // The parts hold the tables; the next scene starts from fresh ones.
     parts_.reset();
     resetSceneState();
-    MachineGlobals& machine = machineGlobals();
+    Globals& machine = globals();
     machine.mainSceneGroup = nullptr;
-    if (machine.scene == this) machine.scene = nullptr;
+    if (machine.machineScene == this) machine.machineScene = nullptr;
 }
 
 void CoreScene::createLayers() {
