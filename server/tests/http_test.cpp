@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -68,9 +69,11 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
                 "schema_version");
             where = url;
         } else {
+            // The test's name carries "/0" for its parameter: one path component only.
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '-');
             dir_ = std::filesystem::temp_directory_path() /
-                   ("orvanti-server-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   ("orvanti-server-test-" + std::to_string(::getpid()) + "-" + name);
             std::filesystem::remove_all(dir_);
             std::filesystem::create_directories(dir_);
             where = "sqlite:" + (dir_ / "db.sqlite3").string();

@@ -88,7 +88,10 @@ TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
                "req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " + key +
                    " -out " + cert,
                &status);
-    if (WEXITSTATUS(status) != 0) GTEST_SKIP() << "no openssl command to make a certificate";
+    if (WEXITSTATUS(status) != 0) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "no openssl command to make a certificate";
+    }
     int port = free_port();
     pid_t pid = spawn({"--port", std::to_string(port), "--data", dir.string(), "--cert", cert,
                        "--key", key, "--log-level", "warn"});
