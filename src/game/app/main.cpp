@@ -13,6 +13,7 @@
 #include "game/core/scene.h"
 #include "game/scenes/facebooklogin.h"
 #include "game/utilities/networkcalls.h"
+#include "game/utilities/onscreenprint.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int runGame(const game::CommandLine& cl) {
     game::gift::installPlatformHooks(game::globals().hooks);
     game::networkcalls::installHooks(game::globals().hooks);
     game::scenes::installSocialHooks(game::globals().hooks);
+    game::installOnScreenLogHooks(game::globals().hooks);
     game::AppOptions options = game::appOptions(cl);
     if (!cl.autoplay) return game::runApp(options);
     return game::runAutoplay(options, *cl.autoplay);

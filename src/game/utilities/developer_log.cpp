@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "game/app/globals.h"
 
@@ -65,7 +66,18 @@ void dumpEntriesR(const Json& table, const std::string& indent, std::string& out
     }
 }
 
+std::mutex listenerMutex;
+std::function<void(std::string_view)>& logListener() {
+    static std::function<void(std::string_view)> listener;
+    return listener;
+}
+
 }  // namespace
+
+void setLogListener(std::function<void(std::string_view)> listener) {
+    std::lock_guard lock(listenerMutex);
+    logListener() = std::move(listener);
+}
 
 bool logEnabled() {
     return globals().isDebug || globals().debugTester;
@@ -106,6 +118,8 @@ void writeLogLine(std::string_view line) {
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
+    std::lock_guard lock(listenerMutex);
+    if (logListener()) logListener()(masked);
 }
 
 std::string dumpTable(const Json& table) {

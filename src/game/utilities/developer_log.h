@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <source_location>
@@ -24,6 +25,10 @@ std::string logPrefix(const std::source_location& where);
 
 // Writes one finished line (prefix included) to the log output, secrets masked.
 void writeLogLine(std::string_view line);
+
+// Also hands every written line, already masked, to listener (the on-screen log); it may be
+// called on any thread that logs. An empty function stops it.
+void setLogListener(std::function<void(std::string_view)> listener);
 
 // A table tree for print: one entry a line, nested tables indented by a tab a level.
 std::string dumpTable(const nlohmann::ordered_json& table);
