@@ -6,6 +6,7 @@
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/display/image.h"
+#include "engine/files/files.h"
 #include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/social/social_login.h"
@@ -96,7 +97,7 @@ void FacebookLoginScene::onSocialEvent(const engine::SocialEvent& event) {
         return;
     }
     if (event.type != "request" || event.isError) return;
-    const auto answer = nlohmann::json::parse(event.response, nullptr, false);
+    const auto answer = engine::parseJson(event.response).value_or(nlohmann::ordered_json());
     if (!answer.is_object() || !answer.contains("email") || !answer["email"].is_string()) return;
     const std::string email = answer["email"].get<std::string>();
     if (email.empty()) return;

@@ -11,6 +11,7 @@
 #include "engine/display/sprite_sheet.h"
 #include "engine/display/text.h"
 #include "engine/events/event_bus.h"
+#include "engine/files/files.h"
 #include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
@@ -389,7 +390,7 @@ void LeaderboardScene::lookUpPlayer(const Row& row) {
     const std::string deviceID = row.deviceID, name = row.name;
     calls->requestUserScores(deviceID, [this, alive, deviceID, name](const engine::WebResponse& r) {
         if (!alive.lock()) return;
-        Json answer = Json::parse(r.body, nullptr, false);
+        Json answer = engine::parseJson(r.body).value_or(Json::object());
         if (!answer.is_object()) answer = Json::object();
         if (!r.isError && r.status == 200 && answer.contains("userScores") &&
             answer["userScores"].is_object()) {
@@ -458,7 +459,7 @@ void LeaderboardScene::confirmDelete(const std::string& deviceID, const std::str
         calls->requestDeleteUser(deviceID, [shown](const engine::WebResponse& r) {
             // Only an answer with a body says anything about the deletion.
             if (r.body.empty()) return;
-            Json answer = Json::parse(r.body, nullptr, false);
+            const Json answer = engine::parseJson(r.body).value_or(Json());
             if (auto& toast = globals().toast) {
                 if (!r.isError && r.status == 200)
                     toast->show("User deleted", 1500);

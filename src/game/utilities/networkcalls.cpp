@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
-#include <regex>
 
 #include "engine/app/app.h"
 #include "engine/core/clock.h"
@@ -13,6 +12,7 @@
 #include "engine/display/group.h"
 #include "engine/display/shapes.h"
 #include "engine/events/event_bus.h"
+#include "engine/files/files.h"
 #include "engine/input/input.h"
 #include "engine/net/curl_web_requests.h"
 #include "engine/scenes/scene_manager.h"
@@ -46,8 +46,8 @@ bool ok2xx(const engine::WebResponse& r) {
 }
 
 std::optional<Json> decodeObject(const std::string& body) {
-    Json parsed = Json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    std::optional<Json> parsed = engine::parseJson(body);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     return parsed;
 }
 
@@ -56,13 +56,61 @@ std::string maskText(const std::string& value) {
     return value.substr(0, 2) + "***";
 }
 
-const std::regex& emailPattern() {
-    static const std::regex pattern(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})");
-    return pattern;
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isAsciiAlnum(char c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+bool isLocalPartChar(char c) {
+    return isAsciiAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+}
+bool isDomainChar(char c) {
+    return isAsciiAlnum(c) || c == '.' || c == '-';
+}
+
+// Where an e-mail domain that starts at `from` ends: the longest run of domain characters that
+// closes with a dot and two or more letters; npos when there is none.
+std::size_t emailDomainEnd(std::string_view text, std::size_t from) {
+    std::size_t runEnd = from;
+    while (runEnd < text.size() && isDomainChar(text[runEnd])) ++runEnd;
+    for (std::size_t end = runEnd; end > from; --end) {
+        std::size_t letters = 0;
+        while (letters < end - from && isAsciiLetter(text[end - 1 - letters])) ++letters;
+        const std::size_t dot = end - letters - 1;
+        if (letters >= 2 && letters < end - from && dot > from && text[dot] == '.') return end;
+    }
+    return std::string_view::npos;
+}
+
+// The first e-mail address (local part, "@", domain) at or after `from`, as [start, end).
+std::optional<std::pair<std::size_t, std::size_t>> findEmail(std::string_view text,
+                                                             std::size_t from) {
+    for (std::size_t at = text.find('@', from); at != std::string_view::npos;
+         at = text.find('@', at + 1)) {
+        std::size_t start = at;
+        while (start > from && isLocalPartChar(text[start - 1])) --start;
+        if (start == at) continue;
+        const std::size_t end = emailDomainEnd(text, at + 1);
+        if (end != std::string_view::npos) return std::pair{start, end};
+    }
+    return std::nullopt;
+}
+
+std::string maskEmails(std::string_view text) {
+    std::string masked;
+    std::size_t copied = 0;
+    while (auto email = findEmail(text, copied)) {
+        masked.append(text.substr(copied, email->first - copied));
+        masked += "***@***";
+        copied = email->second;
+    }
+    masked.append(text.substr(copied));
+    return masked;
 }
 
 bool looksLikeEmail(const std::string& text) {
-    return std::regex_search(text, emailPattern());
+    return findEmail(text, 0).has_value();
 }
 
 bool isIdKey(const std::string& key) {
@@ -153,12 +201,12 @@ std::optional<int64_t> readRank(const Json& value) {
 
 std::string maskForLog(std::string_view body, std::string_view ownDeviceId) {
     const std::string ownId(ownDeviceId);
-    Json parsed = Json::parse(body, nullptr, false);
-    if (!parsed.is_discarded() && (parsed.is_object() || parsed.is_array())) {
-        maskJson(parsed, "", ownId);
-        return parsed.dump();
+    if (std::optional<Json> parsed = engine::parseJson(body);
+        parsed && (parsed->is_object() || parsed->is_array())) {
+        maskJson(*parsed, "", ownId);
+        return parsed->dump();
     }
-    std::string text = std::regex_replace(std::string(body), emailPattern(), "***@***");
+    std::string text = maskEmails(body);
     return replaceAll(std::move(text), ownId, maskText(ownId));
 }
 

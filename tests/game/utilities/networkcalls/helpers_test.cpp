@@ -79,6 +79,31 @@ TEST(NetworkCallsLog, EmailsAndDeviceIdsAreMasked) {
     EXPECT_EQ(text, "error for ab*** (***@***)");
 }
 
+TEST(NetworkCallsLog, PlainTextMasksEveryAddressAndNothingElse) {
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"a@b.cd and x.y+z@mail.example.org.", "***@*** and ***@***."},
+        {"no address @ here, nor a@b nor a@b.c nor @x.example",
+         "no address @ here, nor a@b nor "
+         "a@b.c nor @x.example"},
+        {"ann@mail.example1x", "***@***1x"},
+        {"two@@x.example", "two@@x.example"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nc::maskForLog(c.text, "device"), c.masked) << c.text;
+}
+
+TEST(NetworkCallsLog, AnAnswerNestedTooDeepIsMaskedAsTextWithoutCrashing) {
+    std::string deep(100000, '[');
+    deep.append("\"ann@mail.example\"").append(100000, ']');
+    const std::string masked = nc::maskForLog(deep, "device");
+    EXPECT_EQ(masked.find("ann@mail.example"), std::string::npos);
+    EXPECT_EQ(masked.size(), deep.size() - std::string("ann@mail.example").size() + 7);
+}
+
 TEST(NetworkCallsSupportPage, WhatTheUrlHookDoes) {
     using P = nc::PageUrl;
     const std::string base = "https://games.example";
