@@ -37,6 +37,9 @@ class NetworkCalls;
 namespace core {
 class CoreScene;
 }
+namespace countly {
+class Countly;
+}
 
 // The game's named globals, gathered in one place. Everything here lives for the whole run;
 // start-up fills it and every module reads it. Nothing else in the game is global.
@@ -89,6 +92,7 @@ struct Globals {
     StartupHooks hooks;                    // modules start-up calls (see hooks.h)
     std::shared_ptr<networkcalls::NetworkCalls> networkCalls;  // `networkCalls`, once loaded
     std::shared_ptr<engine::SocialLogin> socialLogin;          // the social-login plugin
+    std::shared_ptr<countly::Countly> countly;  // `utilities/countly`, when analytics is set
 
     // `notifications` and the other phone services (alerts, ad plugin, store); `adClass`.
     std::shared_ptr<engine::Platform> platform;

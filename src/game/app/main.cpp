@@ -12,6 +12,7 @@
 #include "game/core/odds_command.h"
 #include "game/core/scene.h"
 #include "game/scenes/facebooklogin.h"
+#include "game/utilities/countly.h"
 #include "game/utilities/networkcalls.h"
 #include "game/utilities/onscreenprint.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     try {
         return cl.odds ? runOdds(cl) : runGame(cl);
     } catch (const std::exception& e) {
+        game::countly::recordFatalError(e.what());
         std::fprintf(stderr, "orvanti: %s\n", e.what());
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "game/app/scene_keys.h"
 #include "game/core/bet.h"
 #include "game/utilities/clock_time.h"
+#include "game/utilities/countly.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/key_handler.h"
 #include "game/utilities/loadsave.h"
@@ -135,6 +136,8 @@ void runMain(engine::App& app, const StartOptions& options) {
     // Step 11.
     g.appKey = g.settings.analyticsKey;
     g.launchArgs = options.launchArgs;
+    // Analytics only in a build that names its server; otherwise no request is ever made.
+    countly::loadIfConfigured(app);
 
     // Step 12.
     init(app);
@@ -145,6 +148,7 @@ void shutdownGame() {
     Globals& g = globals();
     g.networkCalls.reset();
     g.socialLogin.reset();
+    g.countly.reset();
     g.adClass.reset();
     g.platform.reset();
     g.toast.reset();
