@@ -3,6 +3,7 @@
 #include "game/core/auto_spin.h"
 #include "game/core/gift/gift.h"
 #include "game/core/powerups/powerups.h"
+#include "game/scenes/adPopup.h"
 #include "game/scenes/menu.h"
 #include "game/utilities/networkcalls.h"
 
@@ -15,6 +16,7 @@ std::vector<core::FeatureInstall> gameFeatures() {
     features.push_back(core::gift::install);
     features.push_back(networkcalls::install);
     features.push_back(core::auto_spin::installAutoSpin);
+    features.push_back(scenes::adpopup::install);
     return features;
 }
 
