@@ -151,3 +151,15 @@ TEST_F(AdPopupTest, RefusingByButtonOrBackKeyKeepsTheOfferAwayForTenMinutes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdPopupTest, Screenshot) {
+    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+    spinToOffer();
+    app().advance(600);
+    ASSERT_TRUE(app().screenshot(std::filesystem::path(dir) / "adPopup.png"));
+}
+
+}  // namespace

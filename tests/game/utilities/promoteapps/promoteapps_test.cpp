@@ -220,3 +220,16 @@ TEST_F(HouseAdsTest, APictureOfferLoadsOnlyFromTheDocumentsDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HouseAdsTest, Screenshot) {
+    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+    configure({{"packageID", "com.orvanti.next"}});
+    ASSERT_NE(show(), nullptr);
+    app().advance(600);
+    ASSERT_TRUE(app().screenshot(std::filesystem::path(dir) / "adPromote.png"));
+}
+
+}  // namespace
