@@ -5,6 +5,7 @@
 #include "game/core/powerups/powerups.h"
 #include "game/scenes/adPopup.h"
 #include "game/scenes/menu.h"
+#include "game/utilities/debugger.h"
 #include "game/utilities/networkcalls.h"
 
 namespace game {
@@ -17,6 +18,7 @@ std::vector<core::FeatureInstall> gameFeatures() {
     features.push_back(networkcalls::install);
     features.push_back(core::auto_spin::installAutoSpin);
     features.push_back(scenes::adpopup::install);
+    features.push_back(debugger::install);
     return features;
 }
 

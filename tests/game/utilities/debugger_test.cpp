@@ -1,0 +1,133 @@
+#include "game/utilities/debugger.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "engine/widgets/tab_bar.h"
+#include "game/core/rules/selection.h"
+#include "game/utilities/loadsave.h"
+#include "game/utilities/records.h"
+#include "support/machine_scene.h"
+
+namespace game::debugger {
+namespace {
+
+using core::testing::MachineOptions;
+
+class DebuggerTest : public core::testing::MachineTest {
+  protected:
+    void SetUp() override {
+        MachineOptions options;
+        options.features = {install};
+        start(options);
+        globals().isDebug = true;
+    }
+    core::Boolean& flags() { return state().boolean; }
+    DebuggerScene* open(const std::string& levelPath = "ostrel") {
+        engine::SceneParams params;
+        params.set("levelPath", levelPath);
+        if (!scene()->services().overlays.show(kName, params)) return nullptr;
+        return dynamic_cast<DebuggerScene*>(app().app().scenes().overlay());
+    }
+};
+
+// Each switch, armed in the panel, shapes the spin that follows and is cleared by it.
+class DebuggerSwitchTest : public DebuggerTest, public ::testing::WithParamInterface<DevSwitch> {};
+
+TEST_P(DebuggerSwitchTest, ShapesTheNextSpinAndIsClearedByIt) {
+    const DevSwitch which = GetParam();
+    const int cols = columns();
+    const int level = store().level;
+    ASSERT_TRUE(toggle(which, flags(), store()));
+    ASSERT_TRUE(isArmed(which, flags()));
+    ASSERT_TRUE(tapSpin());
+    EXPECT_FALSE(isArmed(which, flags()));
+    const core::ResultGrid& grid = state().tables.reelCombos;
+    auto isScatter = [&](int icon) {
+        return definition().icon(icon).special && definition().icon(icon).special->scatter;
+    };
+    switch (which) {
+        case DevSwitch::minigame:
+            EXPECT_EQ(grid.at(1, 1), definition().derived.minigameIcon);
+            break;
+        case DevSwitch::fiveRow:
+            for (int c = 1; c <= cols; ++c) EXPECT_EQ(grid.at(2, c), 1) << c;
+            break;
+        case DevSwitch::megaWin:
+            for (int c = 1; c <= cols; ++c)
+                EXPECT_EQ(grid.at(2, c), core::megaWinIcon(definition())) << c;
+            break;
+        case DevSwitch::freeSpins:
+            for (int c = 1; c < cols; ++c) EXPECT_TRUE(isScatter(grid.at(3, c))) << c;
+            break;
+        case DevSwitch::levelUp:
+            EXPECT_TRUE(runUntil([&] { return store().level > level; }, 20000));
+            break;
+        case DevSwitch::giftPopup:
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, DebuggerSwitchTest,
+                         ::testing::Values(DevSwitch::minigame, DevSwitch::fiveRow,
+                                           DevSwitch::megaWin, DevSwitch::freeSpins,
+                                           DevSwitch::levelUp));
+
+TEST_F(DebuggerTest, TappingASwitchTwiceDisarmsItAndLevelUpFillsTheDiamondBar) {
+    DebuggerScene* panel = open();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->built());
+    for (size_t row = 0; row < switchRows().size(); ++row) {
+        const DevSwitch which = switchRows()[row].which;
+        panel->tapSwitch(row);
+        EXPECT_TRUE(isArmed(which, flags()));
+        EXPECT_EQ(panel->status(row)->text(), "Enabled");
+        panel->tapSwitch(row);
+        EXPECT_FALSE(isArmed(which, flags()));
+        EXPECT_EQ(panel->status(row)->text(), "Disabled");
+    }
+    EXPECT_DOUBLE_EQ(store().diamonds.totalDiamonds, kLevelUpDiamonds);
+}
+
+TEST_F(DebuggerTest, WipeLeavesLoadableDefaultRecords) {
+    store().credits = Credits(123456);
+    store().level = 17;
+    ASSERT_TRUE(wipePlayerRecord());
+    const auto stored = loadsave::loadTable("gamestore.json");
+    ASSERT_TRUE(stored);
+    const auto reread = records::readPlayer(*stored, 0, globals().random());
+    EXPECT_EQ(reread.credits, Credits(1000));
+    EXPECT_EQ(reread.level, 1);
+    EXPECT_EQ(store().level, 1);
+    EXPECT_FALSE(reread.username.empty());
+}
+
+TEST_F(DebuggerTest, MissingFileLeavesCloseAndTheBackKey) {
+    DebuggerScene* panel = open("nosuchmachine");  // no machine files at all
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->built());
+    ASSERT_TRUE(panel->tabs());
+    panel->tabs()->tapTab(5);
+    app().advance(600);
+    EXPECT_FALSE(app().app().scenes().overlayShown());
+
+    panel = open("nosuchmachine");
+    ASSERT_TRUE(panel);
+    engine::KeyEvent back{"back", engine::KeyPhase::down, true};
+    app().app().input().key(back);
+    back.phase = engine::KeyPhase::up;
+    app().app().input().key(back);
+    app().advance(600);
+    EXPECT_FALSE(app().app().scenes().overlayShown());
+}
+
+TEST_F(DebuggerTest, BuildsNothingOutsideDebugMode) {
+    globals().isDebug = false;
+    DebuggerScene* panel = open();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->built());
+    EXPECT_FALSE(panel->tabs());
+}
+
+}  // namespace
+}  // namespace game::debugger
