@@ -2,7 +2,9 @@
 
 #include "engine/app/app.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 #include "engine/scenes/scene_manager.h"
+#include "game/app/globals.h"
 #include "game/core/hud.h"
 #include "game/core/push_button.h"
 #include "game/core/scene.h"
@@ -24,6 +26,7 @@ void Autoplay::frame(const engine::FrameEvent& event) {
         finish("autoplay: the machine did not come back; ending");
         return;
     }
+    if (answerPlatformScreen(event.timeMs)) return;
     if (!machineIdle()) {
         playOverlay(event.timeMs);
         return;
@@ -80,17 +83,46 @@ void Autoplay::playOverlay(double nowMs) {
     }
 }
 
+// Full-screen ads and alerts sit above every scene, on the platform's own layers: a player closes
+// the ad once its close button shows and takes an alert's first button. Returns true while one of
+// them is up, so nothing below is played meanwhile.
+bool Autoplay::answerPlatformScreen(double nowMs) {
+    const auto& platform = globals().platform;
+    if (!platform) return false;
+    std::shared_ptr<engine::Group> screen;
+    const char* buttonName = nullptr;
+    if (auto* ads = dynamic_cast<engine::DesktopAdProvider*>(platform->ads.get());
+        ads && ads->fullScreen()) {
+        screen = ads->fullScreen();
+        buttonName = "adClose";
+    } else if (auto* alerts = dynamic_cast<engine::DrawnAlerts*>(platform->alerts.get());
+               alerts && alerts->dialog()) {
+        screen = alerts->dialog();
+        buttonName = "alertButton1";
+    }
+    if (!screen) return false;
+    lastProgressMs_ = nowMs;
+    if (nowMs - lastPokeMs_ < kPokeEveryMs) return true;
+    auto button = screen->findByName(buttonName);
+    if (!button || button->isRemoved() || !button->effectivelyVisible()) return true;
+    lastPokeMs_ = nowMs;
+    tapAt(button->contentBounds(), nowMs);
+    return true;
+}
+
+void Autoplay::tapAt(const engine::RectF& box, double nowMs) {
+    const float x = box.x + box.w / 2;
+    const float y = box.y + box.h / 2;
+    app_.input().touch(engine::TouchPhase::began, x, y, 0, nowMs);
+    app_.input().touch(engine::TouchPhase::ended, x, y, 0, nowMs);
+}
+
 bool Autoplay::tapSpinButton() {
     auto* scene = dynamic_cast<CoreScene*>(app_.scenes().currentScene());
     Hud* hud = scene ? scene->hud() : nullptr;
     auto button = hud ? hud->button("spinButton") : nullptr;
     if (!button || button->isRemoved() || !button->effectivelyVisible()) return false;
-    const engine::RectF box = button->contentBounds();
-    const float x = box.x + box.w / 2;
-    const float y = box.y + box.h / 2;
-    const double now = app_.frameTimeMs();
-    app_.input().touch(engine::TouchPhase::began, x, y, 0, now);
-    app_.input().touch(engine::TouchPhase::ended, x, y, 0, now);
+    tapAt(button->contentBounds(), app_.frameTimeMs());
     ++taps_;
     return true;
 }

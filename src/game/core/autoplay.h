@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/connection.h"
+#include "engine/display/geometry.h"
 
 namespace engine {
 class App;
@@ -42,6 +43,8 @@ class Autoplay {
     void frame(const engine::FrameEvent& event);
     bool machineIdle() const;
     void playOverlay(double nowMs);
+    bool answerPlatformScreen(double nowMs);
+    void tapAt(const engine::RectF& box, double nowMs);
     bool tapSpinButton();
     void finish(const char* why);
 
