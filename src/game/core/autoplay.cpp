@@ -5,8 +5,8 @@
 #include "engine/platform/platform.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
-#include "game/core/hud.h"
-#include "game/core/push_button.h"
+#include "game/core/machine/hud.h"
+#include "game/core/machine/push_button.h"
 #include "game/core/scene.h"
 #include "game/utilities/developer_log.h"
 

@@ -7,7 +7,7 @@
 #include "engine/display/display.h"
 #include "engine/time/timers.h"
 #include "game/app/globals.h"
-#include "game/core/hud.h"
+#include "game/core/machine/hud.h"
 #include "game/utilities/save_policy.h"
 
 namespace game::core::bet {

@@ -9,7 +9,7 @@
 #include "game/app/globals.h"
 #include "game/core/bet.h"
 #include "game/core/events.h"
-#include "game/core/hud.h"
+#include "game/core/machine/hud.h"
 #include "game/utilities/save_policy.h"
 
 namespace game::core::diamonds {

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "game/core/free_spins.h"
-#include "game/core/hud.h"
+#include "game/core/machine/hud.h"
+#include "game/core/machine/reel_icons.h"
+#include "game/core/machine/reels.h"
 #include "game/core/payout.h"
-#include "game/core/reel_icons.h"
-#include "game/core/reels.h"
 #include "game/core/rules/selection.h"
 #include "game/core/spin.h"
 #include "game/minigames/launch.h"

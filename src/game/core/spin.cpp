@@ -9,7 +9,7 @@
 #include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/features.h"
-#include "game/core/reels.h"
+#include "game/core/machine/reels.h"
 #include "game/core/round/delays.h"
 #include "game/core/rules/selection.h"
 #include "game/core/rules/visible_grid.h"

@@ -4,8 +4,8 @@
 
 #include "engine/core/random.h"
 #include "engine/time/timers.h"
+#include "game/core/machine/reel_icons.h"
 #include "game/core/operations.h"
-#include "game/core/reel_icons.h"
 #include "game/core/round/round.h"
 #include "game/core/rules/outcome.h"
 #include "game/core/types.h"

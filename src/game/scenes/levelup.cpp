@@ -6,7 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
-#include "game/core/push_button.h"
+#include "game/core/machine/push_button.h"
 #include "game/scenes/fiveinrow.h"
 #include "game/utilities/adClass.h"
 #include "game/utilities/developer_log.h"

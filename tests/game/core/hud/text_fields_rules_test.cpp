@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/core/text_fields.h"
+#include "game/core/machine/text_fields.h"
 
 namespace game::core::text_fields {
 namespace {

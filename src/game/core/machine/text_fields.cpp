@@ -1,4 +1,4 @@
-#include "game/core/text_fields.h"
+#include "game/core/machine/text_fields.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -14,8 +14,8 @@
 #include "engine/render/render_context.h"
 #include "engine/text/fonts.h"
 #include "game/app/globals.h"
-#include "game/core/hud.h"
 #include "game/core/json_read.h"
+#include "game/core/machine/hud.h"
 #include "game/utilities/number_format.h"
 
 namespace game::core::text_fields {

@@ -1,4 +1,4 @@
-#include "game/core/push_button.h"
+#include "game/core/machine/push_button.h"
 
 #include "engine/input/input.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/reels.h"
+#include "game/core/machine/reels.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/core/payline_display.h"
+#include "game/core/machine/payline_display.h"
 
 #include <algorithm>
 

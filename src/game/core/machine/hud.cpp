@@ -1,10 +1,10 @@
-#include "game/core/hud.h"
+#include "game/core/machine/hud.h"
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
-#include "game/core/push_button.h"
+#include "game/core/machine/push_button.h"
 #include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
 #include "game/utilities/toast.h"

@@ -1,4 +1,4 @@
-#include "game/core/reel_icons.h"
+#include "game/core/machine/reel_icons.h"
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"

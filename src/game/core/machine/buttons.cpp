@@ -1,6 +1,6 @@
 // The HUD's buttons: creation over the button sheet, the tap table, the spin button's start and
 // instant stop, and the two sound buttons.
-#include "game/core/buttons.h"
+#include "game/core/machine/buttons.h"
 
 #include <utility>
 
@@ -11,9 +11,9 @@
 #include "game/app/globals.h"
 #include "game/core/bet.h"
 #include "game/core/events.h"
-#include "game/core/hud.h"
 #include "game/core/json_read.h"
-#include "game/core/push_button.h"
+#include "game/core/machine/hud.h"
+#include "game/core/machine/push_button.h"
 #include "game/core/spin.h"
 #include "game/utilities/save_policy.h"
 #include "game/utilities/scores.h"

@@ -6,8 +6,8 @@
 #include "engine/display/display.h"
 #include "game/app/globals.h"
 #include "game/core/diamonds.h"
-#include "game/core/hud.h"
-#include "game/core/text_fields.h"
+#include "game/core/machine/hud.h"
+#include "game/core/machine/text_fields.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/usernames.h"
 

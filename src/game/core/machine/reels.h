@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/connection.h"
+#include "game/core/machine/reel_icons.h"
 #include "game/core/operations.h"
-#include "game/core/reel_icons.h"
 
 namespace engine {
 class Container;

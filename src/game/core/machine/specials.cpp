@@ -1,4 +1,4 @@
-#include "game/core/specials.h"
+#include "game/core/machine/specials.h"
 
 #include <cmath>
 
