@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/input/input.h"
 #include "engine/widgets/tab_bar.h"
 #include "game/core/rules/selection.h"
@@ -119,6 +122,24 @@ TEST_F(DebuggerTest, MissingFileLeavesCloseAndTheBackKey) {
     app().app().input().key(back);
     app().advance(600);
     EXPECT_FALSE(app().app().scenes().overlayShown());
+}
+
+// Each tab of the panel over the machine, for the README (only when ORVANTI_SCREENSHOT_DIR is
+// set).
+TEST_F(DebuggerTest, Screenshots) {
+    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+    const std::filesystem::path out(dir);
+    DebuggerScene* panel = open();
+    ASSERT_TRUE(panel);
+    app().advance(600);
+    const char* names[] = {"debugger-storetable", "debugger-specials", "debugger-info",
+                           "debugger-ads"};
+    for (int tab = 0; tab < 4; ++tab) {
+        panel->tabs()->tapTab(tab);
+        app().advance(300);
+        EXPECT_TRUE(app().screenshot(out / (std::string(names[tab]) + ".png")));
+    }
 }
 
 TEST_F(DebuggerTest, BuildsNothingOutsideDebugMode) {
