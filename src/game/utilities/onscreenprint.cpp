@@ -1,5 +1,6 @@
 #include "game/utilities/onscreenprint.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 
@@ -214,7 +215,9 @@ void OnScreenLog::flushPending() {
 void OnScreenLog::appendLine(const std::string& line) {
     if (!list_) return;
     engine::TextOptions options;
+    // The developer log separates its values with tabs, which the fonts draw as empty boxes.
     options.text = line.empty() ? " " : line;
+    std::replace(options.text.begin(), options.text.end(), '\t', ' ');
     options.fontSize = kFontSize;
     options.wrapWidth = list_->width - 10;
     auto text = app_.display().newText(&list_->content(), options);

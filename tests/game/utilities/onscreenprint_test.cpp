@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/display/display.h"
@@ -125,6 +127,19 @@ TEST_F(OnScreenLogTest, AutoScrollToggles) {
     EXPECT_FLOAT_EQ(log.list()->scrollY(), 0);
     app.tapAt(360, 25);
     EXPECT_TRUE(log.autoScroll());
+}
+
+// The log's view with a few lines, for the README (only when ORVANTI_SCREENSHOT_DIR is set).
+TEST_F(OnScreenLogTest, Screenshot) {
+    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+    utility::print("spin", 42, "bet", 25);
+    utility::print("payout: step", "paylines", "win", 150);
+    utility::print("networkCalls: currentrank", "200", "{\"rank\":1234}");
+    utility::print("gift: notification scheduled in", 10800, "s");
+    log.showOnScreen();
+    app.advance(800);
+    EXPECT_TRUE(app.screenshot(std::filesystem::path(dir) / "onscreenprint.png"));
 }
 
 }  // namespace
