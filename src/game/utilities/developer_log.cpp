@@ -100,6 +100,62 @@ std::string logPrefix(const std::source_location& where) {
         {std::filesystem::path(file).stem().string(), "(", std::to_string(where.line()), "): "});
 }
 
+namespace {
+
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isAsciiAlnum(char c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+bool isLocalPartChar(char c) {
+    return isAsciiAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+}
+bool isDomainChar(char c) {
+    return isAsciiAlnum(c) || c == '.' || c == '-';
+}
+
+// Where an e-mail domain that starts at `from` ends: the longest run of domain characters that
+// closes with a dot and two or more letters; npos when there is none.
+std::size_t emailDomainEnd(std::string_view text, std::size_t from) {
+    std::size_t runEnd = from;
+    while (runEnd < text.size() && isDomainChar(text[runEnd])) ++runEnd;
+    for (std::size_t end = runEnd; end > from; --end) {
+        std::size_t letters = 0;
+        while (letters < end - from && isAsciiLetter(text[end - 1 - letters])) ++letters;
+        const std::size_t dot = end - letters - 1;
+        if (letters >= 2 && letters < end - from && dot > from && text[dot] == '.') return end;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> findEmail(std::string_view text,
+                                                             std::size_t from) {
+    for (std::size_t at = text.find('@', from); at != std::string_view::npos;
+         at = text.find('@', at + 1)) {
+        std::size_t start = at;
+        while (start > from && isLocalPartChar(text[start - 1])) --start;
+        if (start == at) continue;
+        const std::size_t end = emailDomainEnd(text, at + 1);
+        if (end != std::string_view::npos) return std::pair{start, end};
+    }
+    return std::nullopt;
+}
+
+std::string maskEmails(std::string_view text) {
+    std::string masked;
+    std::size_t copied = 0;
+    while (auto email = findEmail(text, copied)) {
+        masked.append(text.substr(copied, email->first - copied));
+        masked += "***@***";
+        copied = email->second;
+    }
+    masked.append(text.substr(copied));
+    return masked;
+}
+
 std::string maskSecrets(std::string text) {
     for (const std::string& secret : globals().settings.secretValues()) {
         for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "game/utilities/number_format.h"
 
@@ -135,5 +136,12 @@ void print_r(const nlohmann::ordered_json& table,
 
 // Masks every secret setting value in a text.
 std::string maskSecrets(std::string text);
+
+// The first e-mail address (local part, "@", a domain that ends in a dot and two or more
+// letters) at or after `from`, as [start, end).
+std::optional<std::pair<std::size_t, std::size_t>> findEmail(std::string_view text,
+                                                             std::size_t from);
+// Every e-mail address in a text replaced by "***@***".
+std::string maskEmails(std::string_view text);
 
 }  // namespace game::utility

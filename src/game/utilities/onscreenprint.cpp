@@ -1,7 +1,6 @@
 #include "game/utilities/onscreenprint.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 
 #include "engine/app/app.h"
@@ -42,28 +41,7 @@ class OnScreenLogModule : public StartupModule {
     std::unique_ptr<OnScreenLog> log_;
 };
 
-bool localChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '%' ||
-           c == '+' || c == '-';
-}
-bool domainChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
-}
-
 }  // namespace
-
-std::string maskEmails(std::string text) {
-    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
-        size_t begin = at, end = at + 1;
-        while (begin > 0 && localChar(text[begin - 1])) --begin;
-        while (end < text.size() && domainChar(text[end])) ++end;
-        const std::string_view domain(text.data() + at + 1, end - at - 1);
-        if (begin == at || domain.find('.') == std::string_view::npos) continue;
-        text.replace(begin, end - begin, "***@***");
-        at = begin + 6;
-    }
-    return text;
-}
 
 std::string onScreenLine(std::string_view text) {
     const std::time_t now = std::time(nullptr);
@@ -95,7 +73,7 @@ OnScreenLog::~OnScreenLog() {
 
 size_t OnScreenLog::newStatement(std::string_view text) {
     if (!text.empty()) {
-        pending_.push_back(onScreenLine(maskEmails(std::string(text))));
+        pending_.push_back(onScreenLine(utility::maskEmails(text)));
         keepBounded(pending_);
     }
     return pending_.size();

@@ -81,9 +81,6 @@ class OnScreenLog {
 // The line as stored: "hh:mm:ss : text", the local time of day in 12-hour form.
 std::string onScreenLine(std::string_view text);
 
-// Replaces every e-mail address in text by "***@***" (players' addresses stay off the screen).
-std::string maskEmails(std::string text);
-
 // The loaded on-screen log, or null while none is loaded.
 OnScreenLog* onScreenLog();
 

@@ -43,7 +43,7 @@ TEST_F(OnScreenLogTest, StoresLogLinesMaskedWithTheTimeInFront) {
     EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
     EXPECT_EQ(text.find("ann.lee"), std::string::npos) << text;
     EXPECT_NE(text.find("login\ttoken *** for ***@***"), std::string::npos) << text;
-    EXPECT_EQ(maskEmails("a @ b, x@localhost"), "a @ b, x@localhost");
+    EXPECT_EQ(utility::maskEmails("a @ b, x@localhost"), "a @ b, x@localhost");
     EXPECT_EQ(log.newStatement(""), 1u);  // empty texts are ignored
 }
 
