@@ -155,6 +155,20 @@ std::string font(size_t oneBased) {
     return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
 }
 
+std::shared_ptr<engine::Text> heading(engine::Display& display, engine::Group* parent,
+                                      const std::string& text, float x, float y, float fontSize) {
+    auto title = display.newText(parent, {.text = text,
+                                          .font = font(2),
+                                          .fontSize = fontSize,
+                                          .align = engine::TextAlign::center,
+                                          .x = x,
+                                          .y = y});
+    title->setFillColor(engine::Color::hex(0xFFD86A));
+    title->embossed = true;
+    title->setEmbossColor(engine::Color::hex(0xFFF3B0), engine::Color::hex(0x4A2500));
+    return title;
+}
+
 }  // namespace parts
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,8 @@ class DisplayObject;
 class Group;
 class Image;
 class Rectangle;
+class Display;
+class Text;
 }  // namespace engine
 
 // The main menu (scene "scenes/menu"): a side panel that slides in from the right over the
@@ -99,6 +101,9 @@ std::shared_ptr<engine::DisplayObject> closeButton(engine::App& app, engine::Gro
                                                    float y, std::function<void()> onTap);
 // A font of the `fonts` global by its 1-based number ("" when there is none).
 std::string font(size_t oneBased);
+// A screen's title: embossed gold lettering in font 2, centred at (x, y).
+std::shared_ptr<engine::Text> heading(engine::Display& display, engine::Group* parent,
+                                      const std::string& text, float x, float y, float fontSize);
 }  // namespace parts
 
 // The menu's panel: where it stands and how a drag moves it.

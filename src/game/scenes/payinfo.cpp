@@ -100,20 +100,6 @@ constexpr float kSmallest = 0.72f;
 const engine::Color kYellow = engine::Color::hex(0xFFE25A);
 const engine::Color kLavender = engine::Color::hex(0xC9B8FF);
 
-std::shared_ptr<engine::Text> title(engine::Display& d, engine::Group* parent,
-                                    const std::string& text) {
-    auto t = d.newText(parent, {.text = text,
-                                .font = parts::font(2),
-                                .fontSize = 72,
-                                .align = engine::TextAlign::center,
-                                .x = 360,
-                                .y = 78});
-    t->setFillColor(engine::Color::hex(0xFFD86A));
-    t->embossed = true;
-    t->setEmbossColor(engine::Color::hex(0xFFF3B0), engine::Color::hex(0x4A2500));
-    return t;
-}
-
 }  // namespace
 
 void PayInfoScene::create(const engine::SceneParams&) {
@@ -139,7 +125,7 @@ void PayInfoScene::create(const engine::SceneParams&) {
 void PayInfoScene::build(const payinfo::PayData& data) {
     engine::Display& d = app().display();
     built_ = true;
-    title(d, &view(), "PAY TABLE");
+    parts::heading(d, &view(), "PAY TABLE", 360, 78, 72);
     const core::ReelData& reels = *data.reels;
     const core::WinningCombos& combos = *data.combos;
     const double bet = link_.store().betAmount.toDouble();

@@ -65,15 +65,7 @@ void PaylinesScene::create(const engine::SceneParams&) {
 
     const payinfo::PayData data = payinfo::loadPayData(
         app(), link_.levelPath, link_.machineData ? link_.machineData() : nullptr);
-    auto heading = d.newText(&view(), {.text = "PAYLINES",
-                                       .font = parts::font(2),
-                                       .fontSize = 72,
-                                       .align = engine::TextAlign::center,
-                                       .x = 360,
-                                       .y = 78});
-    heading->setFillColor(engine::Color::hex(0xFFD86A));
-    heading->embossed = true;
-    heading->setEmbossColor(engine::Color::hex(0xFFF3B0), engine::Color::hex(0x4A2500));
+    parts::heading(d, &view(), "PAYLINES", 360, 78, 72);
 
     if (data.combos && data.reels) {
         const int columns = static_cast<int>(data.reels->reelData.size());

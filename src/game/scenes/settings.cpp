@@ -87,15 +87,7 @@ void SettingsScene::create(const engine::SceneParams&) {
         settings::readRows(link_.machineData ? link_.machineData() : nullptr);
     auto sheet = d.loadSpriteSheet("images/settings/toggles.json", "images/settings/toggles.png");
     records::PlayerRecord& store = link_.store();
-    auto heading = d.newText(&view(), {.text = "SETTINGS",
-                                       .font = parts::font(2),
-                                       .fontSize = 64,
-                                       .align = engine::TextAlign::center,
-                                       .x = w / 2,
-                                       .y = 205});
-    heading->setFillColor(engine::Color::hex(0xFFD86A));
-    heading->embossed = true;
-    heading->setEmbossColor(engine::Color::hex(0xFFF3B0), engine::Color::hex(0x4A2500));
+    parts::heading(d, &view(), "SETTINGS", w / 2, 205, 64);
     float top = 185;  // below the heading, inside the panel's gold frame
     int index = 0;
     for (const settings::Row& row : rows) {
