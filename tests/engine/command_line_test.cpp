@@ -62,6 +62,25 @@ TEST(CommandLine, OddsCountIsOptionalAndResourcesHaveADefault) {
     EXPECT_FALSE(r.options->resourcesDir.empty());
 }
 
+TEST(CommandLine, ForceGridTakesOneListOrSeparateNumbers) {
+    const auto joined =
+        parseCommandLine(std::vector<std::string>{"--force-grid=1,2, 3", "--headless"});
+    ASSERT_TRUE(joined.options) << joined.error;
+    EXPECT_EQ(joined.options->forceGrid, "1,2, 3");
+    EXPECT_TRUE(joined.options->headless);
+    const auto apart =
+        parseCommandLine(std::vector<std::string>{"--force-grid", "4", "5", "6", "--seed", "9"});
+    ASSERT_TRUE(apart.options) << apart.error;
+    EXPECT_EQ(apart.options->forceGrid, "4 5 6");
+    EXPECT_EQ(apart.options->seed, 9u);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--force-grid"}, {"--force-grid", ","}, {"--force-grid", "1,x,3"}}) {
+        const auto r = parseCommandLine(args);
+        EXPECT_FALSE(r.options) << args.back();
+        EXPECT_NE(r.error.find("--force-grid"), std::string::npos) << r.error;
+    }
+}
+
 TEST(CommandLine, BadInputIsRefused) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--bogus"},

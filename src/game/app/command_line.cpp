@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "game/core/forced_grid.h"
+
 namespace game {
 
 namespace {
@@ -51,6 +53,13 @@ std::string usage(const std::string& program) {
            "  --settings FILE       read build settings from FILE (JSON)\n"
            "  --set NAME=VALUE      override one build setting (repeatable)\n"
            "  --ledger FILE         write every credit move to FILE (CSV)\n"
+           "  --force-grid ICONS    debug mode only (--simulator or the debug user name): the\n"
+           "                        next paid spin lands these icon numbers and plays them by\n"
+           "                        the rules (wilds, spreads, bonus, scatters, minigames).\n"
+           "                        One per cell as the reels show them at rest, row by row\n"
+           "                        from the top left: the top row's 5, the middle row's 5,\n"
+           "                        the bottom row's 5; separated by commas or blanks, e.g.\n"
+           "                        --force-grid 5,5,5,5,5,1,2,3,4,1,2,3,4,1,2\n"
            "  --help                show this text\n";
 }
 
@@ -127,6 +136,15 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--notification") {
             if (!value(v) || v.empty()) return fail("--notification needs an item");
             cl.notification = v;
+        } else if (arg == "--force-grid") {
+            if (!value(v)) return fail("--force-grid needs icon numbers");
+            // The icons may also follow as separate arguments: take every number that does.
+            while (i + 1 < args.size() && parseNumber<unsigned>(args[i + 1])) v += ' ' + args[++i];
+            std::string error;
+            const auto icons = core::ForcedGrid::parse(v, error);
+            if (!icons) return fail("--force-grid: " + error);
+            if (icons->empty()) return fail("--force-grid needs icon numbers");
+            cl.forceGrid = v;
         } else if (arg == "--seed") {
             auto n = value(v) ? parseNumber<uint64_t>(v) : std::nullopt;
             if (!n) return fail("--seed needs a whole number");

@@ -29,7 +29,10 @@ struct CommandLine {
     std::filesystem::path settingsFile;   // --settings FILE
     std::vector<std::string> settings;    // --set NAME=VALUE (repeatable)
     std::filesystem::path ledger;         // --ledger FILE
-    bool help = false;                    // --help / -h
+    // --force-grid ICONS: the icon numbers the next paid spin lands, by grid position (row by
+    // row from the top left), separated by commas or blanks or given as separate arguments.
+    std::optional<std::string> forceGrid;
+    bool help = false;  // --help / -h
 
     // --notification ITEM: launched as if by a tapped notification carrying ITEM.
     std::optional<std::string> notification;

@@ -11,6 +11,7 @@
 #include "game/app/documents_lock.h"
 #include "game/app/globals.h"
 #include "game/app/startup.h"
+#include "game/core/forced_grid.h"
 #include "game/core/wallet/ledger.h"
 #include "game/utilities/developer_log.h"
 
@@ -71,6 +72,7 @@ AppOptions appOptions(const CommandLine& commandLine) {
     options.maxFrames = commandLine.frames.value_or(-1);
     options.screenshot = commandLine.screenshot;
     options.ledgerFile = commandLine.ledger;
+    options.forceGrid = commandLine.forceGrid;
     return options;
 }
 
@@ -145,6 +147,14 @@ int runApp(const AppOptions& options) {
                 {"custom", {{"item", *options.launchNotification}}}};
         start.seed = options.seed;
         runMain(app, start);
+        if (options.forceGrid) {
+            if (const std::string error = core::forceNextGrid(*options.forceGrid); !error.empty()) {
+                std::fprintf(stderr, "orvanti: --force-grid: %s\n", error.c_str());
+                shutdownGame();
+                engine::setLogSink({});
+                return 2;
+            }
+        }
         std::shared_ptr<void> session;
         if (options.afterStartup) session = options.afterStartup(app);
         engine::Connection frameStats;

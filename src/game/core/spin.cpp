@@ -335,6 +335,7 @@ void SpinCycle::schedulePaidStops() {
 ResultGrid SpinCycle::getReelColumns() {
     SceneState& state = *context_.state;
     state.tables.reelCombos.clear();
+    if (auto forced = state.tables.forcedGrid.take(freeSpins() > 0)) return *forced;
     if (!landing_.empty()) {
         ResultGrid grid = landing_.front();
         if (landing_.size() > 1) landing_.erase(landing_.begin());

@@ -7,6 +7,7 @@
 
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
+#include "game/core/forced_grid.h"
 #include "game/core/types.h"
 
 namespace engine {
@@ -86,6 +87,7 @@ struct Tables {
     SpecialIconMarks isSpecialIcon;
     Point winTextFieldLocation;
     std::vector<engine::TimerHandle> reelStopTimer;
+    ForcedGrid forcedGrid;  // a developer's grid for the next paid spin
 };
 
 // The display layers. The scene creates them when it loads and stacks them in its order; the
