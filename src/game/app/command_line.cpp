@@ -45,6 +45,14 @@ std::string usage(const std::string& program) {
            "  --frames N            quit after N frames\n"
            "  --autoplay N          play N spins by itself, then quit\n"
            "  --screenshot FILE     write the last frame as a 720 x 1280 PNG\n"
+           "  --screenshot-at WHEN  with --screenshot: end the run at that moment of app time\n"
+           "                        (headless: virtual time, so the same moment every run).\n"
+           "                        WHEN is MS after the start, or ANCHOR+MS: spin+MS,\n"
+           "                        spinN+MS (the N-th spin start, free spins included),\n"
+           "                        stopN+MS (the N-th stop of the reels), overN+MS (the\n"
+           "                        N-th end of a round), or OVERLAY+MS after an overlay\n"
+           "                        first shows (coinexplode2, fiveinrow, freespins,\n"
+           "                        select_card, vertical_wheel, pharaoh_chest, cut_rope ...)\n"
            "  --odds [N]            run the odds simulation (N spins) and print its report\n"
            "  --json                with --odds: print the report as one JSON object\n"
            "  --device-id ID        use ID as the device identifier\n"
@@ -120,6 +128,11 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
             cl.screenshot = v;
+        } else if (arg == "--screenshot-at") {
+            if (!value(v)) return fail("--screenshot-at needs a moment");
+            std::string error;
+            cl.screenshotAt = CaptureMoment::parse(v, error);
+            if (!cl.screenshotAt) return fail("--screenshot-at " + error);
         } else if (arg == "--settings") {
             if (!value(v) || v.empty()) return fail("--settings needs a file name");
             cl.settingsFile = v;
@@ -181,6 +194,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             return fail("unknown option: " + args[i]);
         }
     }
+    if (cl.screenshotAt && cl.screenshot.empty())
+        return fail("--screenshot-at needs --screenshot FILE");
     return {cl, {}};
 }
 

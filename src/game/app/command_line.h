@@ -6,29 +6,32 @@
 #include <string>
 #include <vector>
 
+#include "game/app/capture_moment.h"
+
 namespace game {
 
 // Everything the command line of `orvanti` can say.
 struct CommandLine {
-    bool headless = false;                // --headless
-    bool renderEveryFrame = false;        // --render-every-frame
-    bool frameStats = false;              // --frame-stats
-    std::filesystem::path documentsDir;   // --documents DIR (empty: the XDG default)
-    std::filesystem::path resourcesDir;   // --resources DIR (always filled in by parsing)
-    std::optional<uint64_t> seed;         // --seed N
-    bool simulator = false;               // --simulator
-    bool offline = false;                 // --offline
-    std::optional<int64_t> frames;        // --frames N
-    std::optional<int64_t> autoplay;      // --autoplay N
-    std::filesystem::path screenshot;     // --screenshot FILE
-    bool odds = false;                    // --odds [N]
-    std::optional<int64_t> oddsSpins;     //   its N, when given
-    bool json = false;                    // --json: the odds report as one JSON object
-    std::optional<std::string> deviceId;  // --device-id ID
-    std::optional<int> threads;           // --threads T
-    std::filesystem::path settingsFile;   // --settings FILE
-    std::vector<std::string> settings;    // --set NAME=VALUE (repeatable)
-    std::filesystem::path ledger;         // --ledger FILE
+    bool headless = false;                      // --headless
+    bool renderEveryFrame = false;              // --render-every-frame
+    bool frameStats = false;                    // --frame-stats
+    std::filesystem::path documentsDir;         // --documents DIR (empty: the XDG default)
+    std::filesystem::path resourcesDir;         // --resources DIR (always filled in by parsing)
+    std::optional<uint64_t> seed;               // --seed N
+    bool simulator = false;                     // --simulator
+    bool offline = false;                       // --offline
+    std::optional<int64_t> frames;              // --frames N
+    std::optional<int64_t> autoplay;            // --autoplay N
+    std::filesystem::path screenshot;           // --screenshot FILE
+    std::optional<CaptureMoment> screenshotAt;  // --screenshot-at WHEN
+    bool odds = false;                          // --odds [N]
+    std::optional<int64_t> oddsSpins;           //   its N, when given
+    bool json = false;                          // --json: the odds report as one JSON object
+    std::optional<std::string> deviceId;        // --device-id ID
+    std::optional<int> threads;                 // --threads T
+    std::filesystem::path settingsFile;         // --settings FILE
+    std::vector<std::string> settings;          // --set NAME=VALUE (repeatable)
+    std::filesystem::path ledger;               // --ledger FILE
     // --force-grid ICONS: the icon numbers the next paid spin lands, by grid position (row by
     // row from the top left), separated by commas or blanks or given as separate arguments.
     std::optional<std::string> forceGrid;

@@ -71,6 +71,7 @@ AppOptions appOptions(const CommandLine& commandLine) {
     options.settings = commandLine.settings;
     options.maxFrames = commandLine.frames.value_or(-1);
     options.screenshot = commandLine.screenshot;
+    options.screenshotAt = commandLine.screenshotAt;
     options.ledgerFile = commandLine.ledger;
     options.forceGrid = commandLine.forceGrid;
     return options;
@@ -155,6 +156,8 @@ int runApp(const AppOptions& options) {
                 return 2;
             }
         }
+        std::shared_ptr<void> moment;
+        if (options.screenshotAt) moment = quitAtMoment(app, *options.screenshotAt);
         std::shared_ptr<void> session;
         if (options.afterStartup) session = options.afterStartup(app);
         engine::Connection frameStats;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/app/capture_moment.h"
+
 namespace engine {
 class App;
 class WallClock;
@@ -32,10 +34,11 @@ struct AppOptions {
     bool offline = false;                // the device reports no internet
     std::optional<std::string> deviceId;
     std::optional<std::string> launchNotification;  // launched by a tapped notification
-    std::filesystem::path settingsFile;  // empty: settings.json in the documents directory
-    std::vector<std::string> settings;   // NAME=VALUE overrides
-    int64_t maxFrames = -1;              // < 0: until the window closes
-    std::filesystem::path screenshot;    // the last frame as PNG, when given
+    std::filesystem::path settingsFile;         // empty: settings.json in the documents directory
+    std::vector<std::string> settings;          // NAME=VALUE overrides
+    int64_t maxFrames = -1;                     // < 0: until the window closes
+    std::filesystem::path screenshot;           // the last frame as PNG, when given
+    std::optional<CaptureMoment> screenshotAt;  // the run ends then (the screenshot's moment)
     std::shared_ptr<engine::WallClock> wallClock;  // null: the system's
     std::filesystem::path ledgerFile;              // every credit move as CSV, when given
     std::optional<std::string> forceGrid;  // icons the next paid spin lands (debug mode only)
