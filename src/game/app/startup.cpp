@@ -1,5 +1,6 @@
 #include "game/app/startup.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/app/app.h"
@@ -13,6 +14,7 @@
 #include "game/app/init.h"
 #include "game/app/scene_keys.h"
 #include "game/core/bet.h"
+#include "game/core/round/round_record.h"
 #include "game/utilities/clock_time.h"
 #include "game/utilities/countly.h"
 #include "game/utilities/developer_log.h"
@@ -77,6 +79,14 @@ void readRecords(engine::App& app) {
     auto device = loadsave::loadRecord(records::kDeviceFile, now);
     g.deviceTable =
         records::readDevice(device.table.value_or(records::Json::object()), now, g.deviceId);
+
+    // A round the last run did not finish: its bet back, or what it had won (the free spins it
+    // had left are dropped below, as at every start, but not their pot).
+    const auto settled = core::round_record::settle(g.deviceTable, g.storeTable, g.wallet);
+    using Settled = core::round_record::Settlement::Kind;
+    if (settled.kind == Settled::refunded || settled.kind == Settled::credited)
+        std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());
+    if (settled.kind != Settled::none) utility::print(settled.text());
 
     // Step 7: another device id than the stored one is an account switch. Saved at the end
     // of init.

@@ -16,6 +16,26 @@ namespace {
 // gigabytes of cells.
 constexpr int kMaxGridSide = 50;
 
+// Sane ranges for the machine's numbers. A value outside is taken as the nearest bound with a
+// log line: a typo must neither stall the reels nor give play that never ends, and every real
+// design lies well inside.
+constexpr double kMaxSpinLengthMs = 20000;
+constexpr double kMaxReelStopGapMs = 5000;
+constexpr double kMaxBounceTimeMs = 2000;
+constexpr int kMaxIconWeight = 1'000'000;  // 50 icons stay far below the draw's int range
+
+// value taken into [low, high] (a NaN as low); says so when it changed.
+double clampLogged(double value, double low, double high, const std::string& what,
+                   std::vector<std::string>& log) {
+    const double taken = std::isnan(value) ? low : std::clamp(value, low, high);
+    if (taken != value) {
+        Json shown = taken;
+        log.push_back(what + " is outside " + Json(low).dump() + " to " + Json(high).dump() +
+                      "; taken as " + shown.dump());
+    }
+    return taken;
+}
+
 std::string numbered(const std::string& what, std::size_t index) {
     return what + " " + std::to_string(index + 1);
 }
@@ -35,14 +55,29 @@ std::vector<std::string> readTexts(const Json& value) {
     return out;
 }
 
-ReelTimings readReelTimings(const Json& reels) {
+ReelTimings readReelTimings(const Json& reels, std::vector<std::string>& log) {
     ReelTimings t;
-    t.spinLength = jr::number(reels, "spinLength", 0);
-    t.lengthBetweenReelsStop = jr::number(reels, "lengthBetweenReelsStop", 0);
+    const std::string file = "machinedata.json: ";
+    t.spinLength = clampLogged(jr::number(reels, "spinLength", 0), 0, kMaxSpinLengthMs,
+                               file + "spinLength", log);
+    t.lengthBetweenReelsStop = clampLogged(jr::number(reels, "lengthBetweenReelsStop", 0), 0,
+                                           kMaxReelStopGapMs, file + "lengthBetweenReelsStop", log);
     t.allowInstantStop = jr::flag(reels, "allowInstantStop");
     t.miniGameAfterXSpins = jr::wholeNumber(reels, "miniGameAfterXSpins", 0);
+    if (t.miniGameAfterXSpins < 0) {
+        log.push_back(file + "miniGameAfterXSpins below 0; taken as 0 (off)");
+        t.miniGameAfterXSpins = 0;
+    }
     t.scatterIconsNeeded = jr::wholeNumber(reels, "scatterIconsNeeded", 0);
-    t.freeSpinsFromScatters = jr::number(reels, "freeSpinsFromScatters", 0);
+    // Whole free spins only, and few enough that a series ends in a sitting.
+    const double award = jr::number(reels, "freeSpinsFromScatters", 0);
+    t.freeSpinsFromScatters =
+        clampLogged(std::isfinite(award) ? std::floor(award) : award, 0, kMaxFreeSpinsFromScatters,
+                    file + "freeSpinsFromScatters", log);
+    if (std::isfinite(award) && award != std::floor(award) &&
+        t.freeSpinsFromScatters == std::floor(award))
+        log.push_back(file + "freeSpinsFromScatters is not whole; taken as " +
+                      Json(t.freeSpinsFromScatters).dump());
     t.throbWinningPayline = jr::flag(reels, "throbWinningPayline");
     t.dimNonWinningReelIcons = jr::flag(reels, "dimNonWinningReelIcons");
     return t;
@@ -74,6 +109,12 @@ Special readSpecial(const Json& json, std::size_t iconIndex, std::vector<std::st
     const Json& multiplier = jr::member(json, "multiplier");
     if (multiplier.is_number()) {
         s.multiplier = multiplier.get<double>();
+        // A negative or endless multiplier would turn a win into a charge or overflow it.
+        if (!std::isfinite(*s.multiplier) || *s.multiplier < 0) {
+            log.push_back("reeldata.json: " + numbered("icon", iconIndex) +
+                          " has a multiplier below 0 or not finite; taken as 0");
+            s.multiplier = 0;
+        }
     } else if (!multiplier.is_null()) {
         log.push_back("reeldata.json: " + numbered("icon", iconIndex) +
                       " has a multiplier that is not a number; it adds nothing");
@@ -90,6 +131,10 @@ ReelIcon readReelIcon(const Json& json, std::size_t index, std::vector<std::stri
         log.push_back("reeldata.json: " + name +
                       " has no usable odds; it is never drawn by weight");
         icon.odds = 0;
+    } else if (icon.odds > kMaxIconWeight) {
+        log.push_back("reeldata.json: " + name + " odds above " + std::to_string(kMaxIconWeight) +
+                      "; taken as " + std::to_string(kMaxIconWeight));
+        icon.odds = kMaxIconWeight;
     }
     const int tall = jr::wholeNumber(json, "rowsTall", 1);
     icon.rowsTall = std::clamp(tall, 1, 4);
@@ -108,12 +153,18 @@ ReelIcon readReelIcon(const Json& json, std::size_t index, std::vector<std::stri
     return icon;
 }
 
-PayEntry readPayEntry(const Json& value) {
+PayEntry readPayEntry(const Json& value, std::size_t row, std::vector<std::string>& log) {
     PayEntry entry;
     entry.isNumber = value.is_number();
     if (entry.isNumber) {
         entry.amount = value.get<double>();
         if (!std::isfinite(entry.amount)) entry.amount = 0;
+        // A negative pay would charge the player for a win.
+        if (entry.amount < 0) {
+            log.push_back("winningcombos.json: winAmounts row " + std::to_string(row + 1) +
+                          " has a pay below 0; taken as 0");
+            entry.amount = 0;
+        }
     }
     entry.shown = value.is_string() ? value.get<std::string>() : value.dump();
     return entry;
@@ -185,16 +236,6 @@ void findSpecialIcons(MachineDefinition& def) {
     }
 }
 
-void checkColumnWeights(const MachineDefinition& def, std::vector<std::string>& log) {
-    for (std::size_t c = 0; c < def.reelData.reelData.size(); ++c) {
-        long long total = 0;
-        for (int i = 1; i <= def.reelData.reelData[c].maxReelNumber; ++i) total += def.icon(i).odds;
-        if (total < 2)
-            log.push_back("reeldata.json: " + numbered("column", c) +
-                          " has a total weight below 2; its draws fall back to icon 1");
-    }
-}
-
 }  // namespace
 
 Special Special::orbWild() {
@@ -213,12 +254,19 @@ std::filesystem::path machineFolder(const std::filesystem::path& resources,
 MachineData parseMachineData(const Json& json, std::vector<std::string>& log) {
     MachineData m;
     m.raw = json;
-    m.reels = readReelTimings(jr::member(json, "reels"));
+    m.reels = readReelTimings(jr::member(json, "reels"), log);
     m.payoutMode = jr::text(json, "payoutMode", "show");
     m.paylineStrokeWidth = jr::number(jr::member(json, "other"), "paylineStrokeWidth", 0);
     const Json& bets = jr::member(json, "betAmounts");
-    for (const Json& v : jr::list(bets, "values"))
-        if (v.is_number()) m.betValues.push_back(v.get<double>());
+    for (const Json& v : jr::list(bets, "values")) {
+        if (!v.is_number()) continue;
+        // A rung of 0 or less would spin for nothing or pay the player to spin.
+        const double bet = v.get<double>();
+        if (std::isfinite(bet) && bet > 0)
+            m.betValues.push_back(bet);
+        else
+            log.push_back("machinedata.json: bet value " + v.dump() + " is not above 0; left out");
+    }
     m.levelsNeededToNextBet = jr::number(bets, "levelsNeededToNextBet", 1);
     if (!(m.levelsNeededToNextBet > 0)) {
         log.push_back("machinedata.json: levelsNeededToNextBet must be above 0; taken as 1");
@@ -260,7 +308,7 @@ WinningCombos parseWinningCombos(const Json& json, std::vector<std::string>& log
     for (const Json& row : jr::list(json, "winAmounts")) {
         std::vector<PayEntry> entries;
         if (row.is_array()) {
-            for (const Json& value : row) entries.push_back(readPayEntry(value));
+            for (const Json& value : row) entries.push_back(readPayEntry(value, index, log));
         } else {
             log.push_back("winningcombos.json: winAmounts row " + std::to_string(index + 1) +
                           " is not a list; that icon never pays");
@@ -280,7 +328,8 @@ std::optional<ReelData> parseReelData(const Json& json, std::vector<std::string>
     r.data.reelWidth = jr::number(data, "reelWidth", 0);
     r.data.totalReelsTall = jr::wholeNumber(data, "totalReelsTall", 0);
     r.data.speed = jr::number(data, "speed", 0);
-    r.data.bounceTime = jr::number(data, "bounceTime", 0);
+    r.data.bounceTime = clampLogged(jr::number(data, "bounceTime", 0), 0, kMaxBounceTimeMs,
+                                    "reeldata.json: bounceTime", log);
     r.data.bounceDistance = jr::number(data, "bounceDistance", 0);
     r.data.debugShowBackroundColor = jr::flag(data, "debugShowBackroundColor");
 
@@ -307,6 +356,21 @@ std::optional<ReelData> parseReelData(const Json& json, std::vector<std::string>
         log.push_back("reeldata.json: needs reel icons, 1 to 50 columns and 1 to 50 rows");
         return std::nullopt;
     }
+    // Reels that do not move never stop; one that moves more than a cell a frame skips cells.
+    const double cell = r.data.reelHeight / r.data.totalReelsTall;
+    const double fastest = std::max(1.0, std::floor(cell / kFreeSpinReelSpeedUp) - 1);
+    r.data.speed = clampLogged(r.data.speed, 1, fastest, "reeldata.json: speed", log);
+    // Every column must leave a whole number to draw: a total weight of at least 2.
+    for (std::size_t c = 0; c < r.reelData.size(); ++c) {
+        long long total = 0;
+        for (int i = 1; i <= r.reelData[c].maxReelNumber; ++i)
+            total += r.reelIcons[static_cast<std::size_t>(i - 1)].odds;
+        if (total < 2) {
+            log.push_back("reeldata.json: " + numbered("column", c) + " has a total weight of " +
+                          std::to_string(total) + "; at least 2 is needed to draw it");
+            return std::nullopt;
+        }
+    }
     return r;
 }
 
@@ -314,7 +378,8 @@ OddsData parseOddsData(const Json& json, int iconCount, int columns,
                        std::vector<std::string>& log) {
     OddsData o;
     o.raw = json;
-    o.forcedResultPercentage = jr::number(json, "forcedResultPercentage", 0);
+    o.forcedResultPercentage = clampLogged(jr::number(json, "forcedResultPercentage", 0), 0, 1,
+                                           "odds.json: forcedResultPercentage", log);
     const Json& combos = jr::member(json, "forcedCombos");
     for (std::size_t k = 0; combos.is_array() && k < combos.size(); ++k) {
         const Json& combo = combos[k];
@@ -352,7 +417,6 @@ void finishDefinition(MachineDefinition& def, std::vector<std::string>& notices,
     d.cellHeight = d.reelRows > 0 ? def.reelData.data.reelHeight / d.reelRows : 0;
     checkPaylines(def, log);
     findSpecialIcons(def);
-    checkColumnWeights(def, log);
 }
 
 std::optional<MachineData> readMachineData(const std::filesystem::path& folder,

@@ -15,6 +15,13 @@ namespace game::core {
 
 using Json = nlohmann::ordered_json;
 
+// The most free spins one scatter win may award; a larger `freeSpinsFromScatters` is taken as
+// this (with a log line).
+inline constexpr double kMaxFreeSpinsFromScatters = 100;
+// Free spins run the reels this much faster; the reel speed is limited so they still move less
+// than a cell a frame.
+inline constexpr double kFreeSpinReelSpeedUp = 1.5;
+
 // The special kind of a reel icon. A flag counts when the key is present and not false.
 // Result icons share these with the machine data and never change them in place: a cell that
 // becomes something else gets a new object.

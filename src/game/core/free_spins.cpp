@@ -9,9 +9,11 @@
 #include "game/app/globals.h"
 #include "game/core/payout.h"
 #include "game/core/round/delays.h"
+#include "game/core/round/round_record.h"
 #include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
+#include "game/utilities/save_policy.h"
 
 namespace game::core::free_spins {
 
@@ -21,6 +23,14 @@ FreeSpins::FreeSpins(const payout::MachineLink& link, PayoutControl& payout)
 void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
     SceneState& state = link_->state;
     state.number.scatterIcons = 0;
+    // A series ends at roundOver (removeFreespinBG); an award before that is a retrigger.
+    if (inSeries_ && ++retriggers_ > kMaxRetriggersPerSeries) {
+        utility::print("freeSpins: the series was retriggered", kMaxRetriggersPerSeries,
+                       "times; no more free spins in it");
+        payout_.runPayout(Json());
+        return;
+    }
+    inSeries_ = true;
     globals().deviceTable.freeSpins += static_cast<int64_t>(totalFreeSpins);
     engine::SceneOptions options;
     options.isModal = true;
@@ -37,6 +47,14 @@ void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
 
 void FreeSpins::runRespins() {
     engine::App& app = link_->app;
+    // The pot has grown by the last spin's win; a game stopped from here still pays it.
+    {
+        const Number& n = link_->state.number;
+        Globals& g = globals();
+        round_record::owes(g.deviceTable, g.storeTable,
+                           Credits::fromDouble(n.freeSpinWinnings + n.totalSpinWinnings));
+        g.saves.saveAt(SaveOccasion::roundProgress);
+    }
     engine::TimerOptions owned;
     owned.withOwner(alive_);
     app.timers().after(
@@ -124,6 +142,8 @@ void FreeSpins::changeToFreespinBG() {
 }
 
 void FreeSpins::removeFreespinBG() {
+    inSeries_ = false;
+    retriggers_ = 0;
     auto group = background_.lock();
     background_.reset();
     if (!group) return;

@@ -16,6 +16,10 @@ struct MachineLink;
 // darkened background with light column panels that marks a running series.
 namespace game::core::free_spins {
 
+// Scatters may win more free spins during a series this many times; after that they win none
+// until the series has ended, so machine data that retriggers on every spin still ends.
+inline constexpr int kMaxRetriggersPerSeries = 10;
+
 class FreeSpins final : public FreeSpinControl {
   public:
     FreeSpins(const payout::MachineLink& link, PayoutControl& payout);
@@ -29,11 +33,15 @@ class FreeSpins final : public FreeSpinControl {
     void removeFreespinBG() override;
 
     bool hasBackground() const { return !background_.expired(); }
+    // Awards of the series under way after its first (0 outside a series).
+    int retriggers() const { return retriggers_; }
 
   private:
     std::shared_ptr<payout::MachineLink> link_;
     PayoutControl& payout_;
     std::weak_ptr<engine::Group> background_;
+    bool inSeries_ = false;
+    int retriggers_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

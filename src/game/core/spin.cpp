@@ -11,6 +11,7 @@
 #include "game/core/features.h"
 #include "game/core/machine/reels.h"
 #include "game/core/round/delays.h"
+#include "game/core/round/round_record.h"
 #include "game/core/rules/selection.h"
 #include "game/core/rules/visible_grid.h"
 #include "game/core/turbo.h"
@@ -145,7 +146,8 @@ SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features
       freeSpins_(freeSpins),
       minigames_(minigames),
       hud_(hud),
-      rules_(*context_.definition) {}
+      rules_(*context_.definition),
+      roundRecording_(round_record::follow(globals().wallet)) {}
 
 SpinCycle::~SpinCycle() {
     drumrollSound_.cancel();
@@ -163,6 +165,14 @@ void SpinCycle::startReelsSpinning() {
     state.boolean.didCoinExplodeRun = false;
 
     setSpinCount(spinCount() + 1);
+    // The periodic minigame counts paid spins only: neither free spins nor the count's own
+    // step at the minigame bring it round again.
+    if (freeSpins() <= 0) {
+        int64_t& paid = globals().storeTable.stats.paidSpins;
+        paid += 1;
+        const int every = context_.definition->machineData.reels.miniGameAfterXSpins;
+        periodicMinigameDue_ = every > 0 && paid % every == 0;
+    }
     hud_.updateTextFields();
 
     state.tables.reelCombos = getReelColumns();
@@ -312,6 +322,11 @@ void SpinCycle::reelsStopped() {
         visibleGrid(state.tables.tmpReelIcons, rows, columns), globals().random(),
         SpinStake{globals().storeTable.betAmount.toDouble(), hud_.isDoubleDiamonds()}, outcome);
     applyOutcome(outcome, state);
+    // The outcome is fixed: from here a stopped game pays what it won instead of the bet back.
+    round_record::owes(
+        globals().deviceTable, globals().storeTable,
+        Credits::fromDouble(state.number.totalSpinWinnings + state.number.freeSpinWinnings));
+    globals().saves.saveAt(SaveOccasion::roundProgress);
     round_->enter(RoundPhase::presenting);
     presentation_.drawBadges(outcome);
 }
@@ -355,10 +370,9 @@ void SpinCycle::roundOver() {
 
     if (state.boolean.isGiftPopupOwed && features_.gifts().checkGiftPopup()) return;
 
-    const int64_t spins = spinCount();
-    const int every = context_.definition->machineData.reels.miniGameAfterXSpins;
-    if (spins > 0 && every > 0 && spins % every == 0) {
-        setSpinCount(spins + 1);
+    if (periodicMinigameDue_) {
+        periodicMinigameDue_ = false;
+        setSpinCount(spinCount() + 1);
         if (minigames_.startMinigame()) return;
     }
 
@@ -384,6 +398,7 @@ void SpinCycle::roundOver() {
     }
 
     freeSpins_.removeFreespinBG();
+    round_record::ended(globals().deviceTable);
     saveRecords();
     if (round_) round_->end();
     round_.reset();

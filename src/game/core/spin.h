@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/connection.h"
 #include "engine/core/random.h"
 #include "engine/time/timers.h"
 #include "game/core/machine/reel_icons.h"
@@ -108,6 +109,10 @@ class SpinCycle final : public SpinControl, public GridEvaluation, public Column
     MachineRules rules_;
     std::unique_ptr<Round> round_;
     engine::TimerHandle drumrollSound_;  // the drumroll that starts 500 ms after a stop
+    // The paid spin under way reached a multiple of `miniGameAfterXSpins`: its roundOver opens
+    // the periodic minigame, once.
+    bool periodicMinigameDue_ = false;
+    engine::Connection roundRecording_;  // the round in play, kept in the device record
 };
 
 }  // namespace game::core

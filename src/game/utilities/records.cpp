@@ -204,6 +204,7 @@ PlayerRecord readPlayer(const Json& stored, int64_t now, engine::Random& random)
 
     const Json& stats = objectAt(s, "stats");
     r.stats.spins = readWhole(stats, "spins", 0);
+    r.stats.paidSpins = readWhole(stats, "paidSpins", 0);
     r.stats.highestRank = readWhole(stats, "highestRank", 0);
     if (const Json* history = find(stats, "rankHistory"); history && history->is_array())
         for (const Json& rank : *history)
@@ -233,6 +234,15 @@ DeviceRecord readDevice(const Json& stored, int64_t now, std::string_view device
     r.minigameOddsIncrease = readWhole(s, "minigameOddsIncrease", 0);
     r.deviceID = readOptionalText(s, "deviceID").value_or(std::string(deviceId));
     if (const Json* configs = find(s, "machineConfigs")) r.machineConfigs = *configs;
+    if (const Json* round = find(s, "roundInPlay"); round && round->is_object()) {
+        RoundInPlay p;
+        p.spin = readWhole(*round, "spin", p.spin);
+        p.bet = readCredits(*round, "bet", p.bet);
+        p.fixed = readFlag(*round, "fixed", p.fixed);
+        p.owed = readCredits(*round, "owed", p.owed);
+        p.credits = readCredits(*round, "credits", p.credits);
+        r.roundInPlay = p;
+    }
     return r;
 }
 
@@ -256,6 +266,10 @@ Json toJson(const PlayerRecord& r) {
 
     Writer stats(objectAt(r.stored, "stats"));
     stats.put("spins", r.stats.spins);
+    // Written once it counts something, so a record of an older version reads and writes back
+    // as it was until its first paid spin.
+    if (r.stats.paidSpins != 0 || find(objectAt(r.stored, "stats"), "paidSpins"))
+        stats.put("paidSpins", r.stats.paidSpins);
     stats.put("highestRank", r.stats.highestRank);
     stats.put("rankHistory", r.stats.rankHistory);
     stats.putOptional("currentRank", r.stats.currentRank, [](int64_t v) { return Json(v); });
@@ -282,6 +296,15 @@ Json toJson(const DeviceRecord& r) {
     w.put("minigameOddsIncrease", r.minigameOddsIncrease);
     w.put("deviceID", r.deviceID);
     w.putOptional("machineConfigs", r.machineConfigs, [](const Json& v) { return v; });
+    w.putOptional("roundInPlay", r.roundInPlay, [&r](const RoundInPlay& p) {
+        Writer round(objectAt(r.stored, "roundInPlay"));
+        round.put("spin", p.spin);
+        round.put("bet", creditsJson(p.bet));
+        round.put("fixed", p.fixed);
+        round.put("owed", creditsJson(p.owed));
+        round.put("credits", creditsJson(p.credits));
+        return std::move(round.out);
+    });
     return std::move(w.out);
 }
 

@@ -69,7 +69,8 @@ struct PlayerRecord {
         int64_t doubleTime = 0;    // epoch seconds: end of the double-diamonds boost
     } diamonds;
     struct Stats {
-        int64_t spins = 0;  // spins started, free spins included
+        int64_t spins = 0;      // spins started, free spins included
+        int64_t paidSpins = 0;  // paid spins started: the periodic minigame's count
         int64_t highestRank = 0;
         std::vector<int64_t> rankHistory;
         std::optional<int64_t> currentRank;
@@ -93,16 +94,31 @@ struct PlayerRecord {
     Json stored = Json::object();
 };
 
+// A round the game has not finished: from a paid spin's bet (or the first spin of a free-spin
+// series without one) until its follow-ups are over. A game stopped in between settles it at
+// the next start.
+struct RoundInPlay {
+    int64_t spin = 0;    // the spin count when it was opened
+    Credits bet;         // the paid spin's bet; zero for a series that had none
+    bool fixed = false;  // the outcome is known: what it owes is paid, the bet is not refunded
+    Credits owed;        // won and not credited yet: the spin's win and the free-spin pot
+    // The player's balance when this was last written. A stored player record with another
+    // balance was written after it, so the round was settled by then.
+    Credits credits;
+    friend bool operator==(const RoundInPlay&, const RoundInPlay&) = default;
+};
+
 // The device record `deviceTable` (devicestore.json).
 struct DeviceRecord {
     // The gift promised by the last scheduled notification; nullopt is stored as false.
     std::optional<std::string> giftType;
-    int64_t doubleCredits = kNoBoost;    // epoch seconds: end of the double-credits boost
-    int64_t bonusTimer = 0;              // epoch seconds: the timed gift is owed from then
-    int64_t freeSpins = 0;               // free spins still to play; dropped at every start
-    int64_t minigameOddsIncrease = 0;    // epoch seconds: end of the minigame-odds boost
-    std::string deviceID;                // the device the records belong to
-    std::optional<Json> machineConfigs;  // the "configs" last fetched from the game server
+    int64_t doubleCredits = kNoBoost;        // epoch seconds: end of the double-credits boost
+    int64_t bonusTimer = 0;                  // epoch seconds: the timed gift is owed from then
+    int64_t freeSpins = 0;                   // free spins still to play; dropped at every start
+    int64_t minigameOddsIncrease = 0;        // epoch seconds: end of the minigame-odds boost
+    std::string deviceID;                    // the device the records belong to
+    std::optional<Json> machineConfigs;      // the "configs" last fetched from the game server
+    std::optional<RoundInPlay> roundInPlay;  // absent when no round is under way
 
     const Json* other(std::string_view key) const;
     void setOther(std::string_view key, Json value);

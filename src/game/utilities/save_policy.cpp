@@ -24,10 +24,11 @@ int recordsOf(SaveOccasion occasion) {
         case SaveOccasion::serverAnswer:
             return player;
         case SaveOccasion::machineConfigs:
+        case SaveOccasion::roundProgress:
             return device;
         case SaveOccasion::splashComplete:
-            return deviceFirst;
         case SaveOccasion::betTaken:
+            return deviceFirst;
         case SaveOccasion::roundOver:
         case SaveOccasion::hudChange:
         case SaveOccasion::megaWinCredited:
@@ -54,8 +55,9 @@ void SavePolicy::saveAt(SaveOccasion occasion) {
         savePlayer();
         return;
     }
+    const bool roundInPlay = globals().deviceTable.roundInPlay.has_value();
     if (which & player) savePlayer();
-    if (which & device) saveDevice();
+    if ((which & device) || ((which & player) && roundInPlay)) saveDevice();
 }
 
 bool SavePolicy::savePlayer() {

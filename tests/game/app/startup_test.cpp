@@ -15,6 +15,7 @@
 #include "engine/testing/test_app.h"
 #include "game/app/globals.h"
 #include "game/app/init.h"
+#include "game/core/wallet/ledger.h"
 #include "game/scenes/splashScene.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
@@ -207,6 +208,47 @@ TEST_F(Startup, AStoredBetOffTheLadderIsSettledAtLoad) {
         loadsave::saveTable({{"betAmount", c.bet}, {"level", c.level}}, "gamestore.json");
         start();
         EXPECT_EQ(globals().storeTable.betAmount, c.expected);
+    }
+}
+
+// A round the last run left open is settled at start, as one ledger line "grant:recovery": the
+// bet back while its outcome was not fixed, what it had won once it was (a free-spin pot
+// included, though its remaining free spins are dropped), nothing when the stored balance shows
+// it was settled already.
+TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
+    struct Case {
+        const char* name;
+        Json round;
+        Credits credits;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"bet taken, reels running",
+         {{"spin", 8}, {"bet", 25}, {"fixed", false}, {"owed", 0}, {"credits", 975}},
+         Credits(1000),
+         {"7,grant:recovery,25,1000"}},
+        {"free-spin pot",
+         {{"spin", 8}, {"bet", 25}, {"fixed", true}, {"owed", 340.5}, {"credits", 975}},
+         Credits::fromUnits(1'315'500),
+         {"7,grant:recovery,340.5,1315.5"}},
+        {"settled before the kill", {{"spin", 8}, {"bet", 25}, {"credits", 900}}, Credits(975), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunch();
+        loadsave::saveTable({{"credits", 975}, {"stats", {{"spins", 7}}}}, "gamestore.json");
+        loadsave::saveTable({{"deviceID", "device-A"}, {"freeSpins", 4}, {"roundInPlay", c.round}},
+                            "devicestore.json");
+        std::vector<std::string> moves;
+        auto ledger = globals().wallet.onMove(
+            [&moves](const CreditMove& move) { moves.push_back(ledgerLine(move)); });
+        start();
+        EXPECT_EQ(globals().storeTable.credits, c.credits);
+        EXPECT_EQ(moves, c.moves);
+        EXPECT_FALSE(globals().deviceTable.roundInPlay);
+        EXPECT_EQ(globals().deviceTable.freeSpins, 0);
+        EXPECT_EQ(storedRecord("gamestore.json")["credits"],
+                  records::toJson(globals().storeTable)["credits"]);
     }
 }
 

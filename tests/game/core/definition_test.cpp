@@ -209,3 +209,124 @@ TEST(ShippedMachine, LoadsCleanlyWithTheReelSheetNumbering) {
 }
 
 }  // namespace
+
+// A number outside its sane range is taken as the nearest bound, with a log line, so no typo
+// stalls the reels, charges for a win or gives a free-spin series that never ends.
+struct RangeCase {
+    const char* file;
+    const char* pointer;
+    Json value;
+    double (*read)(const game::core::MachineDefinition&);
+    double expected;
+};
+
+class OutOfRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(OutOfRange, IsTakenAsTheNearestBoundAndLogged) {
+    const RangeCase& c = GetParam();
+    core_test::MachineFolder folder;
+    folder.writeTiny();
+    Json files[] = {core_test::tinyMachineData(), core_test::tinyReelData(),
+                    core_test::tinyWinningCombos(), core_test::tinyOdds()};
+    const char* names[] = {"machinedata.json", "reeldata.json", "winningcombos.json", "odds.json"};
+    for (int i = 0; i < 4; ++i) {
+        if (std::string(names[i]) != c.file) continue;
+        files[i][Json::json_pointer(c.pointer)] = c.value;
+        folder.write(names[i], files[i]);
+    }
+    const auto load = loadDefinition(folder.path());
+    ASSERT_TRUE(load.ready());
+    EXPECT_DOUBLE_EQ(c.read(load.definition), c.expected);
+    EXPECT_TRUE(std::any_of(load.log.begin(), load.log.end(), [&](const std::string& line) {
+        return line.find(c.file) == 0;
+    })) << ::testing::PrintToString(load.log);
+}
+
+double freeSpinsAward(const game::core::MachineDefinition& d) {
+    return d.machineData.reels.freeSpinsFromScatters;
+}
+double spinLength(const game::core::MachineDefinition& d) {
+    return d.machineData.reels.spinLength;
+}
+double stopGap(const game::core::MachineDefinition& d) {
+    return d.machineData.reels.lengthBetweenReelsStop;
+}
+double periodicMinigame(const game::core::MachineDefinition& d) {
+    return d.machineData.reels.miniGameAfterXSpins;
+}
+double forced(const game::core::MachineDefinition& d) {
+    return d.oddsData.forcedResultPercentage;
+}
+double speed(const game::core::MachineDefinition& d) {
+    return d.reelData.data.speed;
+}
+double bounce(const game::core::MachineDefinition& d) {
+    return d.reelData.data.bounceTime;
+}
+double firstWeight(const game::core::MachineDefinition& d) {
+    return d.icon(1).odds;
+}
+double firstRowFive(const game::core::MachineDefinition& d) {
+    return d.winningCombos.winAmounts[0][4].amount;
+}
+double wildMultiplier(const game::core::MachineDefinition& d) {
+    return d.icon(4).special->multiplier.value_or(-1);
+}
+double lowestBet(const game::core::MachineDefinition& d) {
+    return d.machineData.betValues.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Load, OutOfRange,
+    ::testing::Values(
+        RangeCase{"machinedata.json", "/reels/freeSpinsFromScatters", 1e9, freeSpinsAward, 100},
+        RangeCase{"machinedata.json", "/reels/freeSpinsFromScatters", -3, freeSpinsAward, 0},
+        RangeCase{"machinedata.json", "/reels/freeSpinsFromScatters", 2.5, freeSpinsAward, 2},
+        RangeCase{"machinedata.json", "/reels/spinLength", 1e12, spinLength, 20000},
+        RangeCase{"machinedata.json", "/reels/spinLength", -5, spinLength, 0},
+        RangeCase{"machinedata.json", "/reels/lengthBetweenReelsStop", 1e9, stopGap, 5000},
+        RangeCase{"machinedata.json", "/reels/miniGameAfterXSpins", -1, periodicMinigame, 0},
+        RangeCase{"machinedata.json", "/betAmounts/values/0", -100, lowestBet, 10},
+        RangeCase{"odds.json", "/forcedResultPercentage", 3, forced, 1},
+        RangeCase{"odds.json", "/forcedResultPercentage", -0.5, forced, 0},
+        RangeCase{"reeldata.json", "/data/speed", 0, speed, 1},
+        RangeCase{"reeldata.json", "/data/speed", 1e6, speed, 85},
+        RangeCase{"reeldata.json", "/data/bounceTime", 1e9, bounce, 2000},
+        RangeCase{"reeldata.json", "/reelIcons/0/odds", 1e9, firstWeight, 1e6},
+        RangeCase{"reeldata.json", "/reelIcons/3/special/multiplier", -2, wildMultiplier, 0},
+        RangeCase{"winningcombos.json", "/winAmounts/0/4", -100, firstRowFive, 0}));
+
+// A column whose weights leave no whole number to draw (a total below 2) cannot be played: the
+// reel data is refused with its notice instead of playing icon 1 for ever.
+TEST(Load, AColumnThatCannotBeDrawnRefusesTheReelData) {
+    struct Case {
+        const char* name;
+        void (*change)(Json&);
+    };
+    const Case cases[] = {
+        {"every weight zero",
+         [](Json& reels) {
+             for (Json& icon : reels["reelIcons"]) icon["odds"] = 0;
+         }},
+        {"every weight negative",
+         [](Json& reels) {
+             for (Json& icon : reels["reelIcons"]) icon["odds"] = -4;
+         }},
+        {"one column of total weight 1",
+         [](Json& reels) {
+             reels["reelIcons"][0]["odds"] = 1;
+             reels["reelData"][2]["maxReelNumber"] = 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json reels = core_test::tinyReelData();
+        c.change(reels);
+        const auto load = core_test::loadTiny(reels);
+        EXPECT_EQ(load.stage, LoadStage::noReelData);
+        EXPECT_THAT(load.notices, ElementsAre("reeldata.json MISSING"));
+        EXPECT_TRUE(std::any_of(load.log.begin(), load.log.end(), [](const std::string& line) {
+            return line.find("at least 2 is needed") != std::string::npos;
+        }));
+    }
+}

@@ -324,6 +324,37 @@ TEST_F(Records, AStoredBetOffTheLadderBecomesTheNearestOpenRung) {
             << c.stored;
 }
 
+// The round in play and the paid-spin count are new members: an older record reads and writes
+// back without them, and a stored round comes back member for member, unknown ones kept.
+TEST_F(Records, TheRoundInPlayAndThePaidSpinCountRoundTrip) {
+    const Json round = {{"spin", 7},    {"bet", 25},      {"fixed", true},
+                        {"owed", 12.5}, {"credits", 975}, {"note", "kept"}};
+    records::DeviceRecord device = records::readDevice({{"roundInPlay", round}}, 0, "x");
+    ASSERT_TRUE(device.roundInPlay);
+    EXPECT_EQ(device.roundInPlay->spin, 7);
+    EXPECT_EQ(device.roundInPlay->bet, Credits(25));
+    EXPECT_TRUE(device.roundInPlay->fixed);
+    EXPECT_EQ(device.roundInPlay->owed, Credits::fromUnits(12'500));
+    EXPECT_EQ(device.roundInPlay->credits, Credits(975));
+    EXPECT_EQ(records::toJson(device)["roundInPlay"], round);
+    device.roundInPlay.reset();
+    EXPECT_FALSE(records::toJson(device).contains("roundInPlay"));
+    for (const Json& bad : {Json("yes"), Json(3), Json::array()})
+        EXPECT_FALSE(records::readDevice({{"roundInPlay", bad}}, 0, "x").roundInPlay) << bad;
+    // Members of the wrong type take the defaults.
+    const auto odd = records::readDevice({{"roundInPlay", {{"bet", "x"}, {"fixed", 1}}}}, 0, "x");
+    ASSERT_TRUE(odd.roundInPlay);
+    EXPECT_EQ(*odd.roundInPlay, records::RoundInPlay{});
+
+    records::PlayerRecord older = player({{"stats", {{"spins", 3}}}});
+    EXPECT_EQ(older.stats.paidSpins, 0);
+    EXPECT_EQ(records::toJson(older)["stats"],
+              (Json{{"spins", 3}, {"highestRank", 0}, {"rankHistory", Json::array()}}));
+    older.stats.paidSpins = 2;
+    EXPECT_EQ(records::toJson(older)["stats"]["paidSpins"], 2);
+    EXPECT_EQ(player(records::toJson(older)).stats.paidSpins, 2);
+}
+
 TEST_F(Records, AnInterruptedSaveKeepsTheOldRecordReadable) {
     const Json old = {{"credits", 4321}};
     ASSERT_TRUE(loadsave::saveTable(old, "gamestore.json"));

@@ -254,6 +254,7 @@ TEST_F(SceneTest, ThePeriodicMinigameOpensAndTheSpinStillEnds) {
     const int every = definition().machineData.reels.miniGameAfterXSpins;
     ASSERT_GT(every, 0);
     store().stats.spins = every - 1;
+    store().stats.paidSpins = every - 1;
     ASSERT_TRUE(tapSpin());
     ASSERT_TRUE(runUntil([&] { return state().boolean.isInMinigame; }));
     app().advance(1000);
@@ -288,6 +289,7 @@ TEST_F(SceneTest, AMinigameIconOnThePeriodicSpinOpensTwoMinigames) {
     const int every = definition().machineData.reels.miniGameAfterXSpins;
     ASSERT_GT(every, 0);
     store().stats.spins = every - 1;
+    store().stats.paidSpins = every - 1;
     landGrid({{1, 2, 11, 4, 5}, {2, 3, 4, 5, 1}, {4, 5, 1, 2, 3}});
     ASSERT_TRUE(tapSpin());
     int opened = 0;

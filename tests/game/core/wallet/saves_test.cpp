@@ -12,8 +12,9 @@ using SavesTest = MachineTest;
 // The same three icons on every row: a small win on several paylines, credited in steps.
 const std::vector<std::vector<int>> kSmallWin = {{1, 1, 1, 2, 3}, {1, 1, 1, 2, 3}, {1, 1, 1, 2, 3}};
 
-// A winning spin credits its win in many steps, but each record is written twice: when the bet
-// is taken and when the round is over.
+// A winning spin credits its win in many steps, but the player record is written twice: when
+// the bet is taken and when the round is over. The device record is written once more, when the
+// outcome is fixed, so that a game stopped before the win was credited can still pay it.
 TEST_F(SavesTest, AWinningSpinWritesEachRecordAtItsStartAndItsEndOnly) {
     start();
     app().advance(5000);  // the splash-free start has settled
@@ -27,7 +28,7 @@ TEST_F(SavesTest, AWinningSpinWritesEachRecordAtItsStartAndItsEndOnly) {
     ASSERT_TRUE(runUntilIdle());
     EXPECT_GT(credits(), before - store().betAmount.toDouble());  // it won
     EXPECT_GT(moves, 2);                                          // the bet and several steps
-    EXPECT_EQ(globals().saves.writes() - writesBefore, 4);
+    EXPECT_EQ(globals().saves.writes() - writesBefore, 5);
     EXPECT_FALSE(globals().saves.inRound());
     // What is on disk is what is in memory.
     const auto saved = loadsave::loadTable(records::kStoreFile);
@@ -55,7 +56,7 @@ TEST_F(SavesTest, AFailedSaveIsReportedAndPlayGoesOn) {
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("could not save gamestore.json"), std::string::npos) << errors;
     EXPECT_NE(errors.find("could not save devicestore.json"), std::string::npos) << errors;
-    EXPECT_EQ(globals().saves.failures(), 8);  // two records, twice a spin, two spins
+    EXPECT_EQ(globals().saves.failures(), 10);  // five writes a spin, two spins
     EXPECT_EQ(notices, std::vector<std::string>{SavePolicy::kFailedNotice});
 
     globals().documentsDirectory = good;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/connection.h"
+#include "game/core/wallet/credits.h"
+#include "game/utilities/records.h"
+
+namespace game {
+class Wallet;
+}
+
+// The round in play, kept in the device record (`roundInPlay`) as it goes, so that a game
+// stopped mid-round (killed, out of battery) neither keeps a bet whose spin never ended nor
+// drops what the round had already won. The next start settles it.
+//
+// Whether the settlement is still owed is told by the player's balance: the entry keeps the
+// balance it was written against, and every credit move updates both together. The records are
+// two files; a stored player record with another balance was written after the entry, so the
+// round was settled (or its credits saved) by then, and nothing is paid twice.
+namespace game::core::round_record {
+
+// A paid spin took its bet: a round opens that owes the bet back until its outcome is fixed.
+void betTaken(records::DeviceRecord& device, const records::PlayerRecord& player, Credits bet);
+// The outcome is fixed (the reels are at rest) or the free-spin pot grew: the round owes what it
+// has won and not credited. A spin without a bet (a series given by a gift) opens one here.
+void owes(records::DeviceRecord& device, const records::PlayerRecord& player, Credits owed);
+// Credits moved during the round: a win is owed that much less; any move moves the balance
+// the entry is written against.
+void moved(records::DeviceRecord& device, const records::PlayerRecord& player, Credits win);
+// The round's follow-ups are over: nothing more is owed.
+void ended(records::DeviceRecord& device);
+
+struct Settlement {
+    enum class Kind {
+        none,            // no round was left open
+        refunded,        // the bet of a spin whose outcome was not fixed yet
+        credited,        // what a fixed outcome (and its free-spin pot) had won
+        alreadySettled,  // the player record was written after the entry: nothing owed
+    };
+    Kind kind = Kind::none;
+    Credits amount;
+    std::string text() const;  // for the log
+};
+
+// At start: settles the round the last run left open, as a wallet grant "recovery".
+Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, Wallet& wallet);
+
+// Follows the wallet for the game's records: a bet opens a round, every other move is told to
+// the open one.
+engine::Connection follow(Wallet& wallet);
+
+}  // namespace game::core::round_record

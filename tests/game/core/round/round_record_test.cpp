@@ -1,0 +1,175 @@
+#include "game/core/round/round_record.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/files/files.h"
+#include "game/core/wallet/ledger.h"
+#include "support/machine_scene.h"
+
+// A game stopped mid-round, as a kill leaves it: only what is on disk survives. The next start
+// reads the records and settles the round: the bet back while the outcome was not fixed, what
+// it had won once it was (the free-spin pot included), and nothing twice.
+namespace game::core::testing {
+namespace {
+
+// Three 1s from the left on all three rows: a small win on several paylines, counted.
+const std::vector<std::vector<int>> kSmallWin = {{1, 1, 1, 2, 3}, {1, 1, 1, 2, 3}, {1, 1, 1, 2, 3}};
+const std::vector<std::vector<int>> kNoWin = {{1, 2, 3, 4, 5}, {2, 3, 4, 5, 1}, {4, 5, 1, 2, 3}};
+const std::vector<std::vector<int>> kScatters = {
+    {8, 4, 8, 4, 8}, {2, 5, 2, 5, 2}, {3, 12, 3, 12, 3}};
+
+// What the next start finds and does.
+struct Restart {
+    round_record::Settlement settlement;
+    Credits credits;                  // the balance after it
+    std::vector<std::string> ledger;  // the lines of the moves it made
+    int64_t spins = 0;                // the stored spin count
+    records::DeviceRecord device;
+};
+
+class RoundRecord : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineOptions options;
+        options.machineData = [](Json& data) {
+            data["reels"]["miniGameAfterXSpins"] = 0;
+            data["reels"]["freeSpinsFromScatters"] = 3;
+        };
+        start(options);
+        app().advance(5000);
+    }
+
+    // The next start over the stored records, with a wallet of its own.
+    Restart restart() {
+        Restart out;
+        const auto stored = [](std::string_view file) {
+            return loadsave::loadRecord(file, 0).table.value_or(Json::object());
+        };
+        engine::Random random(1);
+        records::PlayerRecord player = records::readPlayer(stored(records::kStoreFile), 0, random);
+        out.device = records::readDevice(stored(records::kDeviceFile), 0, "test");
+        Wallet wallet([&player]() -> records::PlayerRecord& { return player; },
+                      [] {
+                          return records::ScoreKeys{"0", "0", "1"};
+                      });
+        auto following = wallet.onMove(
+            [&out](const CreditMove& move) { out.ledger.push_back(ledgerLine(move)); });
+        out.settlement = round_record::settle(out.device, player, wallet);
+        out.credits = player.credits;
+        out.spins = player.stats.spins;
+        return out;
+    }
+
+    static std::string ledgerLineFor(const Restart& next, Credits amount, Credits balance) {
+        return std::to_string(next.spins) + ",grant:recovery," + amount.text() + "," +
+               balance.text();
+    }
+};
+
+using Kind = round_record::Settlement::Kind;
+
+TEST_F(RoundRecord, AKillBeforeTheOutcomeIsFixedRefundsTheBet) {
+    landGrid(kSmallWin);
+    const Credits before = store().credits;
+    const Credits bet = store().betAmount;
+    ASSERT_TRUE(tapSpin());
+    app().advance(300);  // the reels run, nothing has stopped
+    ASSERT_TRUE(state().boolean.areReelsSpinning);
+
+    const Restart next = restart();
+    EXPECT_EQ(next.settlement.kind, Kind::refunded);
+    EXPECT_EQ(next.credits, before);
+    EXPECT_EQ(next.ledger, std::vector<std::string>{ledgerLineFor(next, bet, before)});
+    EXPECT_FALSE(next.device.roundInPlay);
+}
+
+// Killed at the moments after the reels stopped, while the win is presented and counted: the
+// whole win is paid once, whatever part of it had been counted in memory.
+TEST_F(RoundRecord, AKillAfterTheOutcomeIsFixedPaysTheWholeWin) {
+    const Credits bet = store().betAmount;
+    struct Moment {
+        const char* name;
+        bool (*reached)(const SceneState&);
+    };
+    const Moment moments[] = {
+        {"reels at rest", [](const SceneState& s) { return s.number.totalSpinWinnings > 0; }},
+        {"counting", [](const SceneState& s) { return s.boolean.isPayoutRunning; }},
+        {"part counted",
+         [](const SceneState& s) { return s.boolean.isPayoutRunning && s.number.amountWon > 0; }},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(runUntilIdle());
+        landGrid(kSmallWin);
+        const Credits before = store().credits;
+        ASSERT_TRUE(tapSpin());
+        ASSERT_TRUE(runUntil([&] { return m.reached(state()); }));
+        const Credits win = Credits::fromDouble(
+            std::max(state().number.totalSpinWinnings, state().number.amountWon));
+        ASSERT_GT(win, Credits());
+
+        const Restart next = restart();
+        EXPECT_EQ(next.settlement.kind, Kind::credited);
+        EXPECT_EQ(next.credits, before - bet + win);
+        EXPECT_EQ(next.ledger.size(), 1u);
+    }
+}
+
+// Killed during a free-spin series: its remaining free spins go, the pot it had won stays.
+TEST_F(RoundRecord, AKillDuringAFreeSpinSeriesPaysThePotSoFar) {
+    scene()->spinCycle()->landGrids({gridOf(kScatters), gridOf(kSmallWin)});
+    const Credits before = store().credits;
+    const Credits bet = store().betAmount;
+    ASSERT_TRUE(tapSpin());
+    // Into the second free spin, its reels running: the pot holds the first two spins' wins.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return device().freeSpins == 2 && state().number.freeSpinWinnings > 0 &&
+                   reels().columns() > 0 && state().number.stoppedReels == 0 &&
+                   state().number.totalSpinWinnings == 0;
+        },
+        60000));
+    const Credits pot = Credits::fromDouble(state().number.freeSpinWinnings);
+
+    const Restart next = restart();
+    EXPECT_EQ(next.settlement.kind, Kind::credited);
+    EXPECT_EQ(next.credits, before - bet + pot);
+    EXPECT_EQ(next.ledger, std::vector<std::string>{ledgerLineFor(next, pot, before - bet + pot)});
+}
+
+// A round that ended leaves nothing to settle; and when the game stopped between the end's two
+// writes (the player record credited, the device record still the one from mid-round) the
+// stored balance tells that the round was settled: nothing is paid twice.
+TEST_F(RoundRecord, ASettledRoundIsNeverPaidAgain) {
+    landGrid(kSmallWin);
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntil([&] { return state().number.totalSpinWinnings > 0; }));
+    const auto midRound = engine::readFile(globals().documentsDirectory / records::kDeviceFile);
+    ASSERT_TRUE(midRound);
+    ASSERT_TRUE(runUntilIdle());
+    const Credits after = store().credits;
+    EXPECT_EQ(restart().settlement.kind, Kind::none);
+
+    engine::writeFileAtomic(globals().documentsDirectory / records::kDeviceFile, *midRound);
+    const Restart next = restart();
+    EXPECT_EQ(next.settlement.kind, Kind::alreadySettled);
+    EXPECT_EQ(next.credits, after);
+    EXPECT_TRUE(next.ledger.empty());
+}
+
+// A losing spin's round is fixed at nothing: a kill then owes nothing and refunds nothing.
+TEST_F(RoundRecord, AKillAfterALosingOutcomeOwesNothing) {
+    landGrid(kNoWin);
+    const Credits before = store().credits;
+    const Credits bet = store().betAmount;
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntil([&] { return state().number.stoppedReels == columns(); }));
+    app().advance(200);
+    const Restart next = restart();
+    EXPECT_EQ(next.settlement.kind, Kind::credited);
+    EXPECT_EQ(next.credits, before - bet);
+    EXPECT_TRUE(next.ledger.empty());
+}
+
+}  // namespace
+}  // namespace game::core::testing
