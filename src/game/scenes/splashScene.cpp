@@ -1,8 +1,11 @@
 #include "game/scenes/splashScene.h"
 
+#include <algorithm>
+
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/scenes/scene_manager.h"
+#include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/utilities/developer_log.h"
 
@@ -11,6 +14,9 @@ namespace game::scenes {
 namespace {
 
 constexpr float kWidth = 720, kHeight = 1280;
+// The splash dissolves into the machine over the last part of its display time, so the hide
+// at the end of that time reveals a machine that is already in view.
+constexpr double kDissolveMs = 450;
 
 void openSupport() {
     globals().hooks.server().showSupportOverlay();
@@ -36,6 +42,14 @@ void SplashScene::create(const engine::SceneParams& params) {
 
     if (const auto* done = params.object<std::function<void()>>("onComplete")) onComplete_ = *done;
     const double timeMs = params.value<double>("splashTimer", 4000.0);
+    const double dissolve = std::min(kDissolveMs, std::max(timeMs, 0.0));
+    engine::TweenOptions fade;
+    fade.timeMs = dissolve;
+    fade.delayMs = std::max(timeMs, 0.0) - dissolve;
+    fade.easing = engine::Easing::inOutSine;
+    engine::TweenProps gone;
+    gone.alpha = 0;
+    app().tweens().to(viewPtr(), gone, fade);
     after(timeMs, [this] { scenes().hideOverlay(); });
 }
 

@@ -59,7 +59,7 @@ Layout layoutPayline(const Grid& grid, const std::vector<int>& positions, int re
         if (i + 1 < grid.columns) {
             layout.lines.push_back({c, centre(i + 1)});
         } else {
-            layout.lines.push_back({c, {grid.screenRight, c.y}});
+            layout.lines.push_back({c, {grid.lineEnd, c.y}});
         }
     }
     return layout;
@@ -81,6 +81,22 @@ engine::Color toColor(const colors::Rgb& rgb) {
 
 }  // namespace
 
+// A group at the back of the reel window, under the reel pictures; null without a window.
+std::shared_ptr<engine::Group> PaylineDisplay::boxesLayer(engine::Display& display) {
+    auto badges = link_->state.groups.bonusesGroup;
+    engine::Group* window = badges ? badges->parent() : nullptr;
+    if (!window) return nullptr;
+    auto layer = display.newGroup(nullptr);
+    window->insert(0, layer);
+    boxes_ = layer;
+    return layer;
+}
+
+void PaylineDisplay::removeDrawing() {
+    if (auto old = drawing_.lock()) old->removeSelf();
+    if (auto old = boxes_.lock()) old->removeSelf();
+}
+
 Grid PaylineDisplay::grid() const {
     const MachineDefinition& def = link_->definition;
     Grid g;
@@ -91,6 +107,8 @@ Grid PaylineDisplay::grid() const {
     for (const ReelColumn& column : def.reelData.reelData) {
         g.columnCentres.push_back(static_cast<float>(column.reelXPosition));
     }
+    // The last line stops where the machine's frame begins: the last column's right edge.
+    if (!g.columnCentres.empty()) g.lineEnd = g.columnCentres.back() + g.columnWidth / 2;
     return g;
 }
 
@@ -105,7 +123,7 @@ void PaylineDisplay::remember(const std::shared_ptr<engine::DisplayObject>& pict
 // would scroll away dim.
 void PaylineDisplay::stop() {
     cycle_.cancel();
-    if (auto old = drawing_.lock()) old->removeSelf();
+    removeDrawing();
     current_ = 0;
     for (const Look& look : looks_) {
         if (auto p = look.picture.lock()) {
@@ -156,10 +174,14 @@ bool PaylineDisplay::drawRecord(int k) {
 
     engine::App& app = link_->app;
     engine::Display& display = app.display();
-    if (auto old = drawing_.lock()) old->removeSelf();
+    removeDrawing();
     auto group = display.newGroup(parent.get());
     drawing_ = group;
     const engine::Color colour = toColor(*rgb);
+    // The boxes lie under the reel pictures, so a pulsing icon grows over its box's border
+    // instead of being cut by it; the lines stay above the reels.
+    std::shared_ptr<engine::Group> boxes = boxesLayer(display);
+    if (!boxes) boxes = group;
 
     auto pictureOfPosition = [&](int position) -> std::shared_ptr<engine::DisplayObject> {
         if (position < 1 || position > static_cast<int>(cells_.size())) {
@@ -171,7 +193,7 @@ bool PaylineDisplay::drawRecord(int k) {
     std::vector<int> boxed;
     const ReelTimings& reels = link_->definition.machineData.reels;
     for (const Box& box : layout.boxes) {
-        auto frame = display.newRoundedRect(group.get(), box.rect.x + box.rect.w / 2,
+        auto frame = display.newRoundedRect(boxes.get(), box.rect.x + box.rect.w / 2,
                                             box.rect.y + box.rect.h / 2, box.rect.w, box.rect.h, 4);
         frame->fill = engine::Paint::none();
         frame->strokeWidth = 7;

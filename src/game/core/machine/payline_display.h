@@ -8,6 +8,11 @@
 #include "engine/time/timers.h"
 #include "game/core/types.h"
 
+namespace engine {
+class Display;
+class Group;
+}  // namespace engine
+
 namespace game::core::payout {
 struct MachineLink;
 }
@@ -21,10 +26,10 @@ namespace game::core::payline_display {
 struct Grid {
     int columns = 0;
     int rows = 0;
-    float cellHeight = 0;              // s
-    float columnWidth = 0;             // w, `reelWidth` of `data`
-    std::vector<float> columnCentres;  // `reelXPosition` per column
-    float screenRight = engine::kContentWidth;
+    float cellHeight = 0;                   // s
+    float columnWidth = 0;                  // w, `reelWidth` of `data`
+    std::vector<float> columnCentres;       // `reelXPosition` per column
+    float lineEnd = engine::kContentWidth;  // where the line from the last column stops
 };
 
 struct Box {
@@ -66,6 +71,8 @@ class PaylineDisplay {
 
   private:
     bool drawRecord(int k);
+    std::shared_ptr<engine::Group> boxesLayer(engine::Display& display);
+    void removeDrawing();
     Grid grid() const;
     // Keeps a picture's look before the display first changes it, so stop() can put it back.
     void remember(const std::shared_ptr<engine::DisplayObject>& picture);
@@ -79,7 +86,8 @@ class PaylineDisplay {
     std::shared_ptr<payout::MachineLink> link_;
     std::vector<ResultIcon> cells_;
     engine::TimerHandle cycle_;
-    std::weak_ptr<engine::DisplayObject> drawing_;
+    std::weak_ptr<engine::DisplayObject> drawing_;  // the lines, in the badges group
+    std::weak_ptr<engine::DisplayObject> boxes_;    // the boxes, under the reel pictures
     int current_ = 0;
     bool shown_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // owner of the cycle timer

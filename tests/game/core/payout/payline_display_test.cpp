@@ -18,6 +18,7 @@ pd::Grid grid() {
     g.cellHeight = 130;
     g.columnWidth = 130;
     g.columnCentres = {100, 230, 360, 490, 620};
+    g.lineEnd = 685;
     return g;
 }
 
@@ -38,7 +39,7 @@ TEST(PaylineLayout, BoxesOverTheRunLinesBeyondIt) {
     EXPECT_EQ(layout.lines[0].to.y, 65);
     EXPECT_EQ(layout.lines[1].to.x, 620);  // centre to the next centre
     EXPECT_EQ(layout.lines[2].from.x, 620);
-    EXPECT_EQ(layout.lines[2].to.x, 720) << "the last column runs to the screen's edge";
+    EXPECT_EQ(layout.lines[2].to.x, 685) << "the last column runs to the frame";
     EXPECT_EQ(layout.lines[2].to.y, 65);
 
     const pd::Layout full = pd::layoutPayline(grid(), {11, 12, 13, 14, 15}, 5);
@@ -64,7 +65,8 @@ class PaylineCycle : public FlowFixture {
     }
     // The colour of the box drawn now; nullopt when nothing is drawn.
     std::optional<engine::Color> boxColour() {
-        for (const auto& drawing : state.groups.bonusesGroup->children()) {
+        // The boxes lie under the reel pictures, at the back of the reel window.
+        for (const auto& drawing : window->children()) {
             if (!drawing->isGroup()) continue;
             for (const auto& child : static_cast<engine::Group&>(*drawing).children()) {
                 if (auto box = dynamic_cast<engine::RoundedRectangle*>(child.get())) {
