@@ -117,6 +117,7 @@ class Hud final : public HudControl {
         std::shared_ptr<engine::Rectangle> bar;
         std::shared_ptr<engine::Image> diamond;
         std::shared_ptr<engine::Text> level;
+        std::vector<std::shared_ptr<engine::Text>> levelOutline;  // under the label
         std::shared_ptr<engine::Text> count;
     };
 

@@ -1,6 +1,7 @@
 // The top bar: background, menu button, the avatar thumbnail with the user name, and the
 // diamond bar with its level and count.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
@@ -22,6 +23,10 @@ const engine::Color kPlateTop = engine::Color::hex(0xFFF3B0);
 const engine::Color kPlateBottom = engine::Color::hex(0xF5B324);
 const engine::Color kPlateOutline = engine::Color::hex(0x4A2500);
 const engine::Color kPaleBlue = engine::Color::hex(0xBFE6FF);
+// The level label stands on the bright bar inside a night-blue outline (copies of the label
+// around it), which keeps it readable wherever the fill has reached.
+const engine::Color kLabelOutline = engine::Color::hex(0x0B0630);
+constexpr float kLabelOutlineWidth = 3;
 
 engine::Color fromRgb(const colors::Rgb& c) {
     return engine::Color::rgb(static_cast<float>(c.r), static_cast<float>(c.g),
@@ -135,6 +140,21 @@ void Hud::setupDiamondBar() {
     diamondBar_.diamond->setAnchor(1, 0.5f);
     diamondBar_.diamond->setPosition(x + 20, y);
 
+    const engine::TextOptions levelOptions{.text = "LEVEL",
+                                           .font = font(2),
+                                           .fontSize = 35,
+                                           .align = engine::TextAlign::center,
+                                           .x = middle,
+                                           .y = y};
+    diamondBar_.levelOutline.clear();
+    for (int step = 0; step < 16; ++step) {
+        const float angle = static_cast<float>(step) * 3.14159265f / 8;
+        auto copy = display.newText(layer.get(), levelOptions);
+        copy->setFillColor(kLabelOutline);
+        copy->setPosition(middle + kLabelOutlineWidth * std::cos(angle),
+                          y + kLabelOutlineWidth * std::sin(angle));
+        diamondBar_.levelOutline.push_back(copy);
+    }
     auto level = newGradientText(display, layer.get(),
                                  {.text = "LEVEL",
                                   .font = font(2),
@@ -162,7 +182,9 @@ void Hud::setupDiamondBar() {
 void Hud::drawDiamondBar(double level, double collected, double threshold) {
     if (!diamondBar_.bar) return;
     const auto& bar = machine().diamonds;
-    diamondBar_.level->setText("LEVEL " + utility::numberText(level));
+    const std::string label = "LEVEL " + utility::numberText(level);
+    diamondBar_.level->setText(label);
+    for (const auto& copy : diamondBar_.levelOutline) copy->setText(label);
     const double width = diamonds::barWidth(bar.diamondBarMaxWidth, threshold, collected);
     diamondBar_.bar->width = static_cast<float>(width);
     diamondBar_.bar->isVisible = width > 0;

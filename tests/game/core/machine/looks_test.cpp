@@ -77,7 +77,7 @@ TEST_F(MachineLooks, DiamondBarAndDiamondIcons) {
     start();
     store().level = 12;
     store().betAmount = Credits(250);
-    store().diamonds.totalDiamonds = 9000;
+    store().diamonds.totalDiamonds = 17000;
     scene()->hud()->updateDiamondBar();
     landGrid({{1, 12, 3, 13, 2}, {2, 4, 1, 4, 2}, {3, 1, 2, 1, 3}});
     ASSERT_TRUE(tapSpin());
