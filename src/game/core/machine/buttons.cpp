@@ -81,6 +81,23 @@ void Hud::setupButtons() {
     }
     if (auto sound = button("soundButton"); sound && !soundOn()) layer->sendToBack(*sound);
     if (failed) toast("buttons.json MISSING", 0);
+    setupStopFace();
+}
+
+// While the reels run, a tap on the spin button stops them: the button then shows its stop
+// face, and its spin face again once every column has come to rest.
+void Hud::setupStopFace() {
+    auto spin = button("spinButton");
+    if (!spin || !machine().reels.allowInstantStop) return;
+    spin->setAlternateFaces(app().display().newImage(nullptr, "images/spin-stop.png"),
+                            app().display().newImage(nullptr, "images/spin-stop-pushed.png"));
+    std::weak_ptr<PushButton> weak = spin;
+    spinStarted_ = link_.events.on<SpinStarted>([weak](const SpinStarted&) {
+        if (auto b = weak.lock()) b->showAlternate(true);
+    });
+    reelsStopped_ = link_.events.on<ReelsStopped>([weak](const ReelsStopped&) {
+        if (auto b = weak.lock()) b->showAlternate(false);
+    });
 }
 
 bool Hud::buttonTap(const engine::TouchEvent& event) {

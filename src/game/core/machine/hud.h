@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/input/events.h"
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
@@ -131,6 +132,7 @@ class Hud final : public HudControl {
     void spinPressed(const engine::TouchEvent& event);
     void startPaidSpin(float tapX, float tapY);
     void toggleSound(const std::string& tappedId);
+    void setupStopFace();
 
     void drawDiamondBar(double level, double collected, double threshold);
     void flyDiamond(float fromX, float fromY, bool last, double totalDiamonds);
@@ -164,6 +166,9 @@ class Hud final : public HudControl {
     // The spin button's hold: its timer, and whether this press already became a hold.
     engine::TimerHandle spinHold_;
     bool spinHeld_ = false;
+    // The spin button's stop face follows the reels.
+    engine::Connection spinStarted_;
+    engine::Connection reelsStopped_;
 
     // Guards callbacks (tweens, timers) against a HUD that has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -42,8 +42,35 @@ bool PushButton::contains(float contentX, float contentY) const {
 }
 
 void PushButton::showPressed(bool down) {
-    normal_->isVisible = !down;
-    pressed_->isVisible = down;
+    down_ = down;
+    showFaces();
+}
+
+void PushButton::setAlternateFaces(std::shared_ptr<engine::Image> normal,
+                                   std::shared_ptr<engine::Image> pressed) {
+    for (const auto& old : {alternateNormal_, alternatePressed_})
+        if (old) old->removeSelf();
+    alternateNormal_ = std::move(normal);
+    alternatePressed_ = std::move(pressed);
+    for (const auto& image : {alternateNormal_, alternatePressed_}) {
+        if (!image) continue;
+        image->setPosition(0, 0);
+        insert(image);
+    }
+    showFaces();
+}
+
+void PushButton::showAlternate(bool on) {
+    alternate_ = on;
+    showFaces();
+}
+
+void PushButton::showFaces() {
+    const bool alternate = showingAlternate() && alternatePressed_;
+    normal_->isVisible = !alternate && !down_;
+    pressed_->isVisible = !alternate && down_;
+    if (alternateNormal_) alternateNormal_->isVisible = alternate && !down_;
+    if (alternatePressed_) alternatePressed_->isVisible = alternate && down_;
 }
 
 bool PushButton::handle(const engine::TouchEvent& event) {

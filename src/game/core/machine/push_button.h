@@ -26,9 +26,16 @@ class PushButton : public engine::Group {
                                               std::shared_ptr<engine::Image> pressed,
                                               Listener listener);
 
-    bool isPressed() const { return pressed_ && pressed_->isVisible; }
+    bool isPressed() const { return down_; }
     const std::shared_ptr<engine::Image>& normalImage() const { return normal_; }
     const std::shared_ptr<engine::Image>& pressedImage() const { return pressed_; }
+
+    // A second pair of faces shown instead of the button's own while showAlternate(true) holds
+    // (the spin button's stop face while the reels run); touches and the box stay the same.
+    void setAlternateFaces(std::shared_ptr<engine::Image> normal,
+                           std::shared_ptr<engine::Image> pressed);
+    void showAlternate(bool on);
+    bool showingAlternate() const { return alternate_ && alternateNormal_; }
 
     // The button's box is the normal frame's.
     engine::RectF localBounds() const override;
@@ -43,11 +50,16 @@ class PushButton : public engine::Group {
   private:
     bool handle(const engine::TouchEvent& event);
     void showPressed(bool down);
+    void showFaces();
     bool contains(float contentX, float contentY) const;
 
     engine::Input* input_ = nullptr;
     std::shared_ptr<engine::Image> normal_;
     std::shared_ptr<engine::Image> pressed_;
+    std::shared_ptr<engine::Image> alternateNormal_;
+    std::shared_ptr<engine::Image> alternatePressed_;
+    bool down_ = false;
+    bool alternate_ = false;
     Listener listener_;
 };
 

@@ -1,6 +1,7 @@
 #include "game/core/machine/reels.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
@@ -14,6 +15,10 @@ namespace game::core {
 namespace {
 
 constexpr double kFreeSpinSpeedFactor = 1.5;
+// The drumroll's glow: it comes up over this long, then pulses between the two opacities.
+constexpr double kGlowRiseMs = 180;
+constexpr double kGlowPulseMs = 560;
+constexpr float kGlowLow = 0.55f, kGlowHigh = 1.0f;
 
 bool freeSpinsPlaying() {
     return globals().deviceTable.freeSpins > 0;
@@ -50,6 +55,18 @@ void Reels::build(engine::Group& parent) {
         }
     }
     strip_ = display.newGroup(window_.get());
+    glows_.clear();
+    for (const ReelColumn& column : def.reelData.reelData) {
+        auto glow = display.newImageRect(window_.get(), "images/reel-glow.png",
+                                         static_cast<float>(data.reelWidth),
+                                         static_cast<float>(data.reelHeight));
+        glow->setPosition(static_cast<float>(column.reelXPosition),
+                          static_cast<float>(data.reelHeight / 2));
+        glow->alpha = 0;
+        glow->isVisible = false;
+        glows_.push_back(glow);
+    }
+    glowRise_.assign(glows_.size(), 0.0f);
 
     Tables& tables = context_.state->tables;
     tables.reelsToSpin.assign(columnCount, false);
@@ -91,18 +108,59 @@ std::vector<ResultIcon>& Reels::icons(int column) {
 
 void Reels::moveReels(double speed) {
     speed_ = speed * (freeSpinsPlaying() ? kFreeSpinSpeedFactor : 1.0);
+    drumrollSounded_ = false;
+    glowClockMs_ = 0;
     frameHandler_ = context_.app->addFrameListener(
         [this](const engine::FrameEvent& event) { advance(event.ratio); });
 }
 
 void Reels::removeFrameHandler() {
     frameHandler_.disconnect();
+    for (const auto& glow : glows_) glow->isVisible = false;
+}
+
+std::shared_ptr<engine::Image> Reels::glowAt(int column) const {
+    if (column < 1 || column > static_cast<int>(glows_.size())) return nullptr;
+    return glows_[column - 1];
+}
+
+// The drumroll lasts from its first sound until the last column lands, through the pauses
+// while a column lands one scatter short; a quick stop (enough scatters landed) ends it.
+bool Reels::drumrollRunning() {
+    const SceneState& state = *context_.state;
+    if (state.boolean.isDrumroll) drumrollSounded_ = true;
+    const int needed = context_.definition->machineData.reels.scatterIconsNeeded;
+    return drumrollSounded_ && needed > 0 && state.number.scatterIcons == needed - 1;
+}
+
+void Reels::updateGlows(double elapsedMs) {
+    if (glows_.empty()) return;
+    const bool drumroll = drumrollRunning();
+    glowClockMs_ += elapsedMs;
+    const double wave = 0.5 - 0.5 * std::cos(glowClockMs_ / kGlowPulseMs * 2 * 3.14159265358979);
+    const float pulse = kGlowLow + (kGlowHigh - kGlowLow) * static_cast<float>(wave);
+    const auto& spinning = context_.state->tables.reelsToSpin;
+    for (size_t i = 0; i < glows_.size(); ++i) {
+        engine::Image& glow = *glows_[i];
+        const bool on = drumroll && i < spinning.size() && spinning[i];
+        if (!on) {
+            glow.isVisible = false;
+            glow.alpha = 0;
+            glowRise_[i] = 0;
+            continue;
+        }
+        float& rise = glowRise_[i];
+        rise = std::min(1.0f, rise + static_cast<float>(elapsedMs / kGlowRiseMs));
+        glow.isVisible = true;
+        glow.alpha = pulse * rise;
+    }
 }
 
 void Reels::advance(double ratio) {
     // One picture enters a column per frame at most, so a long frame (a stall) must not carry
     // the strip a whole cell: it would open a gap at the top of the window.
     const float displacement = static_cast<float>(std::min(speed_ * ratio, cellHeight_ * 0.95));
+    updateGlows(ratio * 1000.0 / 60.0);
     Tables& tables = context_.state->tables;
     for (int column = 1; column <= columns(); ++column) {
         if (!tables.reelsToSpin[column - 1]) continue;
@@ -163,6 +221,7 @@ void Reels::placeOnTop(int column, ReelPicture picture) {
 
 void Reels::stopColumn(int column) {
     context_.state->tables.reelsToSpin[column - 1] = false;
+    if (auto glow = glowAt(column)) glow->isVisible = false;
     for (const auto& picture : pictures_[column - 1]) unblurPicture(*picture);
     coverUnderTallIcons(column);
     snapAndBounce(column);

@@ -57,6 +57,10 @@ class Reels {
     // Blurs every picture (a spin starts with special effects on).
     void blurAll();
 
+    // The glow over a column that is still spinning while the drumroll runs (null before the
+    // window is built).
+    std::shared_ptr<engine::Image> glowAt(int column) const;
+
   private:
     using Pictures = std::vector<std::shared_ptr<engine::Image>>;
 
@@ -68,6 +72,8 @@ class Reels {
     void coverUnderTallIcons(int column);
     void snapAndBounce(int column);
     std::vector<ResultIcon>& icons(int column);
+    void updateGlows(double elapsedMs);
+    bool drumrollRunning();
 
     ReelContext context_;
     ColumnStops& stops_;
@@ -79,6 +85,12 @@ class Reels {
     double windowHeight_ = 0;
     double speed_ = 0;
     engine::Connection frameHandler_;
+    // Per column, above the pictures: the drumroll's glow, its pulse clock, and whether the
+    // drumroll has sounded in this spin (it pauses while a column lands and sounds again).
+    std::vector<std::shared_ptr<engine::Image>> glows_;
+    std::vector<float> glowRise_;  // 0 .. 1 while a glow comes up
+    double glowClockMs_ = 0;
+    bool drumrollSounded_ = false;
 };
 
 }  // namespace game::core

@@ -31,5 +31,29 @@ TEST_F(PushButtons, PressedFrameWhileHeldAndATapOnlyWhenReleasedOnTheButton) {
     EXPECT_EQ(spinsStarted_, 1);
 }
 
+// The alternate faces stand in for the button's own, pressed and released alike.
+TEST_F(PushButtons, AlternateFacesReplaceTheOwnWhileShown) {
+    build();
+    auto spin = hud_->button("spinButton");
+    ASSERT_TRUE(spin);
+    auto up = app_->display().newImage(nullptr, "images/spin-stop.png");
+    auto down = app_->display().newImage(nullptr, "images/spin-stop-pushed.png");
+    spin->setAlternateFaces(up, down);
+    auto shown = [&] {
+        return std::vector<bool>{spin->normalImage()->isVisible, spin->pressedImage()->isVisible,
+                                 up->isVisible, down->isVisible};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, false}));
+    spin->showAlternate(true);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false}));
+    const engine::RectF box = spin->contentBounds();
+    app_.touch(engine::TouchPhase::began, box.x + box.w / 2, box.y + box.h / 2);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, true}));
+    spin->showAlternate(false);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false, false}));
+    app_.touch(engine::TouchPhase::cancelled, box.x + box.w / 2, box.y + box.h / 2);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, false}));
+}
+
 }  // namespace
 }  // namespace game::core::testing

@@ -33,6 +33,15 @@ class MachineLooks : public MachineTest {
         return static_cast<float>(sum / n);
     }
     bool overlayIs(const std::string& name) { return app().app().scenes().overlayName() == name; }
+    // Which columns glow now.
+    std::vector<bool> glowing() {
+        std::vector<bool> on;
+        for (int column = 1; column <= columns(); ++column) {
+            auto glow = reels().glowAt(column);
+            on.push_back(glow && glow->isVisible && glow->alpha > 0);
+        }
+        return on;
+    }
 };
 
 // Three sevens on the middle row: the box around them and the line on to the last column.
@@ -42,7 +51,11 @@ TEST_F(MachineLooks, PaylineDisplay) {
     ASSERT_TRUE(tapSpin());
     ASSERT_TRUE(runUntil([&] { return state().boolean.isPayoutRunning; }));
     app().advance(380);  // the icons near the top of their pulse
-    frame("machine-payline");
+    const engine::Pixels pixels = frame("machine-payline");
+    auto red = [](const engine::Color& c) { return c.r > 0.8f && c.g < 0.3f && c.b < 0.3f; };
+    const int middleRow = 280 + 195;
+    EXPECT_TRUE(red(pixels.at(650, middleRow))) << "the line crosses the last column";
+    EXPECT_FALSE(red(pixels.at(700, middleRow))) << "and stops at the frame";
     ASSERT_TRUE(runUntilIdle());
 }
 
@@ -81,54 +94,96 @@ TEST_F(MachineLooks, DiamondBarAndDiamondIcons) {
     scene()->hud()->updateDiamondBar();
     landGrid({{1, 12, 3, 13, 2}, {2, 4, 1, 4, 2}, {3, 1, 2, 1, 3}});
     ASSERT_TRUE(tapSpin());
+    app().frames(1);
     ASSERT_TRUE(runUntil([&] { return state().number.stoppedReels == 5; }));
     app().advance(400);
     frame("machine-diamonds");
     ASSERT_TRUE(runUntilIdle());
 }
 
-// Two scatters in the first columns: the drumroll while the last three still spin.
+// Two scatters in the first columns: the columns still spinning glow and pulse while the
+// drumroll runs, and each one goes dark as it lands.
 TEST_F(MachineLooks, Drumroll) {
     start();
     landGrid({{8, 4, 1, 4, 2}, {2, 8, 2, 5, 1}, {3, 1, 3, 2, 3}});
     ASSERT_TRUE(tapSpin());
+    app().frames(1);
+    ASSERT_TRUE(runUntil([&] { return state().number.stoppedReels >= 2; }));
+    EXPECT_FALSE(state().boolean.isDrumroll);
+    EXPECT_EQ(glowing(), std::vector<bool>(5, false)) << "not before the drumroll sounds";
     ASSERT_TRUE(runUntil([&] { return state().boolean.isDrumroll; }));
     app().advance(100);
+    const auto spinning = state().tables.reelsToSpin;
+    EXPECT_EQ(glowing(), std::vector<bool>(spinning.begin(), spinning.end()));
+    EXPECT_TRUE(glowing()[4]);
     frame("machine-drumroll-1");
+    const float first = reels().glowAt(5)->alpha;
     app().advance(250);
     frame("machine-drumroll-2");
+    EXPECT_NE(reels().glowAt(5)->alpha, first) << "it pulses";
     app().advance(250);
     frame("machine-drumroll-3");
+    ASSERT_TRUE(runUntil([&] { return state().number.stoppedReels == 5; }));
+    EXPECT_EQ(glowing(), std::vector<bool>(5, false));
     ASSERT_TRUE(runUntilIdle());
 }
 
-// The spin button while the reels run.
-TEST_F(MachineLooks, SpinButtonWhileSpinning) {
+// While the reels run the spin button shows that a tap stops them; an ordinary spin has no
+// drumroll glow.
+TEST_F(MachineLooks, SpinButtonShowsItsStopFaceWhileTheReelsRun) {
     start();
+    auto spin = button("spinButton");
+    ASSERT_TRUE(spin);
+    EXPECT_FALSE(spin->showingAlternate());
+    landGrid({{1, 4, 1, 4, 2}, {2, 5, 2, 5, 1}, {3, 1, 3, 2, 3}});
     ASSERT_TRUE(tapSpin());
     app().advance(500);
+    EXPECT_TRUE(spin->showingAlternate());
+    EXPECT_EQ(glowing(), std::vector<bool>(5, false));
     frame("machine-spinning");
+    ASSERT_TRUE(runUntil([&] { return !reels().moving(); }));
+    EXPECT_FALSE(spin->showingAlternate()) << "the reels have stopped";
     ASSERT_TRUE(runUntilIdle());
     frame("machine-idle");
 }
 
-// The splash over the machine, near its end and as it goes.
-TEST_F(MachineLooks, SplashHandsOver) {
+TEST_F(MachineLooks, NoStopFaceWithoutInstantStop) {
+    MachineOptions options;
+    options.machineData = [](Json& data) { data["reels"]["allowInstantStop"] = false; };
+    start(options);
+    ASSERT_TRUE(tapSpin());
+    app().advance(500);
+    EXPECT_FALSE(button("spinButton")->showingAlternate());
+    ASSERT_TRUE(runUntilIdle());
+}
+
+// The splash dissolves into the machine over the end of its display time and still hands
+// over when that time is up, not later.
+TEST_F(MachineLooks, SplashDissolvesIntoTheMachine) {
     start();
     scenes::registerSplashScene(app().app());
-    bool done = false;
+    double doneAt = -1;
     engine::SceneOptions options;
     options.isModal = true;
     options.params.set("splashTimer", 1000.0);
-    options.params.setObject("onComplete", std::function<void()>([&done] { done = true; }));
+    const double shownAt = app().now();
+    options.params.setObject("onComplete", std::function<void()>([&] { doneAt = app().now(); }));
     ASSERT_TRUE(app().app().scenes().showOverlay(scenes::SplashScene::kName, std::move(options)));
+    auto splashAlpha = [&] {
+        auto* overlay = app().app().scenes().overlay();
+        return overlay ? overlay->view().alpha : -1.0f;
+    };
     app().advance(500);
+    EXPECT_EQ(splashAlpha(), 1.0f);
     frame("splash");
     app().advance(300);
+    EXPECT_GT(splashAlpha(), 0.0f);
+    EXPECT_LT(splashAlpha(), 1.0f);
     frame("splash-fading-1");
     app().advance(150);
     frame("splash-fading-2");
-    ASSERT_TRUE(runUntil([&] { return done; }, 3000));
+    ASSERT_TRUE(runUntil([&] { return doneAt >= 0; }, 3000));
+    EXPECT_NEAR(doneAt - shownAt, 1000, 40);
     frame("splash-gone");
 }
 
