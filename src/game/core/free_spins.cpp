@@ -110,6 +110,10 @@ void FreeSpins::changeToFreespinBG() {
         auto rain = engine::ParticleEmitter::create(app, group.get(), "images/particles/rain.json");
         if (rain) rain->setPosition(engine::kContentWidth / 2, 90);
     }
+    // The machine's frame and title over the darkening, so they keep their light.
+    auto frame = display.newImage(group.get(), "images/free-spins/machine-frame.png");
+    frame->setAnchor(0, 0);
+    frame->setPosition(0, 0);
     const float w = static_cast<float>(window.reelWidth);
     const float h = static_cast<float>(window.reelHeight);
     const float top = static_cast<float>(window.reelLocationY);

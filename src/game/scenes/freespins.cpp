@@ -23,8 +23,12 @@ std::vector<DigitPlace> digitPlaces(int freeSpins) {
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/scenes/scene_manager.h"
+#include "engine/time/timers.h"
+#include "engine/time/tweens.h"
 #include "game/app/globals.h"
+#include "game/core/machine/text_fields.h"
 #include "game/scenes/fiveinrow.h"
+#include "game/utilities/number_format.h"
 #include "game/utilities/records.h"
 
 namespace game::scenes::freespins {
@@ -50,6 +54,60 @@ void FreeSpinsScene::create(const engine::SceneParams& params) {
                        place.x, centreY - 130);
         digit->setAnchor(0, 0);
     }
+}
+
+namespace {
+
+// The series-total plate: its picture, where its panel's middle lies below the picture's
+// centre, and how long it shows.
+constexpr float kPanelBelowCentre = 22;
+constexpr float kAmountWidth = 430;
+constexpr double kGrowMs = 350;
+constexpr double kShownMs = 2600;
+constexpr double kFadeMs = 400;
+
+}  // namespace
+
+std::shared_ptr<engine::Group> showSeriesTotal(engine::App& app, engine::Group& layer, double paid,
+                                               float x, float y) {
+    engine::Display& d = app.display();
+    auto plate = d.newGroup(&layer);
+    plate->name = "seriesTotal";
+    plate->setPosition(x, y);
+    d.newImage(plate.get(), "images/free-spins/series-total.png", 0, 0);
+    const auto& fonts = globals().fonts;
+    auto amount = core::newGradientText(d, plate.get(),
+                                        {.text = utility::number_format(std::max(paid, 0.0), 0),
+                                         .font = fonts.size() >= 2 ? fonts[1] : std::string(),
+                                         .fontSize = 110,
+                                         .align = engine::TextAlign::center,
+                                         .x = 0,
+                                         .y = kPanelBelowCentre});
+    amount->setGradient(engine::Color::hex(0xFFFBE0), engine::Color::hex(0xF5B324));
+    amount->embossed = true;
+    amount->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.6f), engine::Color::hex(0x4A2500));
+    if (amount->width > kAmountWidth) amount->setScale(kAmountWidth / amount->width);
+
+    plate->setScale(0.5f);
+    plate->alpha = 0;
+    engine::TweenOptions grow;
+    grow.timeMs = kGrowMs;
+    grow.easing = engine::Easing::outBack;
+    engine::TweenProps in = engine::TweenProps{}.scale(1.0f);
+    in.alpha = 1;
+    app.tweens().to(plate, in, grow);
+    engine::TweenOptions fade;
+    fade.timeMs = kFadeMs;
+    fade.delayMs = kGrowMs + kShownMs;
+    engine::TweenProps out;
+    out.alpha = 0;
+    app.tweens().to(plate, out, fade);
+    // Gone at the end even when an overlay cancelled every tween on the way.
+    std::weak_ptr<engine::Group> weak = plate;
+    app.timers().after(kGrowMs + kShownMs + kFadeMs, [weak] {
+        if (auto p = weak.lock()) p->removeSelf();
+    });
+    return plate;
 }
 
 void FreeSpinsScene::show(engine::ScenePhase phase) {

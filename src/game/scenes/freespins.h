@@ -6,6 +6,11 @@
 
 #include "engine/scenes/scene.h"
 
+namespace engine {
+class App;
+class Group;
+}  // namespace engine
+
 // The free-spins popup (scene "scenes/freespins"): the award in big digit images over the
 // free-spins picture, shown for 2500 ms; its closing starts the series through the payout flow.
 namespace game::scenes::freespins {
@@ -17,6 +22,11 @@ struct DigitPlace {
 };
 // The last digit stands at 320, each earlier one 190 further left.
 std::vector<DigitPlace> digitPlaces(int freeSpins);
+
+// The end of a free-spin series: a plate over the reels with what the series paid, centred on
+// (x, y). It grows in, stays a moment and fades out; removing the returned group ends it early.
+std::shared_ptr<engine::Group> showSeriesTotal(engine::App& app, engine::Group& layer, double paid,
+                                               float x, float y);
 
 // Shows the award for 2500 ms; onGone runs once it has hidden (the payout flow, then the
 // free-spin background).

@@ -1,17 +1,41 @@
 #include "game/core/machine/hud.h"
 
+#include <utility>
+
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
+#include "game/core/events.h"
 #include "game/core/machine/push_button.h"
+#include "game/scenes/freespins.h"
 #include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
 #include "game/utilities/toast.h"
 
 namespace game::core {
 
-Hud::Hud(const HudLink& link) : link_(link) {}
+Hud::Hud(const HudLink& link) : link_(link) {
+    watchFreeSpinSeries();
+}
+
+// The spins of a series end in one `roundOver`: the first one after a free spin closes the
+// series and the plate shows what it paid; the next spin takes it away.
+void Hud::watchFreeSpinSeries() {
+    seriesSpin_ = link_.events.on<SpinStarted>([this](const SpinStarted& spin) {
+        if (auto plate = seriesTotal_.lock()) plate->removeSelf();
+        seriesRunning_ = spin.freeSpin;
+    });
+    seriesOver_ = link_.events.on<RoundOver>([this](const RoundOver& over) {
+        if (!std::exchange(seriesRunning_, false)) return;
+        const auto& layer = state().groups.bigWin;
+        if (!layer) return;
+        const ReelWindow& window = definition().reelData.data;
+        seriesTotal_ = scenes::freespins::showSeriesTotal(
+            app(), *layer, over.won, engine::kContentWidth / 2,
+            static_cast<float>(window.reelLocationY + window.reelHeight / 2));
+    });
+}
 
 Hud::~Hud() = default;
 

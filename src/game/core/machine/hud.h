@@ -170,6 +170,13 @@ class Hud final : public HudControl {
     engine::Connection spinStarted_;
     engine::Connection reelsStopped_;
 
+    // The free-spin series' end shows what it paid (hud.cpp).
+    void watchFreeSpinSeries();
+    bool seriesRunning_ = false;
+    std::weak_ptr<engine::Group> seriesTotal_;
+    engine::Connection seriesSpin_;
+    engine::Connection seriesOver_;
+
     // Guards callbacks (tweens, timers) against a HUD that has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "engine/display/display.h"
+#include "engine/display/text.h"
 #include "game/scenes/splashScene.h"
 #include "support/machine_scene.h"
 
@@ -59,11 +61,13 @@ TEST_F(MachineLooks, PaylineDisplay) {
     ASSERT_TRUE(runUntilIdle());
 }
 
-// The popup, the series running over the darkened machine, and its end.
+// The popup's number centred on its panel, the series over a darkened sky with the frame and
+// title still lit, and its end showing what it paid.
 TEST_F(MachineLooks, FreeSpinSeries) {
     MachineOptions options;
     options.machineData = [](Json& data) { data["reels"]["freeSpinsFromScatters"] = 10; };
     start(options);
+    const engine::Pixels idle = app().capture();
     const auto win = gridOf({{5, 5, 5, 2, 1}, {2, 4, 1, 4, 2}, {3, 12, 3, 12, 3}});
     const auto scatters = gridOf({{8, 4, 8, 4, 8}, {2, 5, 2, 5, 2}, {3, 1, 3, 1, 3}});
     std::vector<ResultGrid> grids = {scatters};
@@ -72,17 +76,52 @@ TEST_F(MachineLooks, FreeSpinSeries) {
     ASSERT_TRUE(tapSpin());
     ASSERT_TRUE(runUntil([&] { return overlayIs("scenes/freespins"); }));
     app().advance(1200);
-    frame("freespins-intro");
+    const engine::Pixels intro = frame("freespins-intro");
+    // The gold of the digits "10", in the band they stand in, is centred on the screen.
+    int left = 720, right = 0;
+    for (int y = 420; y < 580; y += 4) {
+        for (int x = 60; x < 660; ++x) {
+            const engine::Color c = intro.at(x, y);
+            if (c.r > 0.85f && c.g > 0.6f && c.b < 0.4f) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_LT(left, right);
+    EXPECT_NEAR((left + right) / 2.0, 360, 20) << left << " .. " << right;
+
     ASSERT_TRUE(runUntil([&] { return !overlayIs("scenes/freespins"); }));
     ASSERT_TRUE(
         runUntil([&] { return device().freeSpins == 9 && !state().tables.reelsToSpin[4]; }, 60000));
     app().advance(1000);
-    frame("freespins-series");
+    const engine::Pixels series = frame("freespins-series");
+    EXPECT_LT(mean(series, 0, 880, 720, 1280), mean(idle, 0, 880, 720, 1280) - 0.05f)
+        << "the darkening";
+    // The frame's left side and the title's letters keep their light.
+    EXPECT_GT(mean(series, 9, 300, 24, 650), 0.9f * mean(idle, 9, 300, 24, 650));
+    EXPECT_GT(mean(series, 150, 160, 570, 230), 0.9f * mean(idle, 150, 160, 570, 230));
+
     ASSERT_TRUE(runUntil([&] { return !state().boolean.areReelsSpinning; }, 200000));
     app().advance(300);
     frame("freespins-end");
+    const auto& layer = state().groups.bigWin->children();
+    auto plate = std::find_if(layer.begin(), layer.end(),
+                              [](const auto& child) { return child->name == "seriesTotal"; });
+    ASSERT_NE(plate, layer.end()) << "the series' end shows what it paid";
+    std::string shown;
+    for (const auto& child : static_cast<engine::Group&>(**plate).children())
+        if (auto text = std::dynamic_pointer_cast<engine::Text>(child)) shown = text->text();
+    EXPECT_EQ(shown, std::to_string(static_cast<int>(state().number.amountWon)));
+    EXPECT_GT(state().number.amountWon, 0);
     app().advance(1200);
     frame("freespins-end-later");
+    ASSERT_TRUE(tapSpin());
+    app().frames(2);
+    EXPECT_TRUE(std::none_of(layer.begin(), layer.end(), [](const auto& child) {
+        return child->name == "seriesTotal";
+    })) << "the next spin takes it away";
+    ASSERT_TRUE(runUntilIdle());
 }
 
 // The top bar with the diamond bar part filled, and the diamond icons' amounts.

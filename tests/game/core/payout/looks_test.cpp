@@ -64,9 +64,9 @@ TEST_F(CelebrationLooks, FiveOfAKindAndFreeSpinsPopups) {
     app->scenes().showOverlay("scenes/freespins", options);
     app.advance(1000);
     const engine::Pixels pixels = frame("freespins");
-    // Digit images with their left edges at 130 and 320.
-    EXPECT_GT(mean(pixels, 180, 420, 250, 560), 0.45f) << "the digit 1";
-    EXPECT_GT(mean(pixels, 340, 420, 470, 560), mean(pixels, 500, 420, 620, 560) + 0.1f)
+    // Digit images with their left edges at 130 and 320, each digit 135 in from its edge.
+    EXPECT_GT(mean(pixels, 240, 420, 290, 560), 0.45f) << "the digit 1";
+    EXPECT_GT(mean(pixels, 400, 420, 510, 560), mean(pixels, 545, 420, 625, 560) + 0.1f)
         << "the digit 2 beside an empty part of the panel";
 }
 
