@@ -16,10 +16,13 @@ uint64_t clockSeed() {
                                  std::chrono::microseconds(1));
 }
 
-std::string elapsedLine(double seconds, long long spins, int threads) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "Elapsed: %.3f s (%.0f spins per second on %d thread%s)\n",
-                  seconds, seconds > 0 ? spins / seconds : 0.0, threads, threads == 1 ? "" : "s");
+std::string elapsedLine(double seconds, long long spins, int threads, double minigameSeconds) {
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer,
+                  "Elapsed: %.3f s (%.0f spins per second on %d thread%s; minigames played in "
+                  "%.3f s)\n",
+                  seconds, seconds > 0 ? spins / seconds : 0.0, threads, threads == 1 ? "" : "s",
+                  minigameSeconds);
     return buffer;
 }
 
@@ -51,7 +54,7 @@ Json moments(const Moments& m, long long n) {
 // The whole report as one object; numbers as numbers, null where a figure has no value.
 Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def, const OddsTally& t,
                 const ExactResult& exact, const MinigamePrizes& prizes, uint64_t seed, int threads,
-                double seconds) {
+                double seconds, double minigameSeconds) {
     const long long n = t.spins;
     const double spins = static_cast<double>(std::max<long long>(n, 1));
     Moments payline;
@@ -98,10 +101,21 @@ Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def,
     out["scatterSpins"] = static_cast<double>(t.scatterSpins) / spins;
     out["minigameSpins"] = static_cast<double>(t.minigameSpins) / spins;
     out["bonusSpins"] = static_cast<double>(t.bonusSpins) / spins;
-    const MinigameShare minigames = minigameShare(def, w, &prizes);
+    const ReferenceStake top = referenceStake(def);
+    const MinigameShare minigames = minigameShare(def, w, &prizes, top);
     const WholeGameReturn whole = wholeGameReturn(w, minigames);
     out["wholeGameReturn"] = whole.mean;
     out["wholeGameReturnCi95"] = interval(whole.mean, whole.margin);
+    out["wholeGameReference"] = {{"level", top.level}, {"bet", top.bet}};
+    // What grows with the bet: the whole game but the minigames, the same at every stake.
+    out["wholeGameBetProportional"] = moments(w.whole, w.spins);
+    Json table = Json::array();
+    for (const ReferenceStake& stake : tableStakes(def))
+        table.push_back(
+            {{"level", stake.level},
+             {"bet", stake.bet},
+             {"return", w.whole.mean(w.spins) + minigameShare(def, w, &prizes, stake).mean}});
+    out["wholeGameAtTopBets"] = table;
     out["wholeGame"] = {
         {"paylines", moments(w.paylines, w.spins)},
         {"wildSpreads", moments(w.wildSpreads, w.spins)},
@@ -110,10 +124,17 @@ Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def,
         {"minigamePrizes",
          {{"mean", minigames.mean}, {"ci95", interval(minigames.mean, minigames.margin)}}}};
     Json prizeList = Json::array();
-    for (const MinigamePrize& p : prizes.byEntry)
-        prizeList.push_back({{"name", p.name}, {"mean", p.measured ? Json(p.mean) : Json()}});
-    out["minigamePrizes"] =
-        Json{{"level", prizes.level}, {"bet", prizes.bet}, {"byEntry", prizeList}};
+    for (const MinigamePrize& p : prizes.byEntry) {
+        Json entry = {{"name", p.name}};
+        entry["meanAtReference"] = p.measured ? Json(p.mean(top.level)) : Json();
+        entry["perLevelFactor"] = p.measured ? Json(p.sumFactor / p.plays) : Json();
+        entry["perLevel"] = p.measured ? Json(p.sumLevel / p.plays) : Json();
+        entry["plays"] = p.plays;
+        if (p.name == "cut_rope" && p.plays > 0)
+            entry["barrelShare"] = static_cast<double>(p.barrelPlays) / p.plays;
+        prizeList.push_back(entry);
+    }
+    out["minigamePrizes"] = Json{{"level", top.level}, {"byEntry", prizeList}};
     out["freeSpinSeries"] = {
         {"count", w.series},
         {"averageLength", w.series > 0 ? static_cast<double>(w.seriesSpins) / series : 0.0},
@@ -122,6 +143,7 @@ Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def,
     out["minigamesPerSpin"] = minigames.perSpin;
     out["miniGameAfterXSpins"] = def.machineData.reels.miniGameAfterXSpins;
     out["seconds"] = seconds;
+    out["minigameSeconds"] = minigameSeconds;
     out["spinsPerSecond"] = seconds > 0 ? static_cast<double>(n) / seconds : 0.0;
     return out;
 }
@@ -154,15 +176,12 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const MachineRules rules(load.definition);
     const ExactResult exact = exactPaylines(rules);
-    // Minigame prizes do not grow with the bet: they are measured for a new player, at level 1
-    // and the ladder's first bet.
-    const auto& ladder = load.definition.machineData.betValues;
-    const MinigamePrizes prizes =
-        measureMinigamePrizes(load.definition, 1, ladder.empty() ? 1 : ladder.front(), seed);
-
+    const auto playing = std::chrono::steady_clock::now();
+    const MinigamePrizes prizes = measureMinigamePrizes(load.definition, seed, 20000, 1000, asked);
+    const std::chrono::duration<double> played = std::chrono::steady_clock::now() - playing;
     if (options.json) {
         out << reportJson(options, load.definition, tally, exact, prizes, seed, threads,
-                          elapsed.count())
+                          elapsed.count(), played.count())
                    .dump(2)
             << "\n";
         return 0;
@@ -174,7 +193,7 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     out << designerDetails(tally, seed);
     out << exactLines(exact, tally);
     out << wholeGameFigures(load.definition, tally.wholeGame, &prizes);
-    out << elapsedLine(elapsed.count(), options.spins, threads);
+    out << elapsedLine(elapsed.count(), options.spins, threads, played.count());
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/files/paths.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/widgets/scroll_view.h"
+#include "game/minigames/launch.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/number_format.h"
@@ -72,7 +73,21 @@ std::string ruleText(std::string text, int scatterIconsNeeded, double freeSpinsF
     return text;
 }
 
-std::string returnLine(const Json& report) {
+std::optional<double> returnAt(const Json& report, double bet, double level) {
+    if (!report.is_object() || !(bet > 0) || !(level >= 1)) return std::nullopt;
+    double parts[4];
+    const char* const keys[] = {"betProportional", "minigamesPerSpin", "minigamePerLevelFactor",
+                                "minigamePerLevel"};
+    for (int i = 0; i < 4; ++i) {
+        auto it = report.find(keys[i]);
+        if (it == report.end() || !it->is_number()) return std::nullopt;
+        parts[i] = it->get<double>();
+    }
+    const double prize = parts[2] * minigames::levelFactor(level) + parts[3] * level;
+    return parts[0] + parts[1] * prize / bet;
+}
+
+std::string returnLine(const Json& report, double bet, double level) {
     if (!report.is_object()) return {};
     auto rtp = report.find("rtp");
     auto hits = report.find("hitFrequency");
@@ -81,10 +96,19 @@ std::string returnLine(const Json& report) {
         spins == report.end() || !spins->is_number())
         return {};
     char text[160];
-    std::snprintf(text, sizeof text, "Return to player %.1f %%  \xC2\xB7  wins on %.1f %% of spins",
-                  rtp->get<double>() * 100, hits->get<double>() * 100);
-    return std::string(text) + "\nmeasured over " + utility::comma_value(spins->get<double>()) +
-           " simulated spins";
+    std::snprintf(text, sizeof text, "Return to player %.1f %%", rtp->get<double>() * 100);
+    std::string line = text;
+    auto topBet = report.find("rtpBet");
+    if (topBet != report.end() && topBet->is_number() && topBet->get<double>() > 0) {
+        line += " at a bet of " + utility::comma_value(topBet->get<double>());
+        if (const auto yours = returnAt(report, bet, level);
+            yours && std::abs(*yours - rtp->get<double>()) >= 0.0005) {
+            std::snprintf(text, sizeof text, "\n%.1f %% at your bet of ", *yours * 100);
+            line += text + utility::comma_value(bet) + " (bonus games pay by level)";
+        }
+    }
+    std::snprintf(text, sizeof text, "\nwins on %.1f %% of ", hits->get<double>() * 100);
+    return line + text + utility::comma_value(spins->get<double>()) + " simulated spins";
 }
 
 }  // namespace payinfo
@@ -222,7 +246,8 @@ void PayInfoScene::build(const payinfo::PayData& data) {
         if (link_.show) link_.show(kPaylinesScene, false, {});
         return true;
     });
-    const std::string measured = payinfo::returnLine(data.oddsReport);
+    const std::string measured =
+        payinfo::returnLine(data.oddsReport, bet, static_cast<double>(link_.store().level));
     if (!measured.empty()) {
         auto line = d.newText(&view(), {.text = measured,
                                         .font = parts::font(1),

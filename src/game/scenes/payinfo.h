@@ -36,8 +36,12 @@ std::vector<std::string> payoutLines(const std::vector<core::PayEntry>& runs, do
 // A special icon's rule with its two placeholders filled in.
 std::string ruleText(std::string text, int scatterIconsNeeded, double freeSpinsFromScatters);
 
-// The measured return, as the pay table shows it; empty without a usable report.
-std::string returnLine(const Json& oddsReport);
+// The measured return, as the pay table shows it; empty without a usable report. With the
+// player's bet and level it also says the return at that stake where it differs: minigame
+// prizes grow with the level, not with the bet, so low bets return more.
+std::string returnLine(const Json& oddsReport, double bet = 0, double level = 0);
+// The return at a bet and level from the report's parts; none when the report lacks them.
+std::optional<double> returnAt(const Json& oddsReport, double bet, double level);
 
 }  // namespace payinfo
 

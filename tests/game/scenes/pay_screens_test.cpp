@@ -40,6 +40,23 @@ TEST(PayTableRules, LinesLongestRunFirstAtTheBetAndRulesFilledIn) {
     EXPECT_NE(payinfo::returnLine({{"rtp", 0.95}, {"hitFrequency", 0.3}, {"spins", 1000000}})
                   .find("95.0 %"),
               std::string::npos);
+    // With the report's parts, the return at the player's stake: the minigames' share grows
+    // with the level and shrinks with the bet (level 1: factor 3).
+    const Json parts = {{"rtp", 0.95},
+                        {"rtpBet", 5000},
+                        {"hitFrequency", 0.3},
+                        {"spins", 1000000},
+                        {"betProportional", 0.9},
+                        {"minigamesPerSpin", 0.01},
+                        {"minigamePerLevelFactor", 1000},
+                        {"minigamePerLevel", 100}};
+    EXPECT_DOUBLE_EQ(*payinfo::returnAt(parts, 5, 1), 0.9 + 0.01 * (3 * 1000 + 100) / 5);
+    EXPECT_DOUBLE_EQ(*payinfo::returnAt(parts, 5000, 20), 0.9 + 0.01 * (12 * 1000 + 2000) / 5000);
+    EXPECT_FALSE(payinfo::returnAt(parts, 0, 1));
+    EXPECT_FALSE(payinfo::returnAt({{"rtp", 0.95}}, 5, 1));
+    const std::string line = payinfo::returnLine(parts, 5, 1);
+    EXPECT_NE(line.find("95.0 % at a bet of 5,000\n710.0 % at your bet of 5"), std::string::npos)
+        << line;
 }
 
 TEST(PaylineChart, LayoutAndPointsDivideByNothingAndIndexNothing) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/core/bet.h"
+
 namespace game::core {
 
 namespace {
@@ -102,8 +104,37 @@ void countWholeGame(const MachineRules& rules, SymbolSelector& selector,
     tally.whole.add(withOrbs + bonus + series);
 }
 
+ReferenceStake referenceStake(const MachineDefinition& def) {
+    const auto& ladder = def.machineData.betValues;
+    if (ladder.empty()) return {};
+    const int rungs = static_cast<int>(ladder.size());
+    const double needed = def.machineData.levelsNeededToNextBet;
+    int level = 1;
+    while (level < 1000000 && bet::cap(level, needed, rungs) < rungs) ++level;
+    return {level, ladder.back()};
+}
+
+std::vector<ReferenceStake> tableStakes(const MachineDefinition& def) {
+    const auto& ladder = def.machineData.betValues;
+    std::vector<ReferenceStake> stakes;
+    if (ladder.empty()) return stakes;
+    const int rungs = static_cast<int>(ladder.size());
+    const double needed = def.machineData.levelsNeededToNextBet;
+    const ReferenceStake top = referenceStake(def);
+    int open = 0;
+    for (int level = 1; level <= top.level; ++level) {
+        const int cap = bet::cap(level, needed, rungs);
+        if (cap > open && cap > 0)
+            stakes.push_back({level, ladder[static_cast<std::size_t>(cap - 1)]});
+        open = cap;
+    }
+    stakes.push_back({2 * top.level, top.bet});
+    stakes.push_back({5 * top.level, top.bet});
+    return stakes;
+}
+
 MinigameShare minigameShare(const MachineDefinition& def, const WholeGameTally& t,
-                            const MinigamePrizes* prizes) {
+                            const MinigamePrizes* prizes, ReferenceStake stake) {
     MinigameShare share;
     if (t.spins <= 0) return share;
     const double paid = static_cast<double>(t.spins);
@@ -113,10 +144,10 @@ MinigameShare minigameShare(const MachineDefinition& def, const WholeGameTally& 
     const int every = def.machineData.reels.miniGameAfterXSpins;
     const double periodic = every > 1 ? all / paid / (every - 1) : every == 1 ? all / paid : 0;
     share.perSpin = static_cast<double>(t.minigamesOwed) / paid + periodic;
-    if (prizes && prizes->bet > 0 && !prizes->byEntry.empty()) {
+    if (prizes && stake.bet > 0 && !prizes->byEntry.empty()) {
         share.measured = true;
-        share.mean = share.perSpin * prizes->mean / prizes->bet;
-        share.margin = share.perSpin * prizes->margin / prizes->bet;
+        share.mean = share.perSpin * prizes->mean(stake.level) / stake.bet;
+        share.margin = share.perSpin * prizes->margin(stake.level) / stake.bet;
     }
     return share;
 }
@@ -130,12 +161,14 @@ WholeGameReturn wholeGameReturn(const WholeGameTally& t, const MinigameShare& mi
 std::string wholeGameFigures(const MachineDefinition& def, const WholeGameTally& t,
                              const MinigamePrizes* prizes) {
     const long long n = t.spins;
-    const MinigameShare minigames = minigameShare(def, t, prizes);
+    const ReferenceStake top = referenceStake(def);
+    const MinigameShare minigames = minigameShare(def, t, prizes, top);
     const WholeGameReturn whole = wholeGameReturn(t, minigames);
     std::string out;
-    out += "Whole game per paid spin: " + fixed(whole.mean, 4) + " bets (95 % CI " +
-           fixed(whole.mean - whole.margin, 4) + " to " + fixed(whole.mean + whole.margin, 4) +
-           ")\n";
+    out += "Whole game per paid spin at level " + std::to_string(top.level) + " and a bet of " +
+           fixed(top.bet, 0) + " (the top bet, open from that level): " + fixed(whole.mean, 4) +
+           " bets (95 % CI " + fixed(whole.mean - whole.margin, 4) + " to " +
+           fixed(whole.mean + whole.margin, 4) + ")\n";
     out += "  paylines as landed: " + withInterval(t.paylines, n) + "\n";
     out += "  wild spreads: " + withInterval(t.wildSpreads, n) + "\n";
     out += "  bonus factor: " + withInterval(t.bonusFactor, n) + "\n";
@@ -143,8 +176,27 @@ std::string wholeGameFigures(const MachineDefinition& def, const WholeGameTally&
     if (minigames.measured) {
         out += "  minigame prizes: " + fixed(minigames.mean, 4) + " bets (95 % CI " +
                fixed(minigames.mean - minigames.margin, 4) + " to " +
-               fixed(minigames.mean + minigames.margin, 4) + ") at level " +
-               std::to_string(prizes->level) + " and a bet of " + fixed(prizes->bet, 0) + "\n";
+               fixed(minigames.mean + minigames.margin, 4) + ")\n";
+        // Only the minigames' prizes do not grow with the bet.
+        auto at = [&](ReferenceStake stake) {
+            return fixed(t.whole.mean(n) + minigameShare(def, t, prizes, stake).mean, 3);
+        };
+        out += "Whole game at each level's top open bet:";
+        bool first = true;
+        for (const ReferenceStake& stake : tableStakes(def)) {
+            out += std::string(first ? " " : ", ") + "level " + std::to_string(stake.level) + " (" +
+                   fixed(stake.bet, 0) + ") " + at(stake);
+            first = false;
+        }
+        out += "\nWhole game at level 1 by bet:";
+        const auto& ladder = def.machineData.betValues;
+        const int open =
+            bet::cap(1, def.machineData.levelsNeededToNextBet, static_cast<int>(ladder.size()));
+        for (int rung = 0; rung < open; ++rung)
+            out += std::string(rung == 0 ? " " : ", ") +
+                   fixed(ladder[static_cast<std::size_t>(rung)], 0) + ": " +
+                   at({1, ladder[static_cast<std::size_t>(rung)]});
+        out += " (minigame prizes do not grow with the bet)\n";
     }
     const double series = static_cast<double>(t.series);
     if (t.series > 0) {
@@ -166,14 +218,22 @@ std::string wholeGameFigures(const MachineDefinition& def, const WholeGameTally&
     if (every > 0) out += ", the rest every " + std::to_string(std::max(1, every - 1)) + " spins";
     out += ")";
     if (prizes) {
-        out += "; one pays";
+        out += "; one pays at level " + std::to_string(top.level) + ":";
         for (const MinigamePrize& p : prizes->byEntry)
-            out += " " + p.name + " " + (p.measured ? fixed(p.mean, 0) : std::string("?"));
-        out += " credits";
-        if (!prizes->allMeasured)
             out +=
-                " (? not measured: its prize depends on the player's play; the share averages "
-                "the others)";
+                " " + p.name + " " + (p.measured ? fixed(p.mean(top.level), 0) : std::string("?"));
+        out += " credits";
+        for (const MinigamePrize& p : prizes->byEntry)
+            if (p.name == "cut_rope" && p.measured && p.plays > 0) {
+                out +=
+                    " (the rope played by one who cuts at a random moment of the first "
+                    "swing: the ball lands in a barrel in " +
+                    fixed(100.0 * static_cast<double>(p.barrelPlays) / p.plays, 1) + " % of " +
+                    std::to_string(p.plays) + " plays)";
+                break;
+            }
+        if (!prizes->allMeasured)
+            out += " (? has no prize rules here; the share averages the others)";
     } else {
         out += "; prizes not measured";
     }

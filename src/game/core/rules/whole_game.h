@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "game/core/definition.h"
@@ -62,9 +63,18 @@ inline constexpr long long kMaxSeriesSpins = 1000;
 void countWholeGame(const MachineRules& rules, SymbolSelector& selector,
                     engine::Random& seriesRandom, const SpinOutcome& paid, WholeGameTally& tally);
 
-// The minigames' share: how many a paid spin owes (by minigame icons, in the spin and its
-// series, and the periodic one every `miniGameAfterXSpins`) times what one pays on average, in
-// bets of the prizes' bet.
+// The stake the whole game is stated at: the ladder's top bet at the first level that opens
+// it. Minigame prizes grow with the level, not with the bet, so below this bet they weigh more
+// in bets, and at much higher levels more again.
+struct ReferenceStake {
+    int level = 1;
+    double bet = 1;
+};
+ReferenceStake referenceStake(const MachineDefinition& definition);
+
+// The minigames' share at a level and bet: how many a paid spin owes (by minigame icons, in the
+// spin and its series, and the periodic one every `miniGameAfterXSpins`) times what one pays on
+// average at that level, in bets.
 struct MinigameShare {
     double perSpin = 0;  // minigames owed per paid spin
     double mean = 0;     // bets per paid spin
@@ -72,7 +82,7 @@ struct MinigameShare {
     bool measured = false;
 };
 MinigameShare minigameShare(const MachineDefinition& definition, const WholeGameTally& tally,
-                            const MinigamePrizes* prizes);
+                            const MinigamePrizes* prizes, ReferenceStake stake);
 
 // The whole game's return per paid spin with the minigames' share, and its 95 % margin.
 struct WholeGameReturn {
@@ -80,6 +90,10 @@ struct WholeGameReturn {
     double margin = 0;
 };
 WholeGameReturn wholeGameReturn(const WholeGameTally& tally, const MinigameShare& minigames);
+
+// The stakes of the report's table: each level that opens a rung at its top open bet, then two
+// higher levels at the top bet.
+std::vector<ReferenceStake> tableStakes(const MachineDefinition& definition);
 
 // The whole game's lines of the command's report; prizes may be null (not measured).
 std::string wholeGameFigures(const MachineDefinition& definition, const WholeGameTally& tally,

@@ -129,7 +129,7 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
     EXPECT_THAT(one, ::testing::Contains("Total Spins: 5000"));
     EXPECT_THAT(one, ::testing::Contains(HasSubstr("Return per spin (RTP): ")));
     EXPECT_THAT(one, ::testing::Contains(HasSubstr("3 or more scatters: ")));
-    EXPECT_THAT(one, ::testing::Contains(HasSubstr("Whole game per paid spin: ")));
+    EXPECT_THAT(one, ::testing::Contains(HasSubstr("Whole game per paid spin at level ")));
     EXPECT_EQ(run(3), one);
 
     // For tools: the same run as one JSON object.
@@ -155,7 +155,7 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
         EXPECT_EQ(err.str(),
                   "--threads 100000: 5 threads used (at most 256, and no more than there are "
                   "blocks of spins to share)\n");
-        EXPECT_THAT(lines(out.str()).back(), HasSubstr("on 5 threads)"));
+        EXPECT_THAT(lines(out.str()).back(), HasSubstr("on 5 threads;"));
     }
 
     std::ostringstream out, err;

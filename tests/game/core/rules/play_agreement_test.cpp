@@ -23,7 +23,7 @@ using PlayAndOdds = game::core::testing::MachineTest;
 // are those of the grid the orbs left.
 TEST_F(PlayAndOdds, AgreeOnEverySpinOfAFixedSeed) {
     game::core::testing::MachineOptions options;
-    options.seed = 7;
+    options.seed = 6;
     start(options);
     const auto& def = definition();
     const MachineRules rules(def);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/core/rules/odds.h"
+#include "game/minigames/select_card/cards.h"
+#include "game/minigames/vertical_wheel/strip.h"
 #include "support/tiny_machine.h"
 
 namespace {
@@ -74,7 +76,7 @@ TEST(WholeGame, ReturnOfAMachineWorkedOutByHand) {
     EXPECT_EQ(plain.wholeGame.spins, 0);
 
     const std::string text = game::core::wholeGameFigures(def, w);
-    EXPECT_THAT(text, HasSubstr("Whole game per paid spin: "));
+    EXPECT_THAT(text, HasSubstr("Whole game per paid spin at level 1 and a bet of 10 "));
     EXPECT_THAT(text, HasSubstr("average pay 10.00 bets"));
 }
 
@@ -95,39 +97,88 @@ TEST(WholeGame, SameSeedSameFiguresWhateverTheThreads) {
 
 namespace {
 
-// The minigames' share: the chests pay 3 x L x 25 x (3..10), 487.5 credits on average at level
-// 1; the periodic minigame comes every N - 1 spins, free spins counted; the rope is not measured.
+// The minigames' share. A prize is measured once at factor 1 and scaled: the chests pay
+// level x 25 x (3..10), 487.5 credits a level on average; pick-a-card and the wheel pay their
+// level factor's multiple of the same draws at factor 1; the rope pays a barrel's 250 x k x L
+// or the level x 100. The periodic minigame comes every N - 1 spins, free spins counted.
 TEST(WholeGame, MinigamePrizesFromTheMinigamesOwnRules) {
     const auto load = game::core::loadDefinition(core_test::shippedMachine());
     ASSERT_TRUE(load.ready());
     auto def = load.definition;
-    const auto prizes = game::core::measureMinigamePrizes(def, 1, 5, 9);
+    for (int seed : {3, 4}) {
+        engine::Random one(seed), three(seed);
+        EXPECT_DOUBLE_EQ(game::minigames::select_card::playPrize(3, three),
+                         3 * game::minigames::select_card::playPrize(1, one));
+        EXPECT_DOUBLE_EQ(game::minigames::vertical_wheel::playPrize(3, three),
+                         3 * game::minigames::vertical_wheel::playPrize(1, one));
+    }
+
+    const auto prizes = game::core::measureMinigamePrizes(def, 9, 4000, 40, 3);
     ASSERT_EQ(prizes.byEntry.size(), def.machineData.minigames.size());
+    EXPECT_TRUE(prizes.allMeasured);
     for (const auto& p : prizes.byEntry) {
+        EXPECT_TRUE(p.measured) << p.name;
         if (p.name == "pharaoh_chest") {
-            EXPECT_NEAR(p.mean, 487.5, p.margin * 1.3);
+            EXPECT_NEAR(p.mean(1), 487.5, p.margin(1) * 1.3);
+            EXPECT_DOUBLE_EQ(p.mean(12), 12 * p.mean(1));
         }
         if (p.name == "vertical_wheel") {
-            EXPECT_GT(p.mean, 3 * 100);  // level factor 3, wedges 100 to 3000
-            EXPECT_LT(p.mean, 3 * 3000);
+            EXPECT_GT(p.mean(1), 3 * 100);  // level factor 3, wedges 100 to 3000
+            EXPECT_LT(p.mean(1), 3 * 3000);
+            EXPECT_DOUBLE_EQ(p.mean(6), 2 * p.mean(1));  // factor 6 at levels 6 to 10
+            EXPECT_DOUBLE_EQ(p.mean(10), p.mean(6));
         }
         if (p.name == "select_card") {
-            EXPECT_GT(p.mean, 3 * 25 * 3);  // the first card always pays
+            EXPECT_GT(p.mean(1), 3 * 25 * 3);  // the first card always pays
         }
-        EXPECT_EQ(p.measured, p.name != "cut_rope") << p.name;
+        if (p.name == "cut_rope") {
+            ASSERT_EQ(p.plays, 40);
+            // Every play pays a barrel (750 to 3750 at level 1) or a miss (100): the mean lies
+            // between, split by how often the ball lands in a barrel.
+            const double barrels = static_cast<double>(p.barrelPlays) / p.plays;
+            EXPECT_GT(barrels, 0);
+            EXPECT_GE(p.mean(1), barrels * 750 + (1 - barrels) * 100);
+            EXPECT_LE(p.mean(1), barrels * 3750 + (1 - barrels) * 100);
+            EXPECT_DOUBLE_EQ(p.sumLevel, 100.0 * static_cast<double>(p.plays - p.barrelPlays));
+        }
     }
-    EXPECT_FALSE(prizes.allMeasured);
+    // The same figures on any number of threads.
+    const auto alone = game::core::measureMinigamePrizes(def, 9, 4000, 40, 1);
+    for (std::size_t i = 0; i < prizes.byEntry.size(); ++i)
+        EXPECT_DOUBLE_EQ(alone.byEntry[i].mean(7), prizes.byEntry[i].mean(7));
 
     game::core::WholeGameTally tally;
     tally.spins = 1000;
     tally.seriesSpins = 100;
     tally.minigamesOwed = 20;
     def.machineData.reels.miniGameAfterXSpins = 11;
-    const auto share = game::core::minigameShare(def, tally, &prizes);
+    const auto share = game::core::minigameShare(def, tally, &prizes, {20, 5000});
     EXPECT_DOUBLE_EQ(share.perSpin, 0.02 + 1.1 / 10);
-    EXPECT_DOUBLE_EQ(share.mean, share.perSpin * prizes.mean / 5);
+    EXPECT_DOUBLE_EQ(share.mean, share.perSpin * prizes.mean(20) / 5000);
     def.machineData.reels.miniGameAfterXSpins = 0;
-    EXPECT_DOUBLE_EQ(game::core::minigameShare(def, tally, nullptr).perSpin, 0.02);
+    EXPECT_DOUBLE_EQ(game::core::minigameShare(def, tally, nullptr, {1, 5}).perSpin, 0.02);
+}
+
+// The whole game is stated at the ladder's top bet and the first level that opens it; the
+// table walks the levels that open a rung, then two higher ones.
+TEST(WholeGame, ReferenceStakeIsTheTopBetWhereItOpens) {
+    const auto load = game::core::loadDefinition(core_test::shippedMachine());
+    ASSERT_TRUE(load.ready());
+    auto def = load.definition;
+    def.machineData.betValues = {5, 10, 25, 50, 100, 250, 500, 1000, 2500, 5000};
+    def.machineData.levelsNeededToNextBet = 5;
+    const auto top = game::core::referenceStake(def);
+    EXPECT_EQ(top.level, 20);
+    EXPECT_EQ(top.bet, 5000);
+    std::vector<std::pair<int, double>> table;
+    for (const auto& s : game::core::tableStakes(def)) table.emplace_back(s.level, s.bet);
+    EXPECT_EQ(
+        table,
+        (std::vector<std::pair<int, double>>{
+            {1, 250}, {5, 500}, {10, 1000}, {15, 2500}, {20, 5000}, {40, 5000}, {100, 5000}}));
+    def.machineData.betValues = {1, 2, 3};  // six rungs are always open
+    EXPECT_EQ(game::core::referenceStake(def).level, 1);
+    EXPECT_EQ(game::core::referenceStake(def).bet, 3);
 }
 
 }  // namespace
