@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/core/bet.h"
+#include "game/core/free_spins.h"
 
 namespace game::core {
 
@@ -44,7 +45,7 @@ void WholeGameTally::add(const WholeGameTally& other) {
     series += other.series;
     seriesSpins += other.seriesSpins;
     retriggeredSeries += other.retriggeredSeries;
-    longSeries += other.longSeries;
+    cappedSeries += other.cappedSeries;
     seriesPay += other.seriesPay;
     minigamesOwed += other.minigamesOwed;
 }
@@ -75,24 +76,30 @@ void countWholeGame(const MachineRules& rules, SymbolSelector& selector,
         const SpinStake stake{1, false};
         double left = paid.freeSpinsWon;
         long long played = 0;
-        bool retriggered = false;
-        while (left > 0 && played < kMaxSeriesSpins) {
+        int retriggers = 0;
+        bool capped = false;
+        while (left > 0) {
             selector.drawGrid(seriesRandom, none, false, grid);
             rules.restingGrid(grid, visible);
             rules.resolveSpin(visible, seriesRandom, stake, free);
             // The free spin's win with its bonus factor joins the pot, in bets of the paid spin.
             series += free.totalSpinWinnings;
             tally.minigamesOwed += free.minigame;
+            // As in play, a series takes so many retriggers and then wins no more free spins.
             if (free.freeSpinsWon > 0) {
-                left += free.freeSpinsWon;
-                retriggered = true;
+                if (retriggers < free_spins::kMaxRetriggersPerSeries) {
+                    left += free.freeSpinsWon;
+                    ++retriggers;
+                } else {
+                    capped = true;
+                }
             }
             left -= 1;
             ++played;
         }
         tally.seriesSpins += played;
-        tally.retriggeredSeries += retriggered;
-        tally.longSeries += left > 0;
+        tally.retriggeredSeries += retriggers > 0;
+        tally.cappedSeries += capped;
         tally.seriesPay += series;
     }
 
@@ -138,11 +145,9 @@ MinigameShare minigameShare(const MachineDefinition& def, const WholeGameTally& 
     MinigameShare share;
     if (t.spins <= 0) return share;
     const double paid = static_cast<double>(t.spins);
-    const double all = paid + static_cast<double>(t.seriesSpins);
-    // The periodic minigame comes at spin counts N, 2N, ...; each one raises the count once
-    // more, so after the first it comes every N - 1 spins, free spins counted.
+    // The periodic minigame comes every N paid spins.
     const int every = def.machineData.reels.miniGameAfterXSpins;
-    const double periodic = every > 1 ? all / paid / (every - 1) : every == 1 ? all / paid : 0;
+    const double periodic = every > 0 ? 1.0 / every : 0;
     share.perSpin = static_cast<double>(t.minigamesOwed) / paid + periodic;
     if (prizes && stake.bet > 0 && !prizes->byEntry.empty()) {
         share.measured = true;
@@ -204,9 +209,9 @@ std::string wholeGameFigures(const MachineDefinition& def, const WholeGameTally&
                fixed(static_cast<double>(t.seriesSpins) / series, 2) + " spins, average pay " +
                fixed(t.seriesPay / series, 2) + " bets, retriggered in " +
                fixed(100.0 * static_cast<double>(t.retriggeredSeries) / series, 2) + " %";
-        if (t.longSeries > 0)
-            out += ", " + std::to_string(t.longSeries) + " stopped at " +
-                   std::to_string(kMaxSeriesSpins) + " spins";
+        if (t.cappedSeries > 0)
+            out += ", " + std::to_string(t.cappedSeries) + " reached the cap of " +
+                   std::to_string(free_spins::kMaxRetriggersPerSeries) + " retriggers";
         out += "\n";
     } else {
         out += "Free-spin series: none won\n";
@@ -215,7 +220,7 @@ std::string wholeGameFigures(const MachineDefinition& def, const WholeGameTally&
     out += "Minigames: " + fixed(1000.0 * minigames.perSpin, 2) + " per 1000 paid spins (" +
            fixed(n > 0 ? 1000.0 * static_cast<double>(t.minigamesOwed) / n : 0, 2) +
            " by minigame icons";
-    if (every > 0) out += ", the rest every " + std::to_string(std::max(1, every - 1)) + " spins";
+    if (every > 0) out += ", the rest every " + std::to_string(every) + " paid spins";
     out += ")";
     if (prizes) {
         out += "; one pays at level " + std::to_string(top.level) + ":";

@@ -46,16 +46,12 @@ struct WholeGameTally {
     long long series = 0;             // free-spin series won by paid spins
     long long seriesSpins = 0;        // free spins played in them, retriggers included
     long long retriggeredSeries = 0;  // series in which scatters won more free spins
-    long long longSeries = 0;         // series stopped at kMaxSeriesSpins
+    long long cappedSeries = 0;       // series whose scatters won more than play allows
     double seriesPay = 0;             // in bets
     long long minigamesOwed = 0;      // by minigame icons, in paid spins and their series
 
     void add(const WholeGameTally& other);
 };
-
-// A series longer than this is stopped: a machine whose free spins win more free spins than
-// they use up gets there (its series would never end), and its report says so.
-inline constexpr long long kMaxSeriesSpins = 1000;
 
 // Counts one resolved paid spin and plays out the free-spin series it wins. The series draws
 // its grids and orbs from seriesRandom, so the paid spins' own draws stay what they are without

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "game/core/rules/odds.h"
 #include "game/minigames/select_card/cards.h"
 #include "game/minigames/vertical_wheel/strip.h"
@@ -15,9 +17,9 @@ using ::testing::HasSubstr;
 
 // One row, one payline, two icons, every row forced: half the spins are A x5 (10 bets), the
 // other half three scatters, which win one free spin. A free spin is again A x5 or a scatter
-// row that wins one more, so every series pays exactly one A x5 (10 bets) and lasts two spins
-// on average, and half the series retrigger. Per paid spin: 5 bets from the paylines and 5 from
-// the series, 10 in all.
+// row that wins one more, so every series pays one A x5 (10 bets) and lasts two spins on
+// average, and half the series retrigger. Per paid spin: 5 bets from the paylines and about 5
+// from the series, 10 in all (a little less: play caps a series' retriggers).
 game::core::MachineDefinition handMachine() {
     core_test::MachineFolder folder;
     Json reels = {{"data",
@@ -59,13 +61,19 @@ TEST(WholeGame, ReturnOfAMachineWorkedOutByHand) {
         EXPECT_NEAR(m.mean(spins), expected, 1.3 * m.margin(spins) + 1e-12) << what;
     };
     within(w.paylines, 5, "paylines");
-    within(w.freeSpins, 5, "free spins");
-    within(w.whole, 10, "whole");
+    // A series reaches the cap of ten retriggers with chance 2^-11 and then pays nothing.
+    const double capped = 1.0 / 2048;
+    within(w.freeSpins, 5 * (1 - capped), "free spins");
+    within(w.whole, 5 + 5 * (1 - capped), "whole");
     EXPECT_EQ(w.wildSpreads.sum, 0);
     EXPECT_EQ(w.bonusFactor.sum, 0);
-    // Every series pays one A x5; its length is geometric with mean 2; half retrigger.
+    // Every series pays one A x5, but for the few (1 in 2^11) that reach play's cap of ten
+    // retriggers: their last scatter wins nothing and they end on it, unpaid. The length is
+    // geometric with mean 2; half retrigger.
     ASSERT_GT(w.series, 0);
-    EXPECT_DOUBLE_EQ(w.seriesPay, 10.0 * static_cast<double>(w.series));
+    EXPECT_DOUBLE_EQ(w.seriesPay, 10.0 * static_cast<double>(w.series - w.cappedSeries));
+    EXPECT_GT(w.cappedSeries, 0);
+    EXPECT_LT(w.cappedSeries, w.series / 500);
     EXPECT_NEAR(static_cast<double>(w.seriesSpins) / w.series, 2, 0.05);
     EXPECT_NEAR(static_cast<double>(w.retriggeredSeries) / w.series, 0.5, 0.02);
     EXPECT_NEAR(static_cast<double>(w.series) / spins, 0.5, 0.02);
@@ -77,7 +85,10 @@ TEST(WholeGame, ReturnOfAMachineWorkedOutByHand) {
 
     const std::string text = game::core::wholeGameFigures(def, w);
     EXPECT_THAT(text, HasSubstr("Whole game per paid spin at level 1 and a bet of 10 "));
-    EXPECT_THAT(text, HasSubstr("average pay 10.00 bets"));
+    char pay[64];
+    std::snprintf(pay, sizeof pay, "average pay %.2f bets", w.seriesPay / w.series);
+    EXPECT_THAT(text, HasSubstr(pay));
+    EXPECT_THAT(text, HasSubstr("reached the cap of 10 retriggers"));
 }
 
 TEST(WholeGame, SameSeedSameFiguresWhateverTheThreads) {
@@ -100,7 +111,7 @@ namespace {
 // The minigames' share. A prize is measured once at factor 1 and scaled: the chests pay
 // level x 25 x (3..10), 487.5 credits a level on average; pick-a-card and the wheel pay their
 // level factor's multiple of the same draws at factor 1; the rope pays a barrel's 250 x k x L
-// or the level x 100. The periodic minigame comes every N - 1 spins, free spins counted.
+// or the level x 100. The periodic minigame comes every N paid spins.
 TEST(WholeGame, MinigamePrizesFromTheMinigamesOwnRules) {
     const auto load = game::core::loadDefinition(core_test::shippedMachine());
     ASSERT_TRUE(load.ready());
@@ -153,7 +164,7 @@ TEST(WholeGame, MinigamePrizesFromTheMinigamesOwnRules) {
     tally.minigamesOwed = 20;
     def.machineData.reels.miniGameAfterXSpins = 11;
     const auto share = game::core::minigameShare(def, tally, &prizes, {20, 5000});
-    EXPECT_DOUBLE_EQ(share.perSpin, 0.02 + 1.1 / 10);
+    EXPECT_DOUBLE_EQ(share.perSpin, 0.02 + 1.0 / 11);
     EXPECT_DOUBLE_EQ(share.mean, share.perSpin * prizes.mean(20) / 5000);
     def.machineData.reels.miniGameAfterXSpins = 0;
     EXPECT_DOUBLE_EQ(game::core::minigameShare(def, tally, nullptr, {1, 5}).perSpin, 0.02);
