@@ -3,15 +3,30 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/app/app.h"
 #include "game/app/globals.h"
 #include "game/core/autoplay.h"
 
 namespace game {
 
+namespace {
+constexpr double kMomentPatienceMs = 30000;
+}
+
 int runAutoplay(AppOptions options, int64_t spins) {
     int64_t played = -1;
-    options.afterStartup = [spins, &played](engine::App& app) -> std::shared_ptr<void> {
+    const bool toMoment = options.screenshotAt.has_value();
+    options.afterStartup = [spins, &played, toMoment](engine::App& app) -> std::shared_ptr<void> {
         std::shared_ptr<core::Autoplay> autoplay = core::startAutoplay(app, spins);
+        // A run that ends at a chosen moment goes on after its spins until the moment comes,
+        // or gives up a while after the machine has come to rest.
+        if (toMoment)
+            autoplay->onFinished = [&app] {
+                app.timers().after(kMomentPatienceMs, [&app] {
+                    std::fprintf(stderr, "orvanti: --screenshot-at never came\n");
+                    app.quit();
+                });
+            };
         // Read when the session ends, while the app still exists.
         return std::shared_ptr<void>(nullptr, [autoplay, &played](void*) mutable {
             played = autoplay->spinsStarted();

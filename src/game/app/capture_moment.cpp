@@ -1,6 +1,7 @@
 #include "game/app/capture_moment.h"
 
 #include <charconv>
+#include <cstdio>
 #include <vector>
 
 #include "engine/app/app.h"
@@ -42,13 +43,20 @@ struct Watch {
     engine::Connection frames;
     engine::Connection events;
     engine::TimerHandle quit;
+    double startMs = 0;
+    bool overlaySettled = false;  // the overlay was seen shown, its fade-in over
 
     ~Watch() { quit.cancel(); }
     void anchorReached() {
         if (armed) return;
         armed = true;
         engine::App* target = app;
-        quit = app->timers().after(moment.afterMs, [target] { target->quit(); });
+        const double startMs = this->startMs;
+        quit = app->timers().after(moment.afterMs, [target, startMs] {
+            std::fprintf(stderr, "orvanti: --screenshot-at reached at %.0f ms\n",
+                         target->timers().nowMs() - startMs);
+            target->quit();
+        });
     }
     void counted() {
         if (++seen == moment.count) anchorReached();
@@ -70,13 +78,18 @@ std::optional<CaptureMoment> CaptureMoment::parse(std::string_view text, std::st
     moment.afterMs = static_cast<double>(*ms);
     if (plus == std::string_view::npos) return moment;
 
-    const std::string_view anchor = text.substr(0, plus);
+    std::string_view anchor = text.substr(0, plus);
+    constexpr std::string_view kEnd = "end:";
+    const bool atEnd = anchor.substr(0, kEnd.size()) == kEnd;
+    if (atEnd) anchor.remove_prefix(kEnd.size());
     struct Named {
         std::string_view name;
         Anchor anchor;
     };
-    for (const Named& named : {Named{"spin", Anchor::spin}, Named{"stop", Anchor::stop},
-                               Named{"over", Anchor::roundOver}}) {
+    constexpr Named kEvents[] = {
+        {"spin", Anchor::spin}, {"stop", Anchor::stop}, {"over", Anchor::roundOver}};
+    for (const Named& named : kEvents) {
+        if (atEnd) break;
         if (anchor.substr(0, named.name.size()) != named.name) continue;
         const std::string_view count = anchor.substr(named.name.size());
         if (count.empty()) {
@@ -105,7 +118,7 @@ std::optional<CaptureMoment> CaptureMoment::parse(std::string_view text, std::st
             return std::nullopt;
         }
     }
-    moment.anchor = Anchor::overlay;
+    moment.anchor = atEnd ? Anchor::overlayEnd : Anchor::overlay;
     moment.overlay = std::string(anchor);
     return moment;
 }
@@ -114,6 +127,7 @@ std::shared_ptr<void> quitAtMoment(engine::App& app, const CaptureMoment& moment
     auto watch = std::make_shared<Watch>();
     watch->app = &app;
     watch->moment = moment;
+    watch->startMs = app.timers().nowMs();
     Watch* w = watch.get();
     core::CoreScene* scene = globals().machineScene;
     switch (moment.anchor) {
@@ -139,6 +153,18 @@ std::shared_ptr<void> quitAtMoment(engine::App& app, const CaptureMoment& moment
             w->frames = app.addFrameListener([w](const engine::FrameEvent&) {
                 if (overlayMatches(w->app->scenes().overlayName(), w->moment.overlay))
                     w->anchorReached();
+            });
+            break;
+        case CaptureMoment::Anchor::overlayEnd:
+            // The overlay's hide starts with its fade-out, or at once without one.
+            w->frames = app.addFrameListener([w](const engine::FrameEvent&) {
+                engine::SceneManager& scenes = w->app->scenes();
+                const bool shown = overlayMatches(scenes.overlayName(), w->moment.overlay);
+                if (shown && !scenes.transitioning()) {
+                    w->overlaySettled = true;
+                } else if (w->overlaySettled) {
+                    w->anchorReached();
+                }
             });
             break;
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
+#include "game/app/autoplay_run.h"
 #include "game/app/command_line.h"
 #include "support/machine_scene.h"
 
@@ -32,7 +36,7 @@ TEST(CaptureMoment, ParsesEveryAnchorAndRefusesTheRest) {
         EXPECT_EQ(moment->overlay, c.overlay) << c.text;
         EXPECT_EQ(moment->afterMs, c.afterMs) << c.text;
     }
-    for (const char* bad : {"", "-5", "spin+", "+5", "spin+x", "a b+5", "spin0+5"}) {
+    for (const char* bad : {"", "-5", "spin+", "+5", "spin+x", "a b+5", "spin0+5", "end:+5"}) {
         std::string error;
         EXPECT_FALSE(CaptureMoment::parse(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
@@ -76,6 +80,56 @@ TEST_F(QuitAtMoment, AnOverlayAnchorWaitsForThatOverlay) {
     EXPECT_FALSE(app().app().quitting());
     app().advance(250);
     EXPECT_TRUE(app().app().quitting());
+}
+
+TEST_F(QuitAtMoment, AnEndAnchorWaitsForTheOverlayToBeginHiding) {
+    start();
+    globals().isDebug = true;
+    std::string error;
+    const auto moment = CaptureMoment::parse("end:fiveinrow+0", error);
+    ASSERT_TRUE(moment) << error;
+    const auto watch = quitAtMoment(app().app(), *moment);
+    ASSERT_EQ(forceNextGrid("1,1,1,1,1, 2,3,4,2,3, 3,4,2,4,2"), "");
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntil([&] { return app().app().scenes().overlayName() == "scenes/fiveinrow"; }));
+    const double shownAt = app().now();
+    ASSERT_TRUE(runUntil([&] { return app().app().quitting(); }, 10000));
+    // The overlay shows for 3000 ms before it hides.
+    EXPECT_NEAR(app().now() - shownAt, 3000, 100);
+    EXPECT_TRUE(app().app().scenes().transitioning()) << "still fading out";
+}
+
+// The whole game headless, autoplayed, ending at a moment after its spin's round is over (when
+// autoplay alone would have ended it) or, when the moment never comes, a while after.
+TEST(AutoplayToAMoment, WaitsForTheMomentOrGivesUp) {
+    for (const char* when : {"over+1500", "over2+0"}) {
+        resetGlobals();
+        installStartupHooks(globals().hooks);
+        globals().logOutput = [](std::string_view) {};
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("orvanti-moment-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        AppOptions options;
+        options.headless = true;
+        options.simulator = true;
+        options.documentsDir = dir;
+        if (const char* res = std::getenv("ORVANTI_RESOURCES")) options.resourcesDir = res;
+        options.seed = 3;
+        options.forceGrid = "1,1,1,1,1, 2,3,4,2,3, 3,4,2,4,2";
+        std::string error;
+        options.screenshotAt = CaptureMoment::parse(when, error);
+        ASSERT_TRUE(options.screenshotAt) << error;
+        options.screenshot = dir / "moment.png";
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runAutoplay(options, 1), 0) << when;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const bool comes = std::string(when) == "over+1500";
+        EXPECT_EQ(said.find("--screenshot-at reached at") != std::string::npos, comes) << said;
+        EXPECT_EQ(said.find("--screenshot-at never came") != std::string::npos, !comes) << said;
+        EXPECT_TRUE(std::filesystem::exists(options.screenshot)) << when;
+        resetGlobals();
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace
