@@ -86,22 +86,22 @@ void Badges::remember(const std::shared_ptr<engine::DisplayObject>& p) {
 
 // The effect's particles at a badge: one emitter per place, made the first time it is needed
 // (or when a redraw of the badges took the old one) and restarted after that.
-void Badges::particles(const std::string& effect, float x, float y) {
+void Badges::particles(const std::string& effect, float x, float y, engine::Group* parent) {
     if (!specialEffectsOn()) return;
-    auto parent = link_->state.groups.bonusesGroup;
+    if (!parent) parent = link_->state.groups.bonusesGroup.get();
     if (!parent) return;
     const std::string key = effect + ":" + std::to_string(static_cast<int>(x)) + ":" +
                             std::to_string(static_cast<int>(y));
     auto found = emitters_.find(key);
     if (found != emitters_.end()) {
         auto emitter = found->second.lock();
-        if (emitter && !emitter->isRemoved() && emitter->parent() == parent.get()) {
+        if (emitter && !emitter->isRemoved() && emitter->parent() == parent) {
             emitter->toFront();
             emitter->restart();
             return;
         }
     }
-    auto emitter = engine::ParticleEmitter::create(link_->app, parent.get(), particleFile(effect));
+    auto emitter = engine::ParticleEmitter::create(link_->app, parent, particleFile(effect));
     if (!emitter) return;
     emitter->setPosition(x, y);
     emitters_[key] = emitter;
@@ -136,6 +136,8 @@ void Badges::clear() {
     scatterTimer_.cancel();
     turning_.clear();
     if (link_) link_->app.tweens().cancelTag(kTag);
+    dropLifted();
+    if (raised_) raised_->removeAll();
     for (const Touched& t : touched_) {
         if (auto p = t.picture.lock()) {
             p->x = t.x;
@@ -189,6 +191,9 @@ void Badges::draw(int drawing) {
     wildTimer_.cancel();
     bonusTimer_.cancel();
     scatterTimer_.cancel();
+    // A scatter still growing goes back to its place first: the redraw grows it anew.
+    dropLifted();
+    if (raised_) raised_->removeAll();
     wildBadges_.clear();
     bonusBadges_.clear();
     scatterBadges_.clear();
@@ -311,11 +316,21 @@ void Badges::pulseBonuses() {
 
 void Badges::flipScatters() {
     engine::App& app = link_->app;
+    dropLifted();
+    auto raised = raisedLayer();
+    // Icons first, then the badges, so that every badge stays above every growing icon.
+    if (raised) {
+        for (const auto& weak : scatterIcons_) {
+            auto icon = weak.lock();
+            if (icon && !icon->isRemoved()) lift(icon, *raised);
+        }
+    }
     for (const auto& weak : scatterBadges_) {
         auto badge = weak.lock();
         if (!badge || badge->isRemoved()) continue;
         badge->toFront();
-        particles("scatter", badge->x, badge->y);
+        if (raised) lift(badge, *raised);
+        particles("scatter", badge->x, badge->y, raised.get());
         engine::TweenProps turn;
         turn.xScale = 0.0f;
         turn.yScale = badge->yScale * 1.1f;
@@ -330,6 +345,64 @@ void Badges::flipScatters() {
         grow.y = icon->y - 10;
         app.tweens().to(icon, grow, tagged(1500, 250, engine::Easing::continuousLoop));
     }
+    if (!lifted_.empty()) {
+        engine::TimerOptions owned;
+        owned.withOwner(alive_);
+        dropTimer_ = app.timers().after(
+            250 + 1500, [this] { dropLifted(); }, owned);
+    }
+}
+
+// A layer right above the reel window, in the window's parent, placed like the window but
+// not clipped.
+std::shared_ptr<engine::Group> Badges::raisedLayer() {
+    std::shared_ptr<engine::Group> window = link_->surface.reelWindow();
+    engine::Group* parent = window ? window->parent() : nullptr;
+    if (!parent) return nullptr;
+    if (!raised_ || raised_->isRemoved() || raised_->parent() != parent)
+        raised_ = link_->app.display().newGroup(parent);
+    const auto& children = parent->children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i] != window) continue;
+        if (i + 1 >= children.size() || children[i + 1] != raised_) parent->insert(i + 1, raised_);
+        break;
+    }
+    return raised_;
+}
+
+void Badges::lift(const std::shared_ptr<engine::DisplayObject>& picture, engine::Group& raised) {
+    engine::Group* home = picture->parent();
+    if (!home || home == &raised) return;
+    const auto& children = home->children();
+    size_t index = children.size();
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i] == picture) index = i;
+    }
+    const engine::Vec2 at = raised.contentToLocal(home->localToContent({picture->x, picture->y}));
+    lifted_.push_back({picture, home->shared_from_this(), index, picture->x, picture->y,
+                       picture->xScale, picture->yScale});
+    raised.insert(picture);
+    picture->setPosition(at.x, at.y);
+}
+
+void Badges::dropLifted() {
+    dropTimer_.cancel();
+    // Back in the reverse order, so that every picture finds its old place among the others,
+    // at the place and size it had there (a grow's last step must not land after the drop).
+    for (auto it = lifted_.rbegin(); it != lifted_.rend(); ++it) {
+        auto picture = it->picture.lock();
+        if (!picture || !picture->parent()) continue;
+        link_->app.tweens().cancelTarget(*picture);
+        auto home = std::static_pointer_cast<engine::Group>(it->home.lock());
+        if (!home || home->isRemoved()) {
+            picture->removeSelf();
+            continue;
+        }
+        home->insert(std::min(it->index, home->numChildren()), picture);
+        picture->setPosition(it->x, it->y);
+        picture->setScale(it->xScale, it->yScale);
+    }
+    lifted_.clear();
 }
 
 // One full turn about the icon's centre. Reel pictures hang from their top edge, so the turn

@@ -63,7 +63,12 @@ class Badges {
     void makeWild(Cell cell);
     void replaceSpecial(Cell cell, const SpecialPtr& special);
     void remember(const std::shared_ptr<engine::DisplayObject>& picture);
-    void particles(const std::string& effect, float x, float y);
+    void particles(const std::string& effect, float x, float y, engine::Group* parent = nullptr);
+    // Growing scatters leave the reel window's clip while they grow, so that an icon of the
+    // top or bottom row is not cut at the window's edge, and come back when the grow is over.
+    std::shared_ptr<engine::Group> raisedLayer();
+    void lift(const std::shared_ptr<engine::DisplayObject>& picture, engine::Group& raised);
+    void dropLifted();
     engine::Vec2 centre(Cell cell) const;
     std::shared_ptr<engine::DisplayObject> picture(Cell cell) const;
 
@@ -76,6 +81,15 @@ class Badges {
     std::vector<std::weak_ptr<engine::DisplayObject>> scatterIcons_;
     engine::TimerHandle wildTimer_, bonusTimer_, scatterTimer_;
     std::vector<Touched> touched_;
+    struct Lifted {
+        std::weak_ptr<engine::DisplayObject> picture;
+        std::weak_ptr<engine::DisplayObject> home;  // the group it came from
+        size_t index = 0;
+        float x, y, xScale, yScale;  // its place and size there
+    };
+    std::vector<Lifted> lifted_;
+    std::shared_ptr<engine::Group> raised_;
+    engine::TimerHandle dropTimer_;
     std::vector<engine::Connection> turning_;
     std::map<std::string, std::weak_ptr<engine::ParticleEmitter>> emitters_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
