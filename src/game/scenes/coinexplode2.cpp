@@ -64,6 +64,17 @@ void CoinExplodeScene::create(const engine::SceneParams& params) {
         a.tweens().to(light, to, options);
     }
 
+    // The count is the hero of the screen: it sits on a glowing plate under the title.
+    auto plate = d.newImage(&view(), "images/coinexplode/countplate.png", kW / 2, kH / 2 + 95);
+    plate->name = "countPlate";
+    engine::TweenProps glow;
+    glow.xScale = glow.yScale = 1.04f;
+    engine::TweenOptions breathe;
+    breathe.timeMs = 900;
+    breathe.easing = engine::Easing::continuousLoop;
+    breathe.iterations = 0;
+    a.tweens().to(plate, glow, breathe);
+
     d.newImage(&view(), "images/coinexplode/megawin1.png", kW / 2, kH / 2 - 100);
 
     engine::TextOptions text;

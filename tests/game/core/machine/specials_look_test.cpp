@@ -70,5 +70,36 @@ TEST_F(SpecialsLook, ScattersGrowOutsideTheWindowAndReturn) {
     EXPECT_TRUE(inWindow(*bottom));
 }
 
+// The big and awesome win pictures over the machine, at full size: three and four sevens on
+// the middle payline of a pay table whose top entry is 40 bets.
+TEST_F(SpecialsLook, WinTierPictures) {
+    const struct {
+        int sevens;
+        const char* name;
+    } tiers[] = {{3, "machine-bigwin"}, {4, "machine-awesome"}};
+    for (const auto& tier : tiers) {
+        SCOPED_TRACE(tier.name);
+        MachineOptions options;
+        options.winningCombos = [](Json& combos) {
+            combos["winAmounts"][4] = Json::array({0, 0, 12, 24, 40});
+        };
+        start(options);
+        std::vector<int> middle{2, 3, 4, 1, 2};
+        for (int c = 0; c < tier.sevens; ++c) middle[c] = 5;
+        landGrid({{1, 2, 3, 4, 1}, middle, {3, 4, 1, 2, 3}});
+        ASSERT_TRUE(tapSpin());
+        std::shared_ptr<engine::DisplayObject> picture;
+        ASSERT_TRUE(runUntil([&] {
+            auto layer = state().groups.bigWin;
+            picture = layer ? layer->findByName("winTier") : nullptr;
+            return picture != nullptr;
+        }));
+        ASSERT_TRUE(runUntil([&] { return picture->xScale >= 1.19f; }, 3000));
+        save(app().capture(), tier.name);
+        ASSERT_TRUE(runUntilIdle());
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace game::core::testing

@@ -49,6 +49,14 @@ TEST_F(CelebrationLooks, MegaWinShowsItsBannerAndCount) {
     EXPECT_GT(brightness(pixels.at(360, 540)), 0.35f);
     const engine::Color placeholder = engine::Color::rgb(1, 0, 1);
     EXPECT_NE(pixels.at(360, 540), placeholder);
+    // The count's gold rimmed plate, and the buttons below left in the dark by the spotlights.
+    bool goldRim = false;
+    for (int y = 780; y < 825; ++y) {
+        const engine::Color c = pixels.at(360, y);
+        goldRim = goldRim || (c.r > 0.8f && c.g > 0.6f && c.b < 0.5f);
+    }
+    EXPECT_TRUE(goldRim) << "the plate under the count";
+    EXPECT_LT(mean(pixels, 0, 950, 720, 1270), 0.15f) << "the spotlights wash the buttons out";
 }
 
 TEST_F(CelebrationLooks, FiveOfAKindAndFreeSpinsPopups) {
