@@ -86,9 +86,9 @@ void Badges::remember(const std::shared_ptr<engine::DisplayObject>& p) {
 
 // The effect's particles at a badge: one emitter per place, made the first time it is needed
 // (or when a redraw of the badges took the old one) and restarted after that.
-void Badges::particles(const std::string& effect, float x, float y, engine::Group* parent) {
+void Badges::particles(const std::string& effect, float x, float y) {
     if (!specialEffectsOn()) return;
-    if (!parent) parent = link_->state.groups.bonusesGroup.get();
+    engine::Group* parent = link_->state.groups.bonusesGroup.get();
     if (!parent) return;
     const std::string key = effect + ":" + std::to_string(static_cast<int>(x)) + ":" +
                             std::to_string(static_cast<int>(y));
@@ -137,7 +137,6 @@ void Badges::clear() {
     turning_.clear();
     if (link_) link_->app.tweens().cancelTag(kTag);
     dropLifted();
-    if (raised_) raised_->removeAll();
     for (const Touched& t : touched_) {
         if (auto p = t.picture.lock()) {
             p->x = t.x;
@@ -193,7 +192,6 @@ void Badges::draw(int drawing) {
     scatterTimer_.cancel();
     // A scatter still growing goes back to its place first: the redraw grows it anew.
     dropLifted();
-    if (raised_) raised_->removeAll();
     wildBadges_.clear();
     bonusBadges_.clear();
     scatterBadges_.clear();
@@ -316,21 +314,11 @@ void Badges::pulseBonuses() {
 
 void Badges::flipScatters() {
     engine::App& app = link_->app;
-    dropLifted();
-    auto raised = raisedLayer();
-    // Icons first, then the badges, so that every badge stays above every growing icon.
-    if (raised) {
-        for (const auto& weak : scatterIcons_) {
-            auto icon = weak.lock();
-            if (icon && !icon->isRemoved()) lift(icon, *raised);
-        }
-    }
     for (const auto& weak : scatterBadges_) {
         auto badge = weak.lock();
         if (!badge || badge->isRemoved()) continue;
         badge->toFront();
-        if (raised) lift(badge, *raised);
-        particles("scatter", badge->x, badge->y, raised.get());
+        particles("scatter", badge->x, badge->y);
         engine::TweenProps turn;
         turn.xScale = 0.0f;
         turn.yScale = badge->yScale * 1.1f;
@@ -345,22 +333,38 @@ void Badges::flipScatters() {
         grow.y = icon->y - 10;
         app.tweens().to(icon, grow, tagged(1500, 250, engine::Easing::continuousLoop));
     }
-    if (!lifted_.empty()) {
-        engine::TimerOptions owned;
-        owned.withOwner(alive_);
-        dropTimer_ = app.timers().after(
-            250 + 1500, [this] { dropLifted(); }, owned);
+    // While they grow, the icons and their badges are drawn above the window's clip.
+    engine::TimerOptions owned;
+    owned.withOwner(alive_);
+    liftTimer_ = app.timers().after(
+        250, [this] { liftScatters(); }, owned);
+    dropTimer_ = app.timers().after(
+        250 + 1500, [this] { dropLifted(); }, owned);
+}
+
+void Badges::liftScatters() {
+    auto raised = raisedLayer();
+    if (!raised) return;
+    // Icons first, then the badges, so that every badge stays above every growing icon.
+    for (const auto& weak : scatterIcons_) {
+        auto icon = weak.lock();
+        if (icon && !icon->isRemoved()) lift(icon, *raised);
+    }
+    for (const auto& weak : scatterBadges_) {
+        auto badge = weak.lock();
+        if (badge && !badge->isRemoved()) lift(badge, *raised);
     }
 }
 
 // A layer right above the reel window, in the window's parent, placed like the window but
-// not clipped.
+// not clipped; it is there only while something is lifted.
 std::shared_ptr<engine::Group> Badges::raisedLayer() {
     std::shared_ptr<engine::Group> window = link_->surface.reelWindow();
     engine::Group* parent = window ? window->parent() : nullptr;
     if (!parent) return nullptr;
     if (!raised_ || raised_->isRemoved() || raised_->parent() != parent)
         raised_ = link_->app.display().newGroup(parent);
+    raised_->setPosition(window->x, window->y);
     const auto& children = parent->children();
     for (size_t i = 0; i < children.size(); ++i) {
         if (children[i] != window) continue;
@@ -386,6 +390,7 @@ void Badges::lift(const std::shared_ptr<engine::DisplayObject>& picture, engine:
 }
 
 void Badges::dropLifted() {
+    liftTimer_.cancel();
     dropTimer_.cancel();
     // Back in the reverse order, so that every picture finds its old place among the others,
     // at the place and size it had there (a grow's last step must not land after the drop).
@@ -403,6 +408,8 @@ void Badges::dropLifted() {
         picture->setScale(it->xScale, it->yScale);
     }
     lifted_.clear();
+    if (raised_) raised_->removeSelf();
+    raised_ = nullptr;
 }
 
 // One full turn about the icon's centre. Reel pictures hang from their top edge, so the turn

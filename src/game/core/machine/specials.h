@@ -63,10 +63,11 @@ class Badges {
     void makeWild(Cell cell);
     void replaceSpecial(Cell cell, const SpecialPtr& special);
     void remember(const std::shared_ptr<engine::DisplayObject>& picture);
-    void particles(const std::string& effect, float x, float y, engine::Group* parent = nullptr);
+    void particles(const std::string& effect, float x, float y);
     // Growing scatters leave the reel window's clip while they grow, so that an icon of the
     // top or bottom row is not cut at the window's edge, and come back when the grow is over.
     std::shared_ptr<engine::Group> raisedLayer();
+    void liftScatters();
     void lift(const std::shared_ptr<engine::DisplayObject>& picture, engine::Group& raised);
     void dropLifted();
     engine::Vec2 centre(Cell cell) const;
@@ -89,7 +90,7 @@ class Badges {
     };
     std::vector<Lifted> lifted_;
     std::shared_ptr<engine::Group> raised_;
-    engine::TimerHandle dropTimer_;
+    engine::TimerHandle liftTimer_, dropTimer_;
     std::vector<engine::Connection> turning_;
     std::map<std::string, std::weak_ptr<engine::ParticleEmitter>> emitters_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
