@@ -32,6 +32,7 @@ constexpr double kOffScreenEndMs = 500;
 constexpr double kWinScreenAfterMs = 750;
 constexpr double kHideAfterMs = 3000;
 constexpr float kInstructionY = 92;
+constexpr float kSignY = 85;
 // A cut ball that rests this long without landing (wedged between two barrel rims) has
 // missed: without this only the back key, paying nothing, would leave.
 constexpr double kRestingMissMs = 1500;
@@ -69,15 +70,8 @@ void CutRopeScene::build() {
                          engine::kContentHeight / 2);
     bg->onTouch([this](const engine::TouchEvent& e) { return onBackgroundTouch(e); });
 
-    instruction_ = d.newText(&view(), {.text = "SWIPE FINGER TO CUT THE ROPE",
-                                       .font = font(2),
-                                       .fontSize = 50,
-                                       .align = engine::TextAlign::center,
-                                       .x = engine::kContentWidth / 2,
-                                       .y = kInstructionY});
-    instruction_->setFillColor(engine::Color::hex(0x000000));
-
     auto ropeLayer = d.newGroup(&view());  // behind the ball
+    ropeLayer->name = "rope";
     // The ball's picture decides its kind: one that cannot be shown falls back to the first.
     ball_ = d.newImage(&view(), assetPath(std::string("images/") + kind_->name + ".png"));
     if (ball_->missing() && kind_ != &kBallKinds[0]) {
@@ -92,12 +86,29 @@ void CutRopeScene::build() {
     world_->attach(rig_.ball, ball_);
     buildBarrels();
 
+    // The sign hangs in front of the rope, which comes out from behind it, and carries the
+    // instruction while the ball swings.
+    d.newImage(&view(), assetPath("images/sign.png"), engine::kContentWidth / 2, kSignY)->name =
+        "sign";
+    instruction_ = signLine("SWIPE FINGER TO CUT THE ROPE");
+
     collisions_ = world_->addCollisionListener([this](const Collision& c) { onCollision(c); });
     frames_ = app().addFrameListener([this](const engine::FrameEvent& e) {
         nowMs_ = e.timeMs;
         onFrame(e.deltaMs);
     });
     push();
+}
+
+std::shared_ptr<engine::Text> CutRopeScene::signLine(const std::string& text) {
+    auto line = app().display().newText(&view(), {.text = text,
+                                                  .font = font(2),
+                                                  .fontSize = 50,
+                                                  .align = engine::TextAlign::center,
+                                                  .x = engine::kContentWidth / 2,
+                                                  .y = kInstructionY});
+    line->setFillColor(engine::Color::hex(0x000000));
+    return line;
 }
 
 void CutRopeScene::buildRope(engine::Group& layer) {
@@ -206,6 +217,8 @@ void CutRopeScene::cut() {
     swiping_ = false;
     utility::print("ROPE CUT");
     instruction_->removeSelf();
+    // The sign is never left blank: it cheers the falling ball on.
+    signLine_ = signLine("GOOD LUCK!");
     cutRope(*world_, rig_);
     for (auto& picture : ropePictures_) picture->removeSelf();
     ropePictures_.clear();
@@ -238,6 +251,7 @@ void CutRopeScene::onFrame(double deltaMs) {
 void CutRopeScene::land(double prize, bool inBarrel) {
     markGameOver();
     inBarrel_ = inBarrel;
+    if (signLine_) signLine_->setText(inBarrel ? "GREAT SHOT!" : "NICE TRY!");
     setAmountWon(prize);
     end();
 }

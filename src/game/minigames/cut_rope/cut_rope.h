@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/connection.h"
@@ -74,6 +75,7 @@ class CutRopeScene final : public MinigameScene {
 
     void buildBarrels();
     void buildRope(engine::Group& layer);
+    std::shared_ptr<engine::Text> signLine(const std::string& text);
     void push();
     bool onBackgroundTouch(const engine::TouchEvent& event);
     void onCollision(const engine::physics::Collision& collision);
@@ -101,6 +103,7 @@ class CutRopeScene final : public MinigameScene {
     std::vector<std::shared_ptr<engine::DisplayObject>> ropePictures_;
     std::shared_ptr<engine::Image> ball_;
     std::shared_ptr<engine::Text> instruction_;
+    std::shared_ptr<engine::Text> signLine_;  // what the sign says once the rope is cut
     std::shared_ptr<engine::DisplayObject> winScreen_;
     std::shared_ptr<engine::Text> winLabel_;
     engine::Connection collisions_;

@@ -109,6 +109,41 @@ TEST_F(CutRope, ASwipeAcrossTheRopeCutsItAndTheBallFalls) {
     EXPECT_EQ(game->bladeCount(), 0u);
 }
 
+// The sign hangs in front of the rope and always says something: the instruction while the
+// ball swings, a cheer while it falls, and how the drop went once it has landed.
+TEST_F(CutRope, TheSignIsInFrontOfTheRopeAndNeverBlank) {
+    ASSERT_NE(start(), nullptr);
+    auto& view = game->view();
+    auto index = [&](const std::string& name) {
+        for (size_t i = 0; i < view.numChildren(); ++i) {
+            if (view.child(i)->name == name) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    auto texts = [&] {
+        std::vector<std::string> all;
+        for (const auto& child : view.children()) {
+            if (auto text = std::dynamic_pointer_cast<engine::Text>(child))
+                all.push_back(text->text());
+        }
+        return all;
+    };
+    auto shows = [&](const std::string& text) {
+        const auto all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    ASSERT_GE(index("rope"), 0);
+    EXPECT_GT(index("sign"), index("rope"));
+    EXPECT_TRUE(shows("SWIPE FINGER TO CUT THE ROPE"));
+    app.advance(600);
+    cutNow();
+    EXPECT_FALSE(shows("SWIPE FINGER TO CUT THE ROPE"));
+    EXPECT_TRUE(shows("GOOD LUCK!"));
+    dropBallAt({rope::kBarrelX[1], rope::kBarrelY});
+    ASSERT_TRUE(untilGameOver());
+    EXPECT_TRUE(shows("GREAT SHOT!"));
+}
+
 TEST_F(CutRope, ASwipeThatMissesLeavesTheBallSwinging) {
     ASSERT_NE(start(), nullptr);
     app.advance(1000);
