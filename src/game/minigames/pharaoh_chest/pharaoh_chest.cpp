@@ -35,6 +35,7 @@ constexpr float kInstructionY = 415;
 constexpr double kShakeMs = 75;
 constexpr double kOpenAfterMs = 375;
 constexpr double kEndDelayMs = 1500;
+constexpr double kResultMs = 600;
 
 struct Offset {
     float x, y;
@@ -88,13 +89,13 @@ void PharaohChestScene::build() {
                                           .y = kAmountY});
     amount_->setFillColor(kInk);
     amount_->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.7f), engine::Color::hex(0x4A2500));
-    auto line = d.newText(&view(), {.text = "TAP 3 CHESTS TO REVEAL YOUR PRIZES",
-                                    .font = font(1),
-                                    .fontSize = 26,
-                                    .align = engine::TextAlign::center,
-                                    .x = engine::kContentWidth / 2,
-                                    .y = kInstructionY});
-    line->setFillColor(engine::Color::hex(0xFFF3B0));
+    instruction_ = d.newText(&view(), {.text = "TAP 3 CHESTS TO REVEAL YOUR PRIZES",
+                                       .font = font(1),
+                                       .fontSize = 26,
+                                       .align = engine::TextAlign::center,
+                                       .x = engine::kContentWidth / 2,
+                                       .y = kInstructionY});
+    instruction_->setFillColor(engine::Color::hex(0xFFF3B0));
 }
 
 bool PharaohChestScene::choose(size_t i) {
@@ -146,6 +147,47 @@ void PharaohChestScene::open(size_t i) {
               chest.y - 20, 1.0f);
     // Quick picks may schedule the end more than once: the first hides, hiding cancels the rest.
     if (chosen_ >= kPicks) schedule(kEndDelayMs, [this] { end(); });
+    if (opened() == kPicks) showResult();
+}
+
+int PharaohChestScene::opened() const {
+    int n = 0;
+    for (const Chest& chest : chests_) n += chest.open ? 1 : 0;
+    return n;
+}
+
+// The last pick has opened: the instruction leaves, the chests left closed step back and the
+// total takes a bow.
+void PharaohChestScene::showResult() {
+    auto& tweens = app().tweens();
+    engine::TweenProps gone, in;
+    gone.alpha = 0.0f;
+    in.alpha = 1.0f;
+    if (instruction_) {
+        std::weak_ptr<engine::Text> line = instruction_;
+        tweens.to(instruction_, gone, {.timeMs = kResultMs / 2, .onComplete = [line] {
+                                           if (auto l = line.lock()) l->removeSelf();
+                                       }});
+        instruction_.reset();
+    }
+    // In the instruction's place, what the three chests add up to.
+    auto result = app().display().newEmbossedText(&view(), {.text = "YOU WIN!",
+                                                            .font = font(2),
+                                                            .fontSize = 46,
+                                                            .align = engine::TextAlign::center,
+                                                            .x = engine::kContentWidth / 2,
+                                                            .y = kInstructionY});
+    result->setFillColor(engine::Color::hex(0xFFE27A));
+    result->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.6f), engine::Color::hex(0x4A2500));
+    result->alpha = 0;
+    tweens.to(result, in, {.timeMs = kResultMs / 2, .delayMs = kResultMs / 2});
+    for (const Chest& chest : chests_) {
+        if (!chest.open) chest.picture->setFillColor(engine::Color::rgb(0.5f, 0.45f, 0.6f));
+    }
+    tweens.to(amount_, engine::TweenProps{}.scale(1.3f),
+              {.timeMs = kResultMs, .easing = engine::Easing::continuousLoop});
+    particles(&view(), assetPath("images/sparkle.json"), assetPath("images/sparkle.png"),
+              engine::kContentWidth / 2, kAmountY, 1.5f);
 }
 
 void PharaohChestScene::end() {

@@ -52,6 +52,8 @@ class PharaohChestScene final : public MinigameScene {
     void shake(const Chest& chest);
     void open(size_t i);
     void end();
+    int opened() const;
+    void showResult();
 
     int levelFactor_ = 1;
     int chosen_ = 0;
@@ -59,6 +61,7 @@ class PharaohChestScene final : public MinigameScene {
     bool musicLoaded_ = false;
     std::vector<Chest> chests_;
     std::shared_ptr<engine::Text> amount_;
+    std::shared_ptr<engine::Text> instruction_;  // until the last pick has opened
 };
 
 }  // namespace game::minigames::pharaoh_chest

@@ -69,6 +69,33 @@ TEST_F(PharaohChest, ThreeQuickTapsAllOpenAndTheOverlayHidesOnce) {
     EXPECT_FALSE(sounds.isRegistered("shake"));
 }
 
+// When the last chosen chest opens the instruction leaves, the total stays, and the chests left
+// closed step back; until then the instruction is there.
+TEST_F(PharaohChest, TheLastOpeningShowsTheResultAndTheInstructionLeaves) {
+    ASSERT_NE(start(), nullptr);
+    auto instructionShown = [&] {
+        for (const auto& child : game->view().children()) {
+            auto text = std::dynamic_pointer_cast<engine::Text>(child);
+            if (text && text->text() == "TAP 3 CHESTS TO REVEAL YOUR PRIZES" && text->alpha > 0.5f)
+                return true;
+        }
+        return false;
+    };
+    app.advance(500);
+    tapChest(0);
+    tapChest(4);
+    app.advance(400);
+    EXPECT_EQ(openCount(), 2);
+    EXPECT_TRUE(instructionShown()) << "two picks: the game goes on";
+    tapChest(8);
+    app.advance(1100);
+    EXPECT_EQ(openCount(), 3);
+    EXPECT_FALSE(instructionShown());
+    EXPECT_EQ(game->amountText(), std::to_string(static_cast<int64_t>(game->amountWon())));
+    EXPECT_LT(game->chests()[1].picture->fillColor.r, 0.6f) << "a chest left closed is dimmed";
+    EXPECT_EQ(game->chests()[8].picture->fillColor.r, 1.0f);
+}
+
 TEST_F(PharaohChest, AtLevel12EachChestIsWorth900To3000InStepsOf300) {
     setLevel(12);
     std::set<double> seen;

@@ -33,6 +33,20 @@ TEST_F(Screenshots, PharaohChestMidPlay) {
     EXPECT_TRUE(app.screenshot(dir() / "minigame-pharaoh_chest.png"));
 }
 
+TEST_F(Screenshots, PharaohChestResult) {
+    if (dir().empty()) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+    setLevel(8);
+    auto* game = open<PharaohChestScene>("pharaoh_chest");
+    ASSERT_NE(game, nullptr);
+    app.advance(500);
+    for (size_t i : {1u, 6u, 5u}) {
+        app.tap(*game->chests()[i].picture);
+        app.advance(300);
+    }
+    app.advance(900);  // the last chest has opened, the total takes its bow
+    EXPECT_TRUE(app.screenshot(dir() / "pharaoh_chest-result.png"));
+}
+
 TEST_F(Screenshots, CutRopeMidPlay) {
     if (dir().empty()) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
     setLevel(6);
