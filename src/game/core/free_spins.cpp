@@ -13,7 +13,6 @@
 #include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
-#include "game/utilities/save_policy.h"
 
 namespace game::core::free_spins {
 
@@ -48,13 +47,8 @@ void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
 void FreeSpins::runRespins() {
     engine::App& app = link_->app;
     // The pot has grown by the last spin's win; a game stopped from here still pays it.
-    {
-        const Number& n = link_->state.number;
-        Globals& g = globals();
-        round_record::owes(g.deviceTable, g.storeTable,
-                           Credits::fromDouble(n.freeSpinWinnings + n.totalSpinWinnings));
-        g.saves.saveAt(SaveOccasion::roundProgress);
-    }
+    const Number& n = link_->state.number;
+    round_record::keepOwed(Credits::fromDouble(n.freeSpinWinnings + n.totalSpinWinnings));
     engine::TimerOptions owned;
     owned.withOwner(alive_);
     app.timers().after(

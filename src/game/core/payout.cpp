@@ -15,6 +15,7 @@
 #include "game/core/machine/payline_display.h"
 #include "game/core/machine/specials.h"
 #include "game/core/round/delays.h"
+#include "game/core/round/round_record.h"
 #include "game/scenes/coinexplode2.h"
 #include "game/scenes/fiveinrow.h"
 #include "game/scenes/freespins.h"
@@ -204,6 +205,7 @@ void PayoutFlow::run(const Json& specialWinAmount) {
         } else {
             s.number.totalSpinWinnings += amount;
         }
+        round_record::keepPrize(Credits::fromDouble(amount));
     }
     for (const NamedStep& step : kSteps) {
         if ((this->*step.run)()) {
@@ -321,6 +323,7 @@ bool PayoutFlow::doubleCredits() {
     Number& n = state().number;
     if (link_->hud.isDoubleCredits()) n.totalSpinWinnings *= 2;
     paid_ = n.totalSpinWinnings;
+    round_record::keepOwed(Credits::fromDouble(n.totalSpinWinnings + n.freeSpinWinnings));
     return false;
 }
 

@@ -323,10 +323,8 @@ void SpinCycle::reelsStopped() {
         SpinStake{globals().storeTable.betAmount.toDouble(), hud_.isDoubleDiamonds()}, outcome);
     applyOutcome(outcome, state);
     // The outcome is fixed: from here a stopped game pays what it won instead of the bet back.
-    round_record::owes(
-        globals().deviceTable, globals().storeTable,
+    round_record::keepOwed(
         Credits::fromDouble(state.number.totalSpinWinnings + state.number.freeSpinWinnings));
-    globals().saves.saveAt(SaveOccasion::roundProgress);
     round_->enter(RoundPhase::presenting);
     presentation_.drawBadges(outcome);
 }

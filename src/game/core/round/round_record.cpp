@@ -4,6 +4,7 @@
 
 #include "game/app/globals.h"
 #include "game/core/wallet/wallet.h"
+#include "game/utilities/save_policy.h"
 
 namespace game::core::round_record {
 
@@ -15,16 +16,35 @@ void betTaken(records::DeviceRecord& device, const records::PlayerRecord& player
     device.roundInPlay = round;
 }
 
-void owes(records::DeviceRecord& device, const records::PlayerRecord& player, Credits owed) {
+namespace {
+
+records::RoundInPlay& openRound(records::DeviceRecord& device,
+                                const records::PlayerRecord& player) {
     if (!device.roundInPlay) {
         records::RoundInPlay round;
         round.spin = player.stats.spins;
         device.roundInPlay = round;
     }
-    records::RoundInPlay& round = *device.roundInPlay;
+    return *device.roundInPlay;
+}
+
+}  // namespace
+
+bool owes(records::DeviceRecord& device, const records::PlayerRecord& player, Credits owed) {
+    const std::optional<records::RoundInPlay> before = device.roundInPlay;
+    records::RoundInPlay& round = openRound(device, player);
     round.fixed = true;
     round.owed = std::max(owed, Credits());
     round.credits = player.credits;
+    return device.roundInPlay != before;
+}
+
+bool handedIn(records::DeviceRecord& device, const records::PlayerRecord& player, Credits prize) {
+    if (prize <= Credits()) return false;
+    records::RoundInPlay& round = openRound(device, player);
+    round.owed += prize;
+    round.credits = player.credits;
+    return true;
 }
 
 void moved(records::DeviceRecord& device, const records::PlayerRecord& player, Credits win) {
@@ -62,9 +82,19 @@ Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, 
         return out;
     }
     out.kind = round.fixed ? Settlement::Kind::credited : Settlement::Kind::refunded;
-    out.amount = std::max(round.fixed ? round.owed : round.bet, Credits());
+    out.amount = std::max((round.fixed ? Credits() : round.bet) + round.owed, Credits());
     wallet.grant(out.amount, "recovery");
     return out;
+}
+
+void keepOwed(Credits owed) {
+    Globals& g = globals();
+    if (owes(g.deviceTable, g.storeTable, owed)) g.saves.saveAt(SaveOccasion::roundProgress);
+}
+
+void keepPrize(Credits prize) {
+    Globals& g = globals();
+    if (handedIn(g.deviceTable, g.storeTable, prize)) g.saves.saveAt(SaveOccasion::roundProgress);
 }
 
 engine::Connection follow(Wallet& wallet) {

@@ -22,9 +22,13 @@ namespace game::core::round_record {
 
 // A paid spin took its bet: a round opens that owes the bet back until its outcome is fixed.
 void betTaken(records::DeviceRecord& device, const records::PlayerRecord& player, Credits bet);
-// The outcome is fixed (the reels are at rest) or the free-spin pot grew: the round owes what it
-// has won and not credited. A spin without a bet (a series given by a gift) opens one here.
-void owes(records::DeviceRecord& device, const records::PlayerRecord& player, Credits owed);
+// The outcome is fixed (the reels are at rest), the free-spin pot grew or the win about to be
+// credited is known (doubled under double credits): the round owes what it has won and not
+// credited. A spin without a bet (a series given by a gift) opens one here. Returns whether the
+// entry changed (and so is worth writing).
+bool owes(records::DeviceRecord& device, const records::PlayerRecord& player, Credits owed);
+// A prize handed in to the payout (a minigame, the level-up award, a gift): owed on top.
+bool handedIn(records::DeviceRecord& device, const records::PlayerRecord& player, Credits prize);
 // Credits moved during the round: a win is owed that much less; any move moves the balance
 // the entry is written against.
 void moved(records::DeviceRecord& device, const records::PlayerRecord& player, Credits win);
@@ -45,6 +49,11 @@ struct Settlement {
 
 // At start: settles the round the last run left open, as a wallet grant "recovery".
 Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, Wallet& wallet);
+
+// The game's own records: owes() or handedIn() on the globals' records, and the device record
+// written when the entry changed.
+void keepOwed(Credits owed);
+void keepPrize(Credits prize);
 
 // Follows the wallet for the game's records: a bet opens a round, every other move is told to
 // the open one.

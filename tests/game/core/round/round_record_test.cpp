@@ -171,5 +171,76 @@ TEST_F(RoundRecord, AKillAfterALosingOutcomeOwesNothing) {
     EXPECT_TRUE(next.ledger.empty());
 }
 
+// A win credited in memory: the balance moves and the round is told.
+void creditWin(records::DeviceRecord& d, records::PlayerRecord& p, int64_t win) {
+    p.credits += Credits(win);
+    round_record::moved(d, p, Credits(win));
+}
+
+// The entry's arithmetic, event by event, as the records would be written together: what a
+// start right after the last event would pay.
+TEST(RoundInPlay, OwesWhatWasWonAndNotCredited) {
+    struct Case {
+        const char* name;
+        void (*events)(records::DeviceRecord&, records::PlayerRecord&);
+        Kind kind;
+        Credits amount;
+    };
+    const Case cases[] = {
+        {"bet taken", [](auto& d, auto& p) { round_record::betTaken(d, p, Credits(25)); },
+         Kind::refunded, Credits(25)},
+        {"outcome fixed",
+         [](auto& d, auto& p) {
+             round_record::betTaken(d, p, Credits(25));
+             round_record::owes(d, p, Credits(40));
+         },
+         Kind::credited, Credits(40)},
+        {"doubled, then a prize",
+         [](auto& d, auto& p) {
+             round_record::betTaken(d, p, Credits(25));
+             round_record::owes(d, p, Credits(40));
+             round_record::owes(d, p, Credits(80));
+             round_record::handedIn(d, p, Credits(100));
+         },
+         Kind::credited, Credits(180)},
+        {"part counted",
+         [](auto& d, auto& p) {
+             round_record::betTaken(d, p, Credits(25));
+             round_record::owes(d, p, Credits(40));
+             creditWin(d, p, 30);
+         },
+         Kind::credited, Credits(10)},
+        {"all counted, more than owed",
+         [](auto& d, auto& p) {
+             round_record::owes(d, p, Credits(40));
+             creditWin(d, p, 50);
+         },
+         Kind::credited, Credits()},
+        {"ended",
+         [](auto& d, auto& p) {
+             round_record::betTaken(d, p, Credits(25));
+             round_record::ended(d);
+         },
+         Kind::none, Credits()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Random random(1);
+        records::PlayerRecord player = records::readPlayer(Json::object(), 0, random);
+        records::DeviceRecord device = records::readDevice(Json::object(), 0, "x");
+        c.events(device, player);
+        Wallet wallet([&player]() -> records::PlayerRecord& { return player; },
+                      [] {
+                          return records::ScoreKeys{"0", "0", "1"};
+                      });
+        const Credits before = player.credits;
+        const auto settled = round_record::settle(device, player, wallet);
+        EXPECT_EQ(settled.kind, c.kind);
+        EXPECT_EQ(settled.amount, c.amount);
+        EXPECT_EQ(player.credits, before + c.amount);
+        EXPECT_FALSE(device.roundInPlay);
+    }
+}
+
 }  // namespace
 }  // namespace game::core::testing
