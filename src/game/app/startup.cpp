@@ -84,7 +84,8 @@ void readRecords(engine::App& app) {
     // had left are dropped below, as at every start, but not their pot).
     const auto settled = core::round_record::settle(g.deviceTable, g.storeTable, g.wallet);
     using Settled = core::round_record::Settlement::Kind;
-    if (settled.kind == Settled::refunded || settled.kind == Settled::credited)
+    if ((settled.kind == Settled::refunded || settled.kind == Settled::credited) &&
+        settled.amount > Credits())
         std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());
     if (settled.kind != Settled::none) utility::print(settled.text());
 
