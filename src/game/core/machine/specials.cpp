@@ -88,20 +88,20 @@ void Badges::remember(const std::shared_ptr<engine::DisplayObject>& p) {
 // (or when a redraw of the badges took the old one) and restarted after that.
 void Badges::particles(const std::string& effect, float x, float y) {
     if (!specialEffectsOn()) return;
-    engine::Group* parent = link_->state.groups.bonusesGroup.get();
+    auto parent = link_->state.groups.bonusesGroup;
     if (!parent) return;
     const std::string key = effect + ":" + std::to_string(static_cast<int>(x)) + ":" +
                             std::to_string(static_cast<int>(y));
     auto found = emitters_.find(key);
     if (found != emitters_.end()) {
         auto emitter = found->second.lock();
-        if (emitter && !emitter->isRemoved() && emitter->parent() == parent) {
+        if (emitter && !emitter->isRemoved() && emitter->parent() == parent.get()) {
             emitter->toFront();
             emitter->restart();
             return;
         }
     }
-    auto emitter = engine::ParticleEmitter::create(link_->app, parent, particleFile(effect));
+    auto emitter = engine::ParticleEmitter::create(link_->app, parent.get(), particleFile(effect));
     if (!emitter) return;
     emitter->setPosition(x, y);
     emitters_[key] = emitter;
