@@ -59,6 +59,7 @@ std::string usage(const std::string& program) {
            "                        the run waits for the moment after its spins (30 s at most)\n"
            "  --odds [N]            run the odds simulation (N spins) and print its report\n"
            "  --json                with --odds: print the report as one JSON object\n"
+           "  --plot FILE           with --odds: draw its chart to FILE (PNG)\n"
            "  --device-id ID        use ID as the device identifier\n"
            "  --notification ITEM   start as if launched by a tapped notification carrying ITEM\n"
            "  --threads T           worker threads for the odds simulation\n"
@@ -129,6 +130,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--resources") {
             if (!value(v) || v.empty()) return fail("--resources needs a directory");
             cl.resourcesDir = v;
+        } else if (arg == "--plot") {
+            if (!value(v) || v.empty()) return fail("--plot needs a file name");
+            cl.plot = v;
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
             cl.screenshot = v;

@@ -27,6 +27,7 @@ struct CommandLine {
     bool odds = false;                          // --odds [N]
     std::optional<int64_t> oddsSpins;           //   its N, when given
     bool json = false;                          // --json: the odds report as one JSON object
+    std::filesystem::path plot;                 // --plot FILE: the odds report's chart
     std::optional<std::string> deviceId;        // --device-id ID
     std::optional<int> threads;                 // --threads T
     std::filesystem::path settingsFile;         // --settings FILE

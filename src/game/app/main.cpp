@@ -25,6 +25,7 @@ int runOdds(const game::CommandLine& cl) {
     odds.seed = cl.seed;
     odds.threads = cl.threads.value_or(0);
     odds.json = cl.json;
+    odds.plot = cl.plot;
     return game::core::runOddsCommand(odds, std::cout, std::cerr);
 }
 

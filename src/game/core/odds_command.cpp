@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "game/core/odds_plot.h"
 #include "game/core/rules/exact.h"
 
 namespace game::core {
@@ -96,6 +97,10 @@ Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def,
     out["largestWin"] = t.largestWin;
     out["largestWinSpin"] = t.largestWinSpin;
     out["winDistribution"] = buckets;
+    // Quarter decades of bets: [0] no win, [k] up to 10^((k - 8) / 4) bets, [25] above 10000.
+    Json histogram = Json::array();
+    for (long long count : t.winHistogram) histogram.push_back(static_cast<double>(count) / spins);
+    out["winHistogram"] = histogram;
     out["volatilityIndex"] = index;
     out["volatilityClass"] = volatilityClass(index);
     out["scatterSpins"] = static_cast<double>(t.scatterSpins) / spins;
@@ -171,14 +176,35 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
             << ", and no more than there are blocks of spins to share)\n";
 
     const auto start = std::chrono::steady_clock::now();
-    const OddsTally tally =
-        simulateInBlocks(load.definition, options.spins, seed, asked, false, true);
+    std::vector<OddsTracePoint> trace;
+    const OddsTally tally = simulateInBlocks(load.definition, options.spins, seed, asked, false,
+                                             true, options.plot.empty() ? nullptr : &trace);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const MachineRules rules(load.definition);
     const ExactResult exact = exactPaylines(rules);
     const auto playing = std::chrono::steady_clock::now();
     const MinigamePrizes prizes = measureMinigamePrizes(load.definition, seed, 20000, 1000, asked);
     const std::chrono::duration<double> played = std::chrono::steady_clock::now() - playing;
+    if (!options.plot.empty()) {
+        OddsPlot plot;
+        plot.machine = options.levelPath;
+        plot.spins = tally.spins;
+        plot.seed = seed;
+        plot.winHistogram = tally.winHistogram;
+        plot.trace = std::move(trace);
+        plot.stake = referenceStake(load.definition);
+        const MinigameShare share =
+            minigameShare(load.definition, tally.wholeGame, &prizes, plot.stake);
+        const double perMinigame = prizes.mean(plot.stake.level) / plot.stake.bet;
+        const int every = load.definition.machineData.reels.miniGameAfterXSpins;
+        plot.betsPerMinigame = share.measured ? perMinigame : 0;
+        plot.periodicBets = share.measured && every > 0 ? perMinigame / every : 0;
+        std::string error;
+        if (!writeOddsPlot(plot, options.resources, options.plot, error)) {
+            err << "--plot: " << error << "\n";
+            return 1;
+        }
+    }
     if (options.json) {
         out << reportJson(options, load.definition, tally, exact, prizes, seed, threads,
                           elapsed.count(), played.count())

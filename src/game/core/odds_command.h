@@ -8,9 +8,9 @@
 
 #include "game/core/rules/odds.h"
 
-// `orvanti --odds [N] [--seed S] [--threads T] [--json]`: the odds simulation for a machine
-// designer, without a window. Prints the developer report for N spins, then the designer's
-// figures and the whole game's; with --json all of it as one JSON object, for tools.
+// `orvanti --odds [N] [--seed S] [--threads T] [--json] [--plot FILE.png]`: the odds simulation for
+// a machine designer, without a window. Prints the developer report for N spins, then the
+// designer's figures and the whole game's; with --json all of it as one JSON object, for tools.
 namespace game::core {
 
 struct OddsCommandOptions {
@@ -20,6 +20,7 @@ struct OddsCommandOptions {
     std::optional<uint64_t> seed;  // none: seeded from the clock, and the seed is printed
     int threads = 0;               // 0: one per core
     bool json = false;             // the whole report as one JSON object instead of text
+    std::filesystem::path plot;    // non-empty: the report's chart is drawn to this PNG
 };
 
 // Loads the machine, runs the simulation and prints it to out; load notices go to err.

@@ -83,6 +83,7 @@ void OddsTally::add(const OddsTally& other) {
     wholeGame.add(other.wholeGame);
     spinWin.add(other.spinWin);
     for (std::size_t k = 0; k < winBuckets.size(); ++k) winBuckets[k] += other.winBuckets[k];
+    for (std::size_t k = 0; k < winHistogram.size(); ++k) winHistogram[k] += other.winHistogram[k];
     // Blocks are added in run order: on a tie the earlier spin stays.
     if (other.largestWin > largestWin) {
         largestWin = other.largestWin;
@@ -97,6 +98,18 @@ int winBucket(double bets) {
     if (bets <= 20) return 3;
     if (bets <= 100) return 4;
     return 5;
+}
+
+int winHistogramBin(double bets) {
+    if (!(bets > 0)) return 0;
+    const double k = std::ceil(4 * std::log10(bets) - 1e-9) + 8;
+    if (k <= 1) return 1;
+    if (k >= 25) return 25;
+    return static_cast<int>(k);
+}
+
+double winHistogramEdge(int bin) {
+    return std::pow(10.0, (bin - 8) / 4.0);
 }
 
 double volatilityIndex(const OddsTally& tally) {
@@ -197,6 +210,7 @@ void count(const MachineRules& rules, const IconKinds& kinds, const SpinOutcome&
     const double win = outcome.totalSpinWinnings;
     tally.spinWin.add(win);
     ++tally.winBuckets[static_cast<std::size_t>(winBucket(win))];
+    ++tally.winHistogram[static_cast<std::size_t>(winHistogramBin(win))];
     if (win > tally.largestWin) {
         tally.largestWin = win;
         tally.largestWinSpin = spinNumber;
@@ -278,7 +292,8 @@ uint64_t blockSeed(uint64_t seed, uint64_t block) {
 }
 
 OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64_t seed,
-                           int threads, bool minigameOddsRunning, bool wholeGame) {
+                           int threads, bool minigameOddsRunning, bool wholeGame,
+                           std::vector<OddsTracePoint>* trace) {
     spins = std::max<long long>(spins, 0);
     const long long size = blockSize(spins);
     const long long blocks = (spins + size - 1) / size;
@@ -306,7 +321,17 @@ OddsTally simulateInBlocks(const MachineDefinition& def, long long spins, uint64
     pool.clear();  // joins
 
     OddsTally total(def.iconCount());
-    for (const OddsTally& block : results) total.add(block);
+    for (const OddsTally& block : results) {
+        total.add(block);
+        if (!trace) continue;
+        OddsTracePoint point;
+        point.spins = total.spins;
+        point.payline.sum = total.winnings;
+        point.payline.sumOfSquares = total.sumOfSquares;
+        point.whole = total.wholeGame.whole;
+        point.minigamesOwed = total.wholeGame.minigamesOwed;
+        trace->push_back(point);
+    }
     return total;
 }
 

@@ -48,6 +48,8 @@ struct OddsTally {
     std::array<long long, 6> winBuckets{};
     double largestWin = 0;
     long long largestWinSpin = 0;  // its number in the run, from 1; 0 before any win
+    // The same wins in quarter decades of bets, for the chart (see winHistogramBin).
+    std::array<long long, 26> winHistogram{};
 
     explicit OddsTally(int iconCount = 0) : icons(static_cast<std::size_t>(iconCount)) {}
     // Adds other's counts; adding blocks in a fixed order keeps the sums reproducible.
@@ -63,6 +65,12 @@ void simulateSpins(const MachineRules& rules, SymbolSelector& selector, engine::
 
 // The bucket of a spin's win in bets: 0, below 1, 1-5, 5-20, 20-100, above 100.
 int winBucket(double bets);
+// The chart's bin of a spin's win in bets: 0 for no win; k from 1 to 24 for wins above
+// 10^((k - 9) / 4) up to 10^((k - 8) / 4) (bin 1 also takes the smaller ones, so it spans up to
+// 0.0178 bets); 25 for more than 10000.
+int winHistogramBin(double bets);
+// The upper edge of bin k from 1 to 24, in bets.
+double winHistogramEdge(int bin);
 
 // The volatility index (1.645 standard deviations of a spin's win in bets, the 90 % one-sided
 // spread designers quote) and its class: low below 5, medium to 15, high above.
@@ -78,10 +86,20 @@ std::string oddsReport(const OddsTally& tally);
 std::string runOddsSimulation(const MachineDefinition& definition, engine::Random& random,
                               bool minigameOddsRunning, long long spins = kOddsSpins);
 
+// The running sums after each block, in run order: how the figures settle as spins add up.
+struct OddsTracePoint {
+    long long spins = 0;
+    Moments payline;  // the payline return as played
+    Moments whole;    // the whole game but the minigames
+    long long minigamesOwed = 0;
+};
+
 // The same simulation split into fixed blocks, each seeded from (seed, block index), run on
 // `threads` threads and added up in block order: the tally depends on seed and spins only.
+// With trace, one point per block is appended.
 OddsTally simulateInBlocks(const MachineDefinition& definition, long long spins, uint64_t seed,
-                           int threads, bool minigameOddsRunning = false, bool wholeGame = false);
+                           int threads, bool minigameOddsRunning = false, bool wholeGame = false,
+                           std::vector<OddsTracePoint>* trace = nullptr);
 
 // How many threads simulateInBlocks runs for a request of `threads`: at least 1, at most
 // kMaxOddsThreads and never more than there are blocks.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "game/core/odds_command.h"
@@ -104,6 +105,16 @@ TEST(Odds, LeavesTheMachineAsItWas) {
     EXPECT_EQ(def.icon(4).special->multiplier, std::optional<double>(2));
 }
 
+// The chart's bins: quarter decades of bets, the upper edge included.
+TEST(Odds, WinHistogramBinsAreQuarterDecades) {
+    const std::pair<double, int> cases[] = {{0, 0},      {-1, 0},     {0.001, 1}, {0.2, 6},
+                                            {0.3, 6},    {0.32, 7},   {1, 8},     {1.01, 9},
+                                            {10000, 24}, {10001, 25}, {1e9, 25}};
+    for (const auto& [bets, bin] : cases) EXPECT_EQ(game::core::winHistogramBin(bets), bin) << bets;
+    EXPECT_DOUBLE_EQ(game::core::winHistogramEdge(8), 1);
+    EXPECT_DOUBLE_EQ(game::core::winHistogramEdge(24), 10000);
+}
+
 TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
     core_test::MachineFolder folder;  // cleans up <temp>/<test>/, resources included
     const auto resources = folder.path().parent_path() / "resources";
@@ -156,6 +167,22 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
                   "--threads 100000: 5 threads used (at most 256, and no more than there are "
                   "blocks of spins to share)\n");
         EXPECT_THAT(lines(out.str()).back(), HasSubstr("on 5 threads;"));
+    }
+
+    // The chart: a PNG where asked, a clear error where it cannot be written.
+    {
+        options.plot = folder.path() / "chart.png";
+        std::ostringstream out, err;
+        ASSERT_EQ(game::core::runOddsCommand(options, out, err), 0) << err.str();
+        std::ifstream png(options.plot, std::ios::binary);
+        char signature[8] = {};
+        png.read(signature, 8);
+        EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+        options.plot = folder.path() / "chart.png" / "under a file.png";
+        std::ostringstream out2, err2;
+        EXPECT_EQ(game::core::runOddsCommand(options, out2, err2), 1);
+        EXPECT_THAT(err2.str(), HasSubstr("--plot: could not write"));
+        options.plot.clear();
     }
 
     std::ostringstream out, err;
