@@ -178,10 +178,11 @@ bool PaylineDisplay::drawRecord(int k) {
     auto group = display.newGroup(parent.get());
     drawing_ = group;
     const engine::Color colour = toColor(*rgb);
-    // The boxes lie under the reel pictures, so a pulsing icon grows over its box's border
-    // instead of being cut by it; the lines stay above the reels.
-    std::shared_ptr<engine::Group> boxes = boxesLayer(display);
-    if (!boxes) boxes = group;
+    // The box of a pulsing icon lies under the reel pictures, so the icon grows over its
+    // border instead of being cut by it; the other boxes (special icons, which may fill their
+    // cell) and the lines stay above the reels.
+    std::shared_ptr<engine::Group> under = boxesLayer(display);
+    if (!under) under = group;
 
     auto pictureOfPosition = [&](int position) -> std::shared_ptr<engine::DisplayObject> {
         if (position < 1 || position > static_cast<int>(cells_.size())) {
@@ -193,8 +194,12 @@ bool PaylineDisplay::drawRecord(int k) {
     std::vector<int> boxed;
     const ReelTimings& reels = link_->definition.machineData.reels;
     for (const Box& box : layout.boxes) {
-        auto frame = display.newRoundedRect(boxes.get(), box.rect.x + box.rect.w / 2,
-                                            box.rect.y + box.rect.h / 2, box.rect.w, box.rect.h, 4);
+        const bool pulses = reels.throbWinningPayline &&
+                            box.position <= static_cast<int>(cells_.size()) &&
+                            !cells_[box.position - 1].special;
+        auto frame =
+            display.newRoundedRect(pulses ? under.get() : group.get(), box.rect.x + box.rect.w / 2,
+                                   box.rect.y + box.rect.h / 2, box.rect.w, box.rect.h, 4);
         frame->fill = engine::Paint::none();
         frame->strokeWidth = 7;
         frame->strokeColor = colour;
@@ -203,8 +208,7 @@ bool PaylineDisplay::drawRecord(int k) {
         if (!picture) continue;
         remember(picture);
         picture->alpha = 1;
-        const ResultIcon& cell = cells_[box.position - 1];
-        if (reels.throbWinningPayline && !cell.special) {
+        if (pulses) {
             const float x0 = picture->xScale, y0 = picture->yScale, top = picture->y;
             engine::TweenProps up;
             up.xScale = x0 * 1.2f;

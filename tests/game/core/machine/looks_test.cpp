@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/display/display.h"
+#include "engine/display/shapes.h"
 #include "engine/display/text.h"
 #include "game/scenes/splashScene.h"
 #include "support/machine_scene.h"
@@ -46,10 +47,22 @@ class MachineLooks : public MachineTest {
     }
 };
 
-// Three sevens on the middle row: the box around them and the line on to the last column.
+// Counts the boxes (rounded rectangles) in a group and its groups.
+int boxesIn(const engine::Group& group) {
+    int n = 0;
+    for (const auto& child : group.children()) {
+        if (dynamic_cast<const engine::RoundedRectangle*>(child.get())) ++n;
+        if (child->isGroup()) n += boxesIn(static_cast<const engine::Group&>(*child));
+    }
+    return n;
+}
+
+// Seven, wild, seven on the middle row: the boxes around them and the line on to the frame.
+// The sevens pulse over their boxes' borders (those lie under the reel pictures); the wild's
+// box stays above its icon.
 TEST_F(MachineLooks, PaylineDisplay) {
     start();
-    landGrid({{2, 4, 1, 4, 2}, {5, 5, 5, 3, 1}, {3, 12, 3, 2, 3}});
+    landGrid({{2, 4, 1, 4, 2}, {5, 6, 5, 3, 1}, {3, 12, 3, 2, 3}});
     ASSERT_TRUE(tapSpin());
     ASSERT_TRUE(runUntil([&] { return state().boolean.isPayoutRunning; }));
     app().advance(380);  // the icons near the top of their pulse
@@ -58,6 +71,11 @@ TEST_F(MachineLooks, PaylineDisplay) {
     const int middleRow = 280 + 195;
     EXPECT_TRUE(red(pixels.at(650, middleRow))) << "the line crosses the last column";
     EXPECT_FALSE(red(pixels.at(700, middleRow))) << "and stops at the frame";
+    const auto& window = *reels().window();
+    ASSERT_TRUE(window.children().front()->isGroup());
+    EXPECT_EQ(boxesIn(static_cast<const engine::Group&>(*window.children().front())), 2)
+        << "the sevens' boxes, at the back of the window";
+    EXPECT_EQ(boxesIn(*state().groups.bonusesGroup), 1) << "the wild's box, above the reels";
     ASSERT_TRUE(runUntilIdle());
 }
 

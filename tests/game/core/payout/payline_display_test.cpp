@@ -63,16 +63,16 @@ class PaylineCycle : public FlowFixture {
             }
         }
     }
-    // The colour of the box drawn now; nullopt when nothing is drawn.
-    std::optional<engine::Color> boxColour() {
-        // The boxes lie under the reel pictures, at the back of the reel window.
-        for (const auto& drawing : window->children()) {
-            if (!drawing->isGroup()) continue;
-            for (const auto& child : static_cast<engine::Group&>(*drawing).children()) {
-                if (auto box = dynamic_cast<engine::RoundedRectangle*>(child.get())) {
-                    return box->strokeColor;
-                }
-            }
+    // The colour of the box drawn now, anywhere in the reel window (a pulsing icon's box lies
+    // under the pictures, the others in the badges group); nullopt when nothing is drawn.
+    std::optional<engine::Color> boxColour() { return boxColourIn(*window); }
+    static std::optional<engine::Color> boxColourIn(const engine::Group& group) {
+        for (const auto& child : group.children()) {
+            if (auto box = dynamic_cast<engine::RoundedRectangle*>(child.get()))
+                return box->strokeColor;
+            if (child->isGroup())
+                if (auto found = boxColourIn(static_cast<const engine::Group&>(*child)))
+                    return found;
         }
         return std::nullopt;
     }
