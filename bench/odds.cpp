@@ -39,6 +39,22 @@ void BM_OddsOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_OddsOneThread)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same with the whole game measured: every free-spin series played out as well.
+void BM_OddsWholeGameOneThread(benchmark::State& state) {
+    const auto& def = ostrel();
+    const game::core::MachineRules rules(def);
+    game::core::SymbolSelector selector(def);
+    engine::Random random(1), series(2);
+    const long long spins = state.range(0);
+    for (auto _ : state) {
+        game::core::OddsTally tally(def.iconCount());
+        game::core::simulateSpins(rules, selector, random, spins, false, tally, &series);
+        benchmark::DoNotOptimize(tally.wholeGame.whole.sum);
+    }
+    state.SetItemsProcessed(state.iterations() * spins);
+}
+BENCHMARK(BM_OddsWholeGameOneThread)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_OddsThreads(benchmark::State& state) {
     const auto& def = ostrel();
     const long long spins = 400000;

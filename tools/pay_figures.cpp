@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     const game::core::OddsTally tally =
         game::core::simulateInBlocks(load.definition, spins, seed, 2, false, true);
     const game::core::MinigamePrizes prizes =
-        game::core::measureMinigamePrizes(load.definition, seed, 20000, 1000, 2);
+        game::core::measureMinigamePrizes(load.definition, seed, 20000, 300, 2);
     const game::core::WholeGameTally& w = tally.wholeGame;
     const game::core::ReferenceStake top = game::core::referenceStake(load.definition);
     const auto share = game::core::minigameShare(load.definition, w, &prizes, top);

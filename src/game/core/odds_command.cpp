@@ -183,7 +183,7 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     const MachineRules rules(load.definition);
     const ExactResult exact = exactPaylines(rules);
     const auto playing = std::chrono::steady_clock::now();
-    const MinigamePrizes prizes = measureMinigamePrizes(load.definition, seed, 20000, 1000, asked);
+    const MinigamePrizes prizes = measureMinigamePrizes(load.definition, seed, 20000, 300, asked);
     const std::chrono::duration<double> played = std::chrono::steady_clock::now() - playing;
     if (!options.plot.empty()) {
         OddsPlot plot;

@@ -56,6 +56,6 @@ MinigamePlay playRope(engine::Random& random);
 // Plays each minigame of the machine: `plays` times each, the rope ropePlays times (its physics
 // cost the most), on `threads` threads; the figures depend on seed only.
 MinigamePrizes measureMinigamePrizes(const MachineDefinition& definition, uint64_t seed,
-                                     int plays = 20000, int ropePlays = 1000, int threads = 1);
+                                     int plays = 20000, int ropePlays = 300, int threads = 1);
 
 }  // namespace game::core

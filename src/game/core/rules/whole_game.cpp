@@ -128,11 +128,16 @@ std::vector<ReferenceStake> tableStakes(const MachineDefinition& def) {
     const int rungs = static_cast<int>(ladder.size());
     const double needed = def.machineData.levelsNeededToNextBet;
     const ReferenceStake top = referenceStake(def);
+    // A rung's first level is where its bet weighs the most; the level before the next rung
+    // opens is where the minigames weigh the most at that bet.
     int open = 0;
     for (int level = 1; level <= top.level; ++level) {
         const int cap = bet::cap(level, needed, rungs);
-        if (cap > open && cap > 0)
+        if (cap > open && cap > 0) {
+            if (open > 0 && stakes.back().level < level - 1)
+                stakes.push_back({level - 1, ladder[static_cast<std::size_t>(open - 1)]});
             stakes.push_back({level, ladder[static_cast<std::size_t>(cap - 1)]});
+        }
         open = cap;
     }
     stakes.push_back({2 * top.level, top.bet});

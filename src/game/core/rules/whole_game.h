@@ -87,8 +87,8 @@ struct WholeGameReturn {
 };
 WholeGameReturn wholeGameReturn(const WholeGameTally& tally, const MinigameShare& minigames);
 
-// The stakes of the report's table: each level that opens a rung at its top open bet, then two
-// higher levels at the top bet.
+// The stakes of the report's table: each level that opens a rung and the level before it, at
+// their top open bets, then two higher levels at the top bet.
 std::vector<ReferenceStake> tableStakes(const MachineDefinition& definition);
 
 // The whole game's lines of the command's report; prizes may be null (not measured).

@@ -171,7 +171,7 @@ TEST(WholeGame, MinigamePrizesFromTheMinigamesOwnRules) {
 }
 
 // The whole game is stated at the ladder's top bet and the first level that opens it; the
-// table walks the levels that open a rung, then two higher ones.
+// table walks the levels that open a rung and the levels before them, then two higher ones.
 TEST(WholeGame, ReferenceStakeIsTheTopBetWhereItOpens) {
     const auto load = game::core::loadDefinition(core_test::shippedMachine());
     ASSERT_TRUE(load.ready());
@@ -183,10 +183,17 @@ TEST(WholeGame, ReferenceStakeIsTheTopBetWhereItOpens) {
     EXPECT_EQ(top.bet, 5000);
     std::vector<std::pair<int, double>> table;
     for (const auto& s : game::core::tableStakes(def)) table.emplace_back(s.level, s.bet);
-    EXPECT_EQ(
-        table,
-        (std::vector<std::pair<int, double>>{
-            {1, 250}, {5, 500}, {10, 1000}, {15, 2500}, {20, 5000}, {40, 5000}, {100, 5000}}));
+    EXPECT_EQ(table, (std::vector<std::pair<int, double>>{{1, 250},
+                                                          {4, 250},
+                                                          {5, 500},
+                                                          {9, 500},
+                                                          {10, 1000},
+                                                          {14, 1000},
+                                                          {15, 2500},
+                                                          {19, 2500},
+                                                          {20, 5000},
+                                                          {40, 5000},
+                                                          {100, 5000}}));
     def.machineData.betValues = {1, 2, 3};  // six rungs are always open
     EXPECT_EQ(game::core::referenceStake(def).level, 1);
     EXPECT_EQ(game::core::referenceStake(def).bet, 3);
