@@ -234,8 +234,10 @@ void runningChart(Painter& p, Group* stage, const OddsPlot& plot) {
     for (int e = static_cast<int>(std::ceil(x0)); e <= static_cast<int>(std::floor(x1)); ++e) {
         const float x = xAt(e);
         p.box(stage, x, top, 1, bottom - top, Color::hex(0xC9B8FF, 0.10f));
-        p.text(stage, utility::comma_value(std::pow(10.0, e)), x, bottom + 16, 14, kStarDust,
-               engine::TextAlign::center);
+        // A label at the right end keeps inside the panel.
+        const bool last = x > right - 30;
+        p.text(stage, utility::comma_value(std::pow(10.0, e)), last ? right + 4 : x, bottom + 16,
+               14, kStarDust, last ? engine::TextAlign::right : engine::TextAlign::center);
     }
     p.text(stage, "spins simulated (log scale)", 360, bottom + 40, 15, kStarDust,
            engine::TextAlign::center);
