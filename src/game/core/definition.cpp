@@ -24,15 +24,20 @@ constexpr double kMaxReelStopGapMs = 5000;
 constexpr double kMaxBounceTimeMs = 2000;
 constexpr int kMaxIconWeight = 1'000'000;  // 50 icons stay far below the draw's int range
 
+// A number as a designer wrote it: 100, not 100.0.
+std::string shown(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    return Json(value).dump();
+}
+
 // value taken into [low, high] (a NaN as low); says so when it changed.
 double clampLogged(double value, double low, double high, const std::string& what,
                    std::vector<std::string>& log) {
     const double taken = std::isnan(value) ? low : std::clamp(value, low, high);
-    if (taken != value) {
-        Json shown = taken;
-        log.push_back(what + " is outside " + Json(low).dump() + " to " + Json(high).dump() +
-                      "; taken as " + shown.dump());
-    }
+    if (taken != value)
+        log.push_back(what + " is outside " + shown(low) + " to " + shown(high) + "; taken as " +
+                      shown(taken));
     return taken;
 }
 
@@ -77,7 +82,7 @@ ReelTimings readReelTimings(const Json& reels, std::vector<std::string>& log) {
     if (std::isfinite(award) && award != std::floor(award) &&
         t.freeSpinsFromScatters == std::floor(award))
         log.push_back(file + "freeSpinsFromScatters is not whole; taken as " +
-                      Json(t.freeSpinsFromScatters).dump());
+                      shown(t.freeSpinsFromScatters));
     t.throbWinningPayline = jr::flag(reels, "throbWinningPayline");
     t.dimNonWinningReelIcons = jr::flag(reels, "dimNonWinningReelIcons");
     return t;
