@@ -76,31 +76,38 @@ void Text::layout() {
     height = textH_;
 }
 
-void Text::draw(RenderContext& context) const {
-    if (!surface_) return;
-    ImageFrame frame;
+bool Text::picture(RenderContext& context, ImageFrame& frame, RectF& box) const {
+    if (!surface_) return false;
+    frame = {};
     if (context.textures().textAtlas().place(context, surface_.get(), slot_)) {
         frame.texture = context.textures().textAtlas().texture();
         frame.srcX = slot_.x;
         frame.srcY = slot_.y;
     } else {
         if (!texture_) texture_ = context.makeTexture(surface_.get());
-        if (!texture_) return;
+        if (!texture_) return false;
         frame.texture = texture_;
     }
     frame.srcW = surface_->w;
     frame.srcH = surface_->h;
     frame.sourceW = frame.trimW = static_cast<float>(frame.srcW);
     frame.sourceH = frame.trimH = static_cast<float>(frame.srcH);
-    const RectF box = localBounds();
+    const RectF bounds = localBounds();
     // Set width/height stretch the text; within a wider wrap box the lines follow the alignment.
     const float natW = options_.wrapWidth > 0 ? options_.wrapWidth : textW_;
-    const float kx = natW > 0 ? box.w / natW : 1, ky = textH_ > 0 ? box.h / textH_ : 1;
-    float left = box.x;
+    const float kx = natW > 0 ? bounds.w / natW : 1, ky = textH_ > 0 ? bounds.h / textH_ : 1;
+    float left = bounds.x;
     const float slack = (natW - textW_) * kx;
     if (options_.align == TextAlign::center) left += slack / 2;
     if (options_.align == TextAlign::right) left += slack;
-    const RectF dst{left, box.y, textW_ * kx, textH_ * ky};
+    box = {left, bounds.y, textW_ * kx, textH_ * ky};
+    return true;
+}
+
+void Text::draw(RenderContext& context) const {
+    ImageFrame frame;
+    RectF dst;
+    if (!picture(context, frame, dst)) return;
     if (embossed) {
         const float d = std::max(1.0f, options_.fontSize / 40.0f);
         context.drawImage(frame, {dst.x + d, dst.y + d, dst.w, dst.h}, embossHighlight, blendMode,

@@ -52,6 +52,12 @@ class Text : public DisplayObject {
 
     void draw(RenderContext& context) const override;
 
+  protected:
+    // The rendered picture as drawn this frame (from the text atlas when it fits, else from a
+    // texture of its own) and where it goes in local coordinates. False when there is nothing to
+    // draw. For texts that draw the same picture their own way (a colour fade, say).
+    bool picture(RenderContext& context, ImageFrame& frame, RectF& box) const;
+
   private:
     void layout();
 

@@ -109,7 +109,7 @@ namespace game::core {
 
 GradientText::GradientText(std::shared_ptr<engine::FontLibrary> fonts,
                            const engine::TextOptions& options)
-    : engine::Text(fonts, options), fonts_(std::move(fonts)) {}
+    : engine::Text(std::move(fonts), options) {}
 
 GradientText::~GradientText() = default;
 
@@ -124,28 +124,14 @@ void GradientText::setGradient(engine::Color top, engine::Color bottom) {
     bottom_ = bottom;
 }
 
+// The text's own white picture (from the text atlas, so it batches with the texts around it)
+// with the fade in the vertex colours.
 void GradientText::draw(engine::RenderContext& context) const {
-    if (!hasGradient_ || !fonts_ || text().empty()) return engine::Text::draw(context);
-    const int pixelSize = static_cast<int>(std::lround(fontSize()));
-    const std::string key = text() + '\n' + options().font + '\n' + std::to_string(pixelSize);
-    if (key != renderedKey_) {
-        renderedKey_ = key;
-        texture_.reset();
-        if (TTF_Font* font = fonts_->font(options().font, pixelSize)) {
-            const SDL_Color white{255, 255, 255, 255};
-            engine::SurfacePtr surface(TTF_RenderUTF8_Blended(font, text().c_str(), white));
-            if (surface) texture_ = context.makeTexture(surface.get());
-        }
-    }
-    if (!texture_) return engine::Text::draw(context);
-    const engine::RectF box = localBounds();
+    if (!hasGradient_) return engine::Text::draw(context);
+    engine::ImageFrame frame;
+    engine::RectF box;
+    if (!picture(context, frame, box)) return;
     if (embossed) {
-        engine::ImageFrame frame;
-        frame.texture = texture_;
-        frame.srcW = texture_->width();
-        frame.srcH = texture_->height();
-        frame.sourceW = frame.trimW = static_cast<float>(frame.srcW);
-        frame.sourceH = frame.trimH = static_cast<float>(frame.srcH);
         const float d = std::max(1.0f, fontSize() / 40.0f);
         context.drawImage(frame, {box.x + d, box.y + d, box.w, box.h}, embossHighlight, blendMode,
                           {});
@@ -156,13 +142,17 @@ void GradientText::draw(engine::RenderContext& context) const {
                              c.a * fillColor.a};
     };
     const engine::Color top = tinted(top_), bottom = tinted(bottom_);
+    const float tw = static_cast<float>(frame.texture->width());
+    const float th = static_cast<float>(frame.texture->height());
+    const float u0 = frame.srcX / tw, u1 = (frame.srcX + frame.srcW) / tw;
+    const float v0 = frame.srcY / th, v1 = (frame.srcY + frame.srcH) / th;
     const std::vector<engine::Vertex> quad = {
-        {{box.x, box.y}, top, {0, 0}},
-        {{box.x + box.w, box.y}, top, {1, 0}},
-        {{box.x + box.w, box.y + box.h}, bottom, {1, 1}},
-        {{box.x, box.y + box.h}, bottom, {0, 1}},
+        {{box.x, box.y}, top, {u0, v0}},
+        {{box.x + box.w, box.y}, top, {u1, v0}},
+        {{box.x + box.w, box.y + box.h}, bottom, {u1, v1}},
+        {{box.x, box.y + box.h}, bottom, {u0, v1}},
     };
-    context.drawTriangles(texture_.get(), quad, {0, 1, 2, 0, 2, 3}, blendMode);
+    context.drawTriangles(frame.texture.get(), quad, {0, 1, 2, 0, 2, 3}, blendMode);
 }
 
 namespace {

@@ -92,11 +92,8 @@ class GradientText : public engine::Text {
     void draw(engine::RenderContext& context) const override;
 
   private:
-    std::shared_ptr<engine::FontLibrary> fonts_;
     bool hasGradient_ = false;
     engine::Color top_, bottom_;
-    mutable std::string renderedKey_;  // text, font and size of the texture below
-    mutable std::shared_ptr<engine::Texture> texture_;
 };
 
 // Makes a GradientText in parent (the stage when null), on top of its siblings.
