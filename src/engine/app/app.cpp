@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -38,9 +42,24 @@ bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
 }
 
+// Large blocks (pictures, their textures in a software GL driver, decoded sounds) come and go with
+// scenes. glibc would raise its mmap threshold after the first large free and serve later large
+// blocks from the heap, where a freed one stays resident between smaller ones. A fixed threshold
+// keeps every large block in its own mapping, given back to the system when freed.
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 }  // namespace
 
 App::App(AppConfig config) : config_(std::move(config)), random_(config_.seed) {
+    keepLargeBlocksMapped();
     if (config_.clock) {
         clock_ = config_.clock;
     } else if (config_.headless) {

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 
 #include "engine/render/render_context.h"
 
@@ -18,24 +20,60 @@ uint64_t nextEpoch() {
 
 constexpr int kPadding = 1;  // keeps linear filtering from bleeding between neighbours
 
+SDL_Texture* newAtlasTexture(SDL_Renderer* renderer, int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       width, height);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
 }  // namespace
 
-TextAtlas::TextAtlas(SDL_Renderer* renderer, std::weak_ptr<void> rendererAlive, int size)
-    : renderer_(renderer), size_(size), epoch_(nextEpoch()) {
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
-    if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        texture_ = std::make_shared<Texture>(t, size, size, std::move(rendererAlive));
-        placeWhite();
-    }
+TextAtlas::TextAtlas(SDL_Renderer* renderer, std::weak_ptr<void> rendererAlive, int width,
+                     int minHeight, int maxHeight)
+    : renderer_(renderer),
+      rendererAlive_(std::move(rendererAlive)),
+      width_(width),
+      minHeight_(std::max(1, std::min(minHeight, maxHeight))),
+      maxHeight_(std::max(minHeight, maxHeight)) {
+    resize(minHeight_);
+}
+
+int TextAtlas::maxPictureWidth() const {
+    return width_ / 2 - 2 * kPadding;
+}
+
+int TextAtlas::maxPictureHeight() const {
+    return maxHeight_ / 2 - 2 * kPadding;
+}
+
+bool TextAtlas::resize(int height) {
+    // The old pixels go first, so the two never take memory at once.
+    if (texture_) texture_->replace(nullptr, 0, 0);
+    height_ = 0;
+    SDL_Texture* t = newAtlasTexture(renderer_, width_, height);
+    if (!t && height > minHeight_) t = newAtlasTexture(renderer_, width_, height = minHeight_);
+    if (!t) return false;
+    if (texture_)
+        texture_->replace(t, width_, height);
+    else
+        texture_ = std::make_shared<Texture>(t, width_, height, rendererAlive_);
+    height_ = height;
+    reset();
+    return true;
 }
 
 void TextAtlas::reset() {
-    shelves_.clear();
-    nextShelfY_ = 0;
+    skyline_.assign(1, Run{0, 0, width_});
     epoch_ = nextEpoch();
     placeWhite();
+}
+
+void TextAtlas::shrink() {
+    if (height_ > minHeight_) {
+        resize(minHeight_);
+        everReset_ = false;
+    }
 }
 
 void TextAtlas::placeWhite() {
@@ -47,35 +85,81 @@ void TextAtlas::placeWhite() {
     std::vector<uint32_t> white(kSide * kSide, 0xffffffffu);
     const SDL_Rect rect{slot.x, slot.y, kSide, kSide};
     if (SDL_UpdateTexture(texture_->sdl(), &rect, white.data(), kSide * 4) != 0) return;
-    whiteU_ = (slot.x + kSide / 2.0f) / size_;
-    whiteV_ = (slot.y + kSide / 2.0f) / size_;
+    whiteU_ = (slot.x + kSide / 2.0f) / width_;
+    whiteV_ = (slot.y + kSide / 2.0f) / height_;
     hasWhite_ = true;
 }
 
 bool TextAtlas::allocate(int w, int h, Slot& slot) {
     const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
-    if (pw > size_ / 2 || ph > size_ / 2) return false;  // big pictures keep their own texture
-    for (Shelf& s : shelves_) {
-        if (ph <= s.height && ph * 4 >= s.height * 3 && s.used + pw <= size_) {
-            slot = {epoch_, s.used + kPadding, s.y + kPadding, w, h};
-            s.used += pw;
-            return true;
+    if (w > maxPictureWidth() || h > maxPictureHeight()) return false;  // keeps its own texture
+    // Bottom-left: the lowest place, then the one that leaves the least room under it.
+    int bestY = INT_MAX, bestWaste = INT_MAX;
+    size_t best = skyline_.size();
+    for (size_t i = 0; i < skyline_.size(); ++i) {
+        const int x = skyline_[i].x;
+        if (x + pw > width_) break;
+        int y = 0;
+        for (size_t j = i; j < skyline_.size() && skyline_[j].x < x + pw; ++j)
+            y = std::max(y, skyline_[j].y);
+        if (y + ph > height_) continue;
+        int waste = 0;
+        for (size_t j = i; j < skyline_.size() && skyline_[j].x < x + pw; ++j) {
+            const int right = std::min(skyline_[j].x + skyline_[j].width, x + pw);
+            waste += (y - skyline_[j].y) * (right - std::max(skyline_[j].x, x));
+        }
+        if (y < bestY || (y == bestY && waste < bestWaste)) {
+            bestY = y;
+            bestWaste = waste;
+            best = i;
         }
     }
-    if (nextShelfY_ + ph > size_) return false;
-    shelves_.push_back({nextShelfY_, ph, pw});
-    slot = {epoch_, kPadding, nextShelfY_ + kPadding, w, h};
-    nextShelfY_ += ph;
+    if (best == skyline_.size()) return false;
+    const int x = skyline_[best].x;
+    // The new run covers [x, x + pw); runs under it are cut or removed.
+    std::vector<Run> next;
+    next.reserve(skyline_.size() + 2);
+    for (size_t i = 0; i < best; ++i) next.push_back(skyline_[i]);
+    next.push_back({x, bestY + ph, pw});
+    for (size_t i = best; i < skyline_.size(); ++i) {
+        const Run& r = skyline_[i];
+        const int right = r.x + r.width;
+        if (right <= x + pw) continue;
+        const int left = std::max(r.x, x + pw);
+        next.push_back({left, r.y, right - left});
+    }
+    // Neighbours at the same height are one run.
+    skyline_.clear();
+    for (const Run& r : next) {
+        if (!skyline_.empty() && skyline_.back().y == r.y)
+            skyline_.back().width += r.width;
+        else
+            skyline_.push_back(r);
+    }
+    slot = {epoch_, x + kPadding, bestY + kPadding, w, h};
     return true;
 }
 
 bool TextAtlas::place(RenderContext& context, SDL_Surface* surface, Slot& slot, bool extendEdges) {
-    if (!texture_ || !surface) return false;
+    if (!texture_ || !texture_->sdl() || !surface) return false;
     if (slot.epoch == epoch_) return true;
     if (!allocate(surface->w, surface->h, slot)) {
-        // Full: start over. What was drawn this frame goes out first, with the old pixels.
+        if (surface->w > maxPictureWidth() || surface->h > maxPictureHeight()) return false;
+        // Full: start over, in a taller texture when the last start was only a frame or two
+        // ago (this frame's pictures do not fit) or the picture is taller than the texture.
+        // What was drawn this frame goes out first, with the old pixels.
         context.sendNow();
-        reset();
+        const bool crowded = everReset_ && frame_ - resetFrame_ <= 2;
+        everReset_ = true;
+        resetFrame_ = frame_;
+        int wanted = crowded ? height_ + minHeight_ : height_;
+        while (wanted < surface->h + 2 * kPadding) wanted += minHeight_;
+        wanted = std::min(wanted, maxHeight_);
+        if (wanted > height_) {
+            if (!resize(wanted)) return false;
+        } else {
+            reset();
+        }
         if (!allocate(surface->w, surface->h, slot)) return false;
     }
     // Upload with a transparent border, so the padding around the picture is clean.

@@ -26,6 +26,13 @@ Texture::~Texture() {
     if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
 }
 
+void Texture::replace(SDL_Texture* texture, int width, int height) {
+    if (texture_ && texture_ != texture && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    width_ = width;
+    height_ = height;
+}
+
 void SurfaceDeleter::operator()(SDL_Surface* surface) const {
     SDL_FreeSurface(surface);
 }

@@ -24,6 +24,9 @@ class Texture {
     int height() const { return height_; }
     // Unique for the life of the process: a new texture never takes an old one's id.
     uint64_t id() const { return id_; }
+    // Takes another SDL texture in place of this one's (which is freed), keeping the object and
+    // its id: whoever holds it draws from the new pixels.
+    void replace(SDL_Texture* texture, int width, int height);
 
   private:
     SDL_Texture* texture_;

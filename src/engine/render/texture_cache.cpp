@@ -70,9 +70,9 @@ ImageFrame TextureCache::picture(const std::string& path) {
         std::shared_ptr<AtlasPicture> picture;
         if (!textures_.count(path)) {
             SurfacePtr surface(IMG_Load(resolve(path).c_str()));
-            const int size = textAtlas().texture() ? textAtlas().texture()->width() : 0;
-            if (surface && surface->w * surface->h <= kAtlasPictureMaxPixels &&
-                surface->w <= size / 2 - 2 && surface->h <= size / 2 - 2) {
+            const TextAtlas& atlas = textAtlas();
+            if (surface && atlas.texture() && surface->w * surface->h <= kAtlasPictureMaxPixels &&
+                surface->w <= atlas.maxPictureWidth() && surface->h <= atlas.maxPictureHeight()) {
                 picture = std::make_shared<AtlasPicture>();
                 picture->pixels = std::move(surface);
             }
@@ -211,12 +211,13 @@ bool TextureCache::place(RenderContext& context, FilteredCopy& copy, Filtered& o
     out.height = pixels->h;
     TextAtlas& atlas = textAtlas();
     if (atlas.place(context, pixels, copy.slot)) {
-        const float size = static_cast<float>(atlas.texture()->width());
+        const float w = static_cast<float>(atlas.texture()->width());
+        const float h = static_cast<float>(atlas.texture()->height());
         out.texture = atlas.texture();
-        out.u0 = copy.slot.x / size;
-        out.v0 = copy.slot.y / size;
-        out.u1 = (copy.slot.x + copy.slot.w) / size;
-        out.v1 = (copy.slot.y + copy.slot.h) / size;
+        out.u0 = copy.slot.x / w;
+        out.v0 = copy.slot.y / h;
+        out.u1 = (copy.slot.x + copy.slot.w) / w;
+        out.v1 = (copy.slot.y + copy.slot.h) / h;
         return true;
     }
     if (!copy.own) copy.own = makeTexture(pixels);
@@ -257,6 +258,9 @@ int TextureCache::dropUnused() {
         else
             ++it;
     }
+    // What the scene that went put in the atlas is not needed any more: the atlas goes back to
+    // its first strip and grows again as far as what is drawn now needs.
+    if (textAtlas_) textAtlas_->shrink();
     return dropped;
 }
 

@@ -1,5 +1,9 @@
 #include "engine/scenes/scene_manager.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 
 #include "engine/app/app.h"
@@ -211,6 +215,11 @@ void SceneManager::collectGarbage() {
     graveyard_.clear();
     // The pictures only the gone scene used (a minigame's art) need not stay in memory.
     app_.display().dropUnused();
+#if defined(__GLIBC__)
+    // Hand the pages the scene's pictures and objects held back to the system, so the process
+    // does not keep the footprint of the largest scene it has shown.
+    malloc_trim(0);
+#endif
 }
 
 void SceneManager::shutdown() {
