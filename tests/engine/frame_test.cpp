@@ -8,7 +8,9 @@
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/render/pixels.h"
+#include "engine/render/texture_cache.h"
 #include "engine/testing/test_app.h"
+#include "engine/time/tweens.h"
 
 namespace {
 
@@ -56,6 +58,34 @@ TEST(Frames, OnlyAChangedPictureIsDrawnAgain) {
         t.frames(1);
     }
     EXPECT_EQ(t->framesDrawn() - moving, 30);
+}
+
+// A tween marked as a decoration's makes its target an idle decoration while it runs: a throb
+// that repeats at rest redraws at the decoration rate, and the object is plain again once the
+// tween is cancelled.
+TEST(Frames, ATweenOfAnIdleOrnamentRedrawsAtTheDecorationRate) {
+    engine::TestApp t(
+        engine::TestApp::Options{.drawEveryFrame = true, .skipUnchangedFrames = true});
+    auto& d = t->display();
+    auto icon = d.newRect(nullptr, 300, 300, 80, 80);
+    t.frames(2);
+    auto throb = t->tweens().to(icon, engine::TweenProps{}.scale(1.2f),
+                                {.timeMs = 500, .iterations = 0, .decoration = true});
+    int64_t before = t->framesDrawn();
+    t.frames(60);
+    EXPECT_GE(t->framesDrawn() - before, 13);
+    EXPECT_LE(t->framesDrawn() - before, 17);
+    EXPECT_TRUE(icon->drawsAsDecoration());
+
+    throb.cancel();
+    t.frames(1);
+    EXPECT_FALSE(icon->drawsAsDecoration());
+    before = t->framesDrawn();
+    for (int i = 0; i < 10; ++i) {
+        icon->x += 1;
+        t.frames(1);
+    }
+    EXPECT_EQ(t->framesDrawn() - before, 10);
 }
 
 TEST(Frames, DrawsGatherIntoFewBatchesAndKeepTheirOrder) {
@@ -133,6 +163,59 @@ TEST(Frames, SmallPicturesAndFilteredCopiesShareTheAtlas) {
         EXPECT_TRUE(near(p.at(190, 600), {1, 0, 0, 1}));  // the blurred copy, red part
     }
     std::filesystem::remove_all(dir);
+}
+
+// The atlas is only as high as one frame's pictures need: many texts drawn together make it grow
+// (and still draw right and in one batch), a text that changes every frame only makes it start
+// over, and when a scene has gone it goes back to its first strip.
+TEST(Frames, TheAtlasGrowsToWhatAFrameNeedsAndShrinksWhenASceneGoes) {
+    engine::TestApp t(engine::TestApp::Options{.drawEveryFrame = true});
+    auto& d = t->display();
+    engine::TextAtlas& atlas = d.textures().textAtlas();
+    const int first = atlas.height();
+    auto counter = d.newText(nullptr, {.text = "0", .fontSize = 40, .x = 360, .y = 40});
+    for (int i = 1; i <= 400; ++i) {
+        counter->setText(std::to_string(i * 7919));
+        t.frames(1);
+    }
+    EXPECT_EQ(atlas.height(), first) << "churn starts over, it does not grow";
+
+    auto words = d.newGroup(nullptr);
+    for (int i = 0; i < 60; ++i) {
+        auto word = d.newText(words.get(), {.text = "Word " + std::to_string(i),
+                                            .fontSize = 64,
+                                            .x = 20.0f + (i % 8) * 88,
+                                            .y = 100.0f + (i / 8) * 56});
+        word->anchorX = word->anchorY = 0;
+        word->setFillColor(i % 2 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1});
+        word->xScale = word->yScale = 0.25f;
+    }
+    t.frames(3);
+    EXPECT_GT(atlas.height(), first);
+    const int grown = atlas.height();
+    counter->setText("x");
+    t.frames(3);
+    EXPECT_EQ(atlas.height(), grown);
+    EXPECT_EQ(t->lastFrame().batches, 1) << "every text from the one atlas";
+    // The first and the last word drawn look as they should after the atlas grew under them.
+    const engine::Pixels p = t.capture();
+    auto lit = [&](float x0, float y0, Color c) {
+        for (int y = static_cast<int>(y0); y < y0 + 16; ++y)
+            for (int x = static_cast<int>(x0); x < x0 + 80; ++x) {
+                const Color q = p.at(x, y);
+                if (std::abs(q.r - c.r) < 0.1f && std::abs(q.b - c.b) < 0.1f && q.g < 0.1f)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(lit(20, 100, {0, 0, 1, 1}));
+    EXPECT_TRUE(lit(20 + 3 * 88, 100 + 7 * 56, {1, 0, 0, 1}));
+
+    words->removeSelf();
+    d.dropUnused();
+    EXPECT_EQ(atlas.height(), first);
+    t.frames(1);
+    EXPECT_EQ(atlas.height(), first);
 }
 
 }  // namespace

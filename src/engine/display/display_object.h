@@ -58,6 +58,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // An idle ornament (a twinkle, a shimmer) and everything in it. When nothing else on screen
     // changes, a window redraws for decorations at a lower rate (AppConfig::decorationFps).
     bool isDecoration = false;
+    // Marked so, or moved by a running tween that animates it as one (TweenOptions::decoration).
+    bool drawsAsDecoration() const { return isDecoration || decorationTweens_ > 0; }
     BlendMode blendMode = BlendMode::normal;
     Filter filter;
     std::string name;     // free label, for lookups and logs
@@ -122,8 +124,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool removed_ = false;
 
   private:
+    friend class Tweens;
     TouchHandler touchHandler_;
     TapHandler tapHandler_;
+    int decorationTweens_ = 0;  // running tweens with TweenOptions::decoration
 };
 
 }  // namespace engine

@@ -24,6 +24,7 @@ int Renderer::drawFrame(const Group& root, const Affine& contentToTarget) {
 
 const FrameSignature& Renderer::record(const Group& root, const Affine& contentToTarget) {
     context_.beginFrame();
+    textures_.textAtlas().frameStarted();
     drawObject(root, contentToTarget, 1.0f, {}, false);
     return context_.signature();
 }
@@ -42,7 +43,7 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
     const float alpha = parentAlpha * object.alpha;
     if (alpha <= 0.0f) return;
     const Affine transform = parentTransform * object.localTransform();
-    decoration = decoration || object.isDecoration;
+    decoration = decoration || object.drawsAsDecoration();
     context_.setDecoration(decoration);
     if (!object.isGroup()) {
         context_.setState(transform, alpha);

@@ -58,6 +58,7 @@ struct TweenHandle::State {
     bool delta = false;
     bool started = false;
     bool done = false;
+    bool decoration = false;  // counted in the target's decoration tweens until released
     int iterations = 1;
     int pass = 0;
     double pausedAt = -1;
@@ -130,7 +131,12 @@ TweenHandle Tweens::to(const std::shared_ptr<DisplayObject>& target, TweenProps 
     s->tag = std::move(options.tag);
     s->onStart = std::move(options.onStart);
     s->onComplete = std::move(options.onComplete);
-    if (!target || target->isRemoved()) s->done = true;
+    if (!target || target->isRemoved()) {
+        s->done = true;
+    } else if (options.decoration) {
+        s->decoration = true;
+        ++target->decorationTweens_;
+    }
     (updating_ ? added_ : tweens_).push_back(s);
     return TweenHandle(s);
 }
@@ -232,11 +238,20 @@ void Tweens::update(double nowMs) {
         }
     }
     updating_ = false;
-    std::erase_if(tweens_, [](const auto& s) { return s->done; });
+    std::erase_if(tweens_, [](const auto& s) {
+        if (s->done) release(*s);
+        return s->done;
+    });
     if (!added_.empty()) {
         tweens_.insert(tweens_.end(), added_.begin(), added_.end());
         added_.clear();
     }
+}
+
+void Tweens::release(TweenHandle::State& state) {
+    if (!state.decoration) return;
+    state.decoration = false;
+    if (auto target = state.target.lock()) --target->decorationTweens_;
 }
 
 size_t Tweens::runningCount() const {

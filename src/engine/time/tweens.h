@@ -40,6 +40,10 @@ struct TweenOptions {
     // How many times the tween runs (a new pass starts from the same start values); <= 0 runs
     // without end.
     int iterations = 1;
+    // The tween animates an idle ornament (a throb or a flip that repeats while the machine is at
+    // rest): while it runs, its target draws as a decoration (DisplayObject::isDecoration), so
+    // a window that shows nothing else moving redraws it at the lower decoration rate.
+    bool decoration = false;
     std::function<void()> onStart{};     // after the delay, when the start values are taken
     std::function<void()> onComplete{};  // after the last pass; not called when cancelled
 };
@@ -86,6 +90,9 @@ class Tweens {
     size_t runningCount() const;
 
   private:
+    // Drops the target's count of decoration tweens for a tween that has ended.
+    static void release(TweenHandle::State& state);
+
     const Clock* clock_;
     std::vector<std::shared_ptr<TweenHandle::State>> tweens_;
     std::vector<std::shared_ptr<TweenHandle::State>> added_;  // started during update()

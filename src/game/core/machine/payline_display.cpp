@@ -222,6 +222,7 @@ bool PaylineDisplay::drawRecord(int k) {
             rise.timeMs = 500;
             rise.easing = engine::Easing::outSine;
             rise.tag = "bonusTag";
+            rise.decoration = true;  // the throb repeats with the cycle while at rest
             engine::TweenOptions fall = rise;
             fall.delayMs = 500;
             fall.easing = engine::Easing::inSine;

@@ -39,6 +39,7 @@ engine::TweenOptions tagged(double timeMs, double delayMs = 0,
     options.delayMs = delayMs;
     options.easing = easing;
     options.tag = kTag;
+    options.decoration = easing == engine::Easing::continuousLoop;  // repeats while at rest
     return options;
 }
 
@@ -104,6 +105,7 @@ void Badges::particles(const std::string& effect, float x, float y) {
     auto emitter = engine::ParticleEmitter::create(link_->app, parent.get(), particleFile(effect));
     if (!emitter) return;
     emitter->setPosition(x, y);
+    emitter->isDecoration = true;
     emitters_[key] = emitter;
 }
 
