@@ -34,11 +34,14 @@ TEST(CommandLine, EveryOption) {
                                                              "c=d=e",
                                                              "--render-every-frame",
                                                              "--frame-stats",
+                                                             "--virtual-time",
+                                                             "--stay",
                                                              "--ledger",
                                                              "moves.csv"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
-    EXPECT_TRUE(o.headless && o.simulator && o.odds && o.renderEveryFrame && o.frameStats);
+    EXPECT_TRUE(o.headless && o.simulator && o.odds && o.renderEveryFrame && o.frameStats &&
+                o.virtualTime && o.stay);
     EXPECT_EQ(o.documentsDir, "/tmp/d");
     EXPECT_EQ(o.resourcesDir, "/tmp/r");
     EXPECT_EQ(o.seed, 42u);

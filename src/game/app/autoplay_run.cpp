@@ -16,7 +16,9 @@ constexpr double kMomentPatienceMs = 30000;
 int runAutoplay(AppOptions options, int64_t spins) {
     int64_t played = -1;
     const bool toMoment = options.screenshotAt.has_value();
-    options.afterStartup = [spins, &played, toMoment](engine::App& app) -> std::shared_ptr<void> {
+    const bool stay = options.stayAfterAutoplay;
+    options.afterStartup = [spins, &played, toMoment,
+                            stay](engine::App& app) -> std::shared_ptr<void> {
         std::shared_ptr<core::Autoplay> autoplay = core::startAutoplay(app, spins);
         // A run that ends at a chosen moment goes on after its spins until the moment comes,
         // or gives up a while after the machine has come to rest.
@@ -27,6 +29,8 @@ int runAutoplay(AppOptions options, int64_t spins) {
                     app.quit();
                 });
             };
+        else if (stay)
+            autoplay->onFinished = [] {};
         // Read when the session ends, while the app still exists.
         return std::shared_ptr<void>(nullptr, [autoplay, &played](void*) mutable {
             played = autoplay->spinsStarted();

@@ -35,7 +35,10 @@ std::string usage(const std::string& program) {
            "  --headless            run without a display server or audio device; the clock\n"
            "                        advances 1000/60 ms per frame, frames run back to back\n"
            "  --render-every-frame  headless: draw every frame, not only the last one\n"
-           "  --frame-stats         every 5 s, print the turns run and the frames drawn\n"
+           "  --frame-stats         every 5 s, print the turns run, the frames drawn, the spins\n"
+           "                        played and the resident memory\n"
+           "  --virtual-time        in a window: the clock advances 1000/60 ms per frame and\n"
+           "                        frames run back to back (long runs in less time)\n"
            "  --documents DIR       where the records live (default ~/.local/share/orvanti)\n"
            "  --resources DIR       the resource directory (default $ORVANTI_RESOURCES or the\n"
            "                        build's)\n"
@@ -44,6 +47,7 @@ std::string usage(const std::string& program) {
            "  --offline             the device reports no internet\n"
            "  --frames N            quit after N frames\n"
            "  --autoplay N          play N spins by itself, then quit\n"
+           "  --stay                with --autoplay: stay at rest after the spins, not quit\n"
            "  --screenshot FILE     write the last frame as a 720 x 1280 PNG\n"
            "  --screenshot-at WHEN  with --screenshot: end the run at that moment of app time\n"
            "                        (headless: virtual time, so the same moment every run).\n"
@@ -116,6 +120,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             cl.renderEveryFrame = true;
         } else if (arg == "--frame-stats" && flag()) {
             cl.frameStats = true;
+        } else if (arg == "--virtual-time" && flag()) {
+            cl.virtualTime = true;
+        } else if (arg == "--stay" && flag()) {
+            cl.stay = true;
         } else if (arg == "--simulator" && flag()) {
             cl.simulator = true;
         } else if (arg == "--offline" && flag()) {

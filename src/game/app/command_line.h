@@ -15,6 +15,7 @@ struct CommandLine {
     bool headless = false;                      // --headless
     bool renderEveryFrame = false;              // --render-every-frame
     bool frameStats = false;                    // --frame-stats
+    bool virtualTime = false;                   // --virtual-time
     std::filesystem::path documentsDir;         // --documents DIR (empty: the XDG default)
     std::filesystem::path resourcesDir;         // --resources DIR (always filled in by parsing)
     std::optional<uint64_t> seed;               // --seed N
@@ -22,6 +23,7 @@ struct CommandLine {
     bool offline = false;                       // --offline
     std::optional<int64_t> frames;              // --frames N
     std::optional<int64_t> autoplay;            // --autoplay N
+    bool stay = false;                          // --stay
     std::filesystem::path screenshot;           // --screenshot FILE
     std::optional<CaptureMoment> screenshotAt;  // --screenshot-at WHEN
     bool odds = false;                          // --odds [N]

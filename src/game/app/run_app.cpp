@@ -1,8 +1,11 @@
 #include "game/app/run_app.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "engine/app/app.h"
+#include "engine/core/clock.h"
 #include "engine/core/connection.h"
 #include "engine/core/log.h"
 #include "engine/files/paths.h"
@@ -27,7 +30,27 @@ std::filesystem::path defaultResources() {
 #endif
 }
 
-// "frames: ..." lines: what the loop did over each 5 s of app time.
+// The process's resident size now and at its largest, in MB (0 where /proc is missing).
+struct ResidentMemory {
+    double nowMb = 0, peakMb = 0;
+};
+ResidentMemory residentMemory() {
+    ResidentMemory m;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        double kb = 0;
+        fields >> name >> kb;
+        if (name == "VmRSS:") m.nowMb = kb / 1024;
+        if (name == "VmHWM:") m.peakMb = kb / 1024;
+    }
+    return m;
+}
+
+// "frames: ..." lines: what the loop did over each 5 s of app time, the spins played since
+// start-up and the resident memory.
 engine::Connection reportFrameStats(engine::App& app) {
     struct Window {
         double startMs = -1;
@@ -43,12 +66,16 @@ engine::Connection reportFrameStats(engine::App& app) {
         window->batches += last.batches;
         const double seconds = (event.timeMs - window->startMs) / 1000.0;
         if (seconds < 5) return;
+        const Globals& g = globals();
+        const ResidentMemory memory = residentMemory();
         std::fprintf(stderr,
                      "frames: %lld turns, %lld drawn in %.1f s (%.1f drawn per second, %.1f "
-                     "batches each)\n",
+                     "batches each); %lld spins, resident %.1f MB, at most %.1f MB\n",
                      static_cast<long long>(window->turns), static_cast<long long>(window->drawn),
                      seconds, window->drawn / seconds,
-                     window->drawn ? static_cast<double>(window->batches) / window->drawn : 0.0);
+                     window->drawn ? static_cast<double>(window->batches) / window->drawn : 0.0,
+                     static_cast<long long>(g.storeTable.stats.spins - g.sessionStartSpins),
+                     memory.nowMb, memory.peakMb);
         *window = {event.timeMs, 0, 0, 0};
     });
 }
@@ -60,6 +87,8 @@ AppOptions appOptions(const CommandLine& commandLine) {
     options.headless = commandLine.headless;
     options.renderEveryFrame = commandLine.renderEveryFrame;
     options.frameStats = commandLine.frameStats;
+    options.virtualTime = commandLine.virtualTime;
+    options.stayAfterAutoplay = commandLine.stay;
     options.documentsDir = commandLine.documentsDir;
     options.resourcesDir = commandLine.resourcesDir;
     options.seed = commandLine.seed;
@@ -94,6 +123,8 @@ int runApp(const AppOptions& options) {
         options.documentsDir.empty() ? engine::defaultDocumentsDir() : options.documentsDir;
     if (options.seed) config.seed = *options.seed;
     config.wallClock = options.wallClock;
+    if (options.virtualTime && !options.headless)
+        config.clock = std::make_shared<engine::ManualClock>();
 
     // One game per documents directory; a second one leaves everything as it is.
     std::string lockError;

@@ -25,8 +25,15 @@ struct AppOptions {
     // Headless runs draw no frame nobody sees: only the screenshot, when one is asked for. This
     // draws and presents every frame as a window would (render tests, frame benchmarks).
     bool renderEveryFrame = false;
-    // Every 5 s of app time, print to stderr the turns run, the frames drawn and their batches.
+    // Every 5 s of app time, print to stderr the turns run, the frames drawn and their batches,
+    // the spins played so far and the resident memory.
     bool frameStats = false;
+    // A window whose clock advances one frame per turn, with no waiting between frames: the
+    // game plays as in real time, only as fast as the machine draws (long soak runs).
+    bool virtualTime = false;
+    // An autoplay leaves the machine at rest when its spins are played, and the app runs on
+    // (the cost of a machine at rest with what its last spin left on screen).
+    bool stayAfterAutoplay = false;
     std::filesystem::path documentsDir;  // empty: the engine's default (XDG data home)
     std::filesystem::path resourcesDir;  // empty: the built resource directory
     std::optional<uint64_t> seed;        // empty: the current time
