@@ -614,7 +614,13 @@ struct Server::Impl {
                 break;
             }
         if (e.kind.empty()) e.kind = "request";
-        e.payload = payload.dump();
+        // Names and values are the client's bytes: text that is not UTF-8 has no JSON form,
+        // so the request is refused like any other malformed one.
+        try {
+            e.payload = payload.dump();
+        } catch (const json::type_error&) {
+            throw Reject{400, "a parameter is not UTF-8 text"};
+        }
         return e;
     }
 

@@ -438,12 +438,14 @@ TEST_P(ServerTest, AnalyticsSinkStoresWhatThePartySends) {
               "Success");
     EXPECT_EQ(get_json("/i?app_key=" + key + "&device_id=dev-9&old_device_id=dev-8")["result"],
               "Success");
-    // Broken JSON, a bad key or device: 400, nothing stored.
-    for (const std::string& bad :
-         std::vector<std::string>{"/i?app_key=" + key + "&device_id=dev-9&crash=%7Bx",
-                                  "/i?app_key=XYZ&device_id=dev-9&session_duration=10",
-                                  "/i?app_key=" + key + "&device_id=a%20b&session_duration=10",
-                                  "/i?app_key=" + key + "&device_id=dev-9&session_duration=ten"})
+    // Broken JSON, a bad key or device, text that is not UTF-8: 400, nothing stored.
+    for (const std::string& bad : std::vector<std::string>{
+             "/i?app_key=" + key + "&device_id=dev-9&crash=%7Bx",
+             "/i?app_key=XYZ&device_id=dev-9&session_duration=10",
+             "/i?app_key=" + key + "&device_id=a%20b&session_duration=10",
+             "/i?app_key=" + key + "&device_id=dev-9&session_duration=ten",
+             "/i?app_key=" + key + "&device_id=dev-9&session_duration=10&a=%FF",
+             "/i?app_key=" + key + "&device_id=dev-9&na\xffme=1"})
         EXPECT_EQ(status_of(bad), 400) << bad;
     EXPECT_EQ(server_->storage().event_count("dev-9"), 3);
 
