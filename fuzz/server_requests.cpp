@@ -65,9 +65,9 @@ std::string exchange(int port, std::string_view bytes) {
     bool ended = false;
     for (;;) {
         pollfd ready{fd, POLLIN, 0};
-        // Quiet for 3 ms: end our side. After that, wait for the server to close (its own read
-        // time-out is 10 s).
-        const int n = poll(&ready, 1, ended ? 20'000 : 3);
+        // Quiet for a moment (2 ms before the first answer, 1 ms after one): end our side.
+        // After that, wait for the server to close (its own read time-out is 10 s).
+        const int n = poll(&ready, 1, ended ? 20'000 : answer.empty() ? 2 : 1);
         if (n < 0) break;
         if (n == 0) {
             if (ended) fuzz::fail("the server neither answered nor closed within 20 s");

@@ -163,6 +163,7 @@ void MachineRules::resolveSpin(const VisibleGrid& grid, engine::Random& random,
     auto makeWild = [&](GridCell at) {
         CellView& view = outcome.grid.at(at.row, at.column);
         view = CellView(view.value, &orbWildSpecial());
+        if (!masked) return;
         const uint64_t keep = ~(uint64_t{1} << ((at.column - 1) * rows + (at.row - 1)));
         spread &= keep;
         bonus &= keep;

@@ -272,6 +272,25 @@ TEST(Orbs, DrawInAFixedOrderUntilTheSpreadEnds) {
     }
 }
 
+// A grid of more than 64 cells is drawn cell by cell: the orbs fly there as on a small grid,
+// every target turned wild, until the spread ends.
+TEST(Orbs, FlyOnAGridOfMoreThan64Cells) {
+    std::vector<std::vector<int>> rows(13, {1, 2, 3, 1, 2});
+    rows[1][1] = 6;
+    const VisibleGrid g = grid(rows);
+    ASSERT_GT(g.cells().size(), 64u);
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        engine::Random random(seed);
+        const SpinOutcome o = game::core::resolveSpin(machine(), g, random, {1, false});
+        ASSERT_FALSE(o.orbs.empty());
+        for (const auto& orb : o.orbs) {
+            EXPECT_EQ(orb.source, (GridCell{2, 2}));
+            EXPECT_TRUE(o.grid.at(orb.target.row, orb.target.column).isWild()) << "seed " << seed;
+        }
+        EXPECT_TRUE(o.orbs.back().spreadEnds || o.orbs.back().target == o.orbs.back().source);
+    }
+}
+
 // The odds simulation resolves every spin through the rules play uses: its tally is the sum of
 // the outcomes of the grids the selector draws, the orbs' draws following each grid's.
 TEST(Rules, SimulationCountsTheOutcomesOfPlay) {
