@@ -1,6 +1,7 @@
 // The record loader: a gamestore.json or devicestore.json as start-up reads it. The file's
-// text is decoded (plain JSON or Base64 of it), read into both typed records with their
-// defaults, given the current score buckets and a bet settled on the shipped ladder, then
+// text is decoded (plain JSON or Base64 of it) and read into both typed records with their
+// defaults; the player gets the current score buckets and a bet settled on the shipped ladder,
+// the round left open is settled, one spin is played through the wallet, and both records are
 // written back and read again. What the game writes must read back as the same record.
 #include "game/utilities/records.h"
 
@@ -10,6 +11,8 @@
 
 #include "engine/core/random.h"
 #include "game/core/bet.h"
+#include "game/core/round/round_record.h"
+#include "game/core/wallet/wallet.h"
 #include "game/utilities/clock_time.h"
 #include "game/utilities/loadsave.h"
 #include "support.h"
@@ -44,17 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int open = core::bet::cap(static_cast<double>(player.level), kLevelsNeeded,
                                     static_cast<int>(kLadder.size()));
     player.betAmount = records::nearestOpenRung(kLadder, open, player.betAmount);
-    // One spin's bet and a win of twice the bet.
-    records::addScore(player, -player.betAmount, keys);
-    records::addScore(player, player.betAmount + player.betAmount, keys);
+    records::DeviceRecord device =
+        records::readDevice(stored, kNow, "0f8fad5b-d9cb-469f-a165-70867728950e");
+
+    // The round the last run left open is settled, then one spin is played: its bet and a win
+    // of twice the bet.
+    Wallet wallet([&player]() -> records::PlayerRecord& { return player; },
+                  [&keys] { return keys; });
+    core::round_record::settle(device, player, wallet);
+    wallet.chargeBet(player.betAmount);
+    wallet.creditWin(player.betAmount + player.betAmount);
 
     const Json playerJson = records::toJson(player);
     roundTrip(playerJson, "a saved player record does not decode to what was saved");
     const Json playerAgain = records::toJson(records::readPlayer(playerJson, kNow, random));
     if (playerAgain != playerJson) fuzz::fail("a saved player record reads back differently");
 
-    const records::DeviceRecord device =
-        records::readDevice(stored, kNow, "0f8fad5b-d9cb-469f-a165-70867728950e");
     const Json deviceJson = records::toJson(device);
     roundTrip(deviceJson, "a saved device record does not decode to what was saved");
     const Json deviceAgain = records::toJson(records::readDevice(deviceJson, kNow, "other"));
