@@ -275,7 +275,7 @@ TEST(Orbs, DrawInAFixedOrderUntilTheSpreadEnds) {
 // A grid of more than 64 cells is drawn cell by cell: the orbs fly there as on a small grid,
 // every target turned wild, until the spread ends.
 TEST(Orbs, FlyOnAGridOfMoreThan64Cells) {
-    std::vector<std::vector<int>> rows(13, {1, 2, 3, 1, 2});
+    std::vector<std::vector<int>> rows(20, {1, 2, 3, 1, 2});
     rows[1][1] = 6;
     const VisibleGrid g = grid(rows);
     ASSERT_GT(g.cells().size(), 64u);
