@@ -119,6 +119,11 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
     core_test::MachineFolder folder;  // cleans up <temp>/<test>/, resources included
     const auto resources = folder.path().parent_path() / "resources";
     core_test::MachineFolder::writeInto(resources / "machines" / "tiny");
+    // With minigames, so their prizes (played in chunks on the threads) are in the comparison.
+    Json machine = core_test::tinyMachineData();
+    machine["minigames"] = {"select_card", "vertical_wheel", "pharaoh_chest"};
+    machine["reels"]["miniGameAfterXSpins"] = 50;
+    std::ofstream(resources / "machines" / "tiny" / "machinedata.json") << machine.dump();
 
     game::core::OddsCommandOptions options;
     options.resources = resources;
@@ -141,6 +146,7 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
     EXPECT_THAT(one, ::testing::Contains(HasSubstr("Return per spin (RTP): ")));
     EXPECT_THAT(one, ::testing::Contains(HasSubstr("3 or more scatters: ")));
     EXPECT_THAT(one, ::testing::Contains(HasSubstr("Whole game per paid spin at level ")));
+    EXPECT_THAT(one, ::testing::Contains(HasSubstr("one pays at level 1: select_card ")));
     EXPECT_EQ(run(3), one);
 
     // For tools: the same run as one JSON object.
