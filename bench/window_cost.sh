@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # bench/window_cost.sh [build-dir]: what the game costs in a real window under Xvfb (Mesa
-# llvmpipe): CPU of one core used by the process at rest and while it spins, each over 15 s
-# (from /proc, as top counts it), the frames it drew per second, and its largest resident size.
+# llvmpipe): CPU of one core used by the process at rest, at rest after a few spins (with what
+# they left running: a win's payline cycle, badges that flip, their particles), and while it
+# spins, each over 15 s (from /proc, as top counts it), the frames it drew per second, and its
+# largest resident size.
 # Needs Xvfb (scripts/setup installs it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,6 +38,22 @@ measure() {
   "$game" --documents "$docs" --seed 5 --frame-stats "$@" 2>"$work/$name.log" &
   game_pid=$!
   sleep 6  # start-up and the splash
+  if [ -n "${SETTLE:-}" ]; then
+    # Wait until the spins are played and the count has stood still for $SETTLE s.
+    local last=-1 since=0
+    for _ in $(seq 240); do
+      local now
+      now=$(grep -o "; [0-9]* spins" "$work/$name.log" | tail -1 | tr -dc 0-9)
+      if [ "${now:-0}" -ge "$SPINS_WANTED" ] && [ "$now" = "$last" ]; then
+        since=$((since + 1))
+        [ "$since" -ge "$SETTLE" ] && break
+      else
+        since=0
+      fi
+      last=${now:-0}
+      sleep 1
+    done
+  fi
   local t0 c0 t1 c1
   t0=$(date +%s.%N)
   c0=$(cpu_ticks "$game_pid")
@@ -55,4 +73,5 @@ measure() {
 
 echo "window under Xvfb on $DISPLAY, renderer: Mesa llvmpipe"
 measure idle
+SPINS_WANTED=${RESTED_SPINS:-5} SETTLE=12 measure rested --autoplay "${RESTED_SPINS:-5}" --stay
 measure spinning --autoplay 100000
