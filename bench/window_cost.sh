@@ -3,7 +3,7 @@
 # llvmpipe): CPU of one core used by the process at rest, at rest after a few spins (with what
 # they left running: a win's payline cycle, badges that flip, their particles), and while it
 # spins, each over 15 s (from /proc, as top counts it), the frames it drew per second, and its
-# largest resident size.
+# largest resident size. With seed 5 the second spin wins, so at rest its payline cycle runs.
 # Needs Xvfb (scripts/setup installs it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -73,5 +73,5 @@ measure() {
 
 echo "window under Xvfb on $DISPLAY, renderer: Mesa llvmpipe"
 measure idle
-SPINS_WANTED=${RESTED_SPINS:-5} SETTLE=12 measure rested --autoplay "${RESTED_SPINS:-5}" --stay
+SPINS_WANTED=${RESTED_SPINS:-2} SETTLE=12 measure rested --autoplay "${RESTED_SPINS:-2}" --stay
 measure spinning --autoplay 100000
