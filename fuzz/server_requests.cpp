@@ -47,6 +47,14 @@ Server& server() {
 std::string exchange(int port, std::string_view bytes) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) fuzz::fail("no socket");
+    // Hundreds of connections a second, each waiting out its close for a minute, would use up
+    // the local ports: each comes from the next of 200 loopback addresses, with ports of its own.
+    static uint32_t next = 0;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + next++ % 200);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        fuzz::fail("cannot bind a loopback address");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
