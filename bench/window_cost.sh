@@ -11,20 +11,7 @@ build=${1:-$root/build/release}
 game=$build/src/game/orvanti
 seconds=${SECONDS_MEASURED:-15}
 [ -x "$game" ] || { echo "no game at $game (build it first)" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/setup)" >&2; exit 1; }
-
-work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-export SDL_AUDIODRIVER=dummy
+source "$root/bench/xvfb_display.sh"
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
