@@ -44,6 +44,23 @@ inline Json tinyReelData() {
             {"reelIcons", icons}};
 }
 
+// One row of `columns` columns drawing from `icons`, for machines small enough to work out by hand.
+inline Json oneRowReelData(int columns, const Json& icons) {
+    Json reelData = Json::array();
+    for (int c = 0; c < columns; ++c)
+        reelData.push_back({{"reelXPosition", 100 + 130 * c}, {"maxReelNumber", icons.size()}});
+    return {{"data",
+             {{"reelLocationY", 280},
+              {"reelHeight", 130},
+              {"reelWidth", 130},
+              {"totalReelsTall", 1},
+              {"speed", 40},
+              {"bounceTime", 100},
+              {"bounceDistance", 20}}},
+            {"reelData", reelData},
+            {"reelIcons", icons}};
+}
+
 inline Json tinyWinningCombos() {
     return {{"paylines", {{6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}, {11, 12, 13, 14, 15}}},
             {"paylineColors", {"red", "gold", "cyan"}},

@@ -15,18 +15,8 @@ using game::core::Json;
 // combination A A B comes at the given rate and pays nothing.
 game::core::MachineDefinition smallMachine(double forced) {
     core_test::MachineFolder folder;
-    Json reels = {{"data",
-                   {{"reelLocationY", 280},
-                    {"reelHeight", 130},
-                    {"reelWidth", 130},
-                    {"totalReelsTall", 1},
-                    {"speed", 40},
-                    {"bounceTime", 100},
-                    {"bounceDistance", 20}}},
-                  {"reelData", Json::array()},
-                  {"reelIcons", {{{"odds", 3}, {"special", ""}}, {{"odds", 2}, {"special", ""}}}}};
-    for (int c = 0; c < 3; ++c)
-        reels["reelData"].push_back({{"reelXPosition", 100 + 130 * c}, {"maxReelNumber", 2}});
+    const Json reels = core_test::oneRowReelData(
+        3, {{{"odds", 3}, {"special", ""}}, {{"odds", 2}, {"special", ""}}});
     folder.write("reeldata.json", reels);
     folder.write("winningcombos.json", Json{{"paylines", {{1, 2, 3}}},
                                             {"paylineColors", {"red"}},

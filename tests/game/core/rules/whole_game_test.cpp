@@ -22,20 +22,9 @@ using ::testing::HasSubstr;
 // from the series, 10 in all (a little less: play caps a series' retriggers).
 game::core::MachineDefinition handMachine() {
     core_test::MachineFolder folder;
-    Json reels = {{"data",
-                   {{"reelLocationY", 280},
-                    {"reelHeight", 130},
-                    {"reelWidth", 130},
-                    {"totalReelsTall", 1},
-                    {"speed", 40},
-                    {"bounceTime", 100},
-                    {"bounceDistance", 20}}},
-                  {"reelData", Json::array()},
-                  {"reelIcons",
-                   {{{"odds", 5}, {"special", ""}},
-                    {{"odds", 5}, {"special", {{"scatter", true}, {"showIcon", true}}}}}}};
-    for (int c = 0; c < 5; ++c)
-        reels["reelData"].push_back({{"reelXPosition", 100 + 130 * c}, {"maxReelNumber", 2}});
+    const Json reels = core_test::oneRowReelData(
+        5, {{{"odds", 5}, {"special", ""}},
+            {{"odds", 5}, {"special", {{"scatter", true}, {"showIcon", true}}}}});
     folder.write("reeldata.json", reels);
     folder.write("winningcombos.json", Json{{"paylines", {{1, 2, 3, 4, 5}}},
                                             {"paylineColors", {"red"}},
