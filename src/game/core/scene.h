@@ -10,7 +10,7 @@
 #include "game/core/features.h"
 #include "game/core/machine_parts.h"
 #include "game/core/services.h"
-#include "game/core/state.h"
+#include "game/core/types.h"
 
 namespace game {
 struct StartupHooks;
@@ -28,6 +28,8 @@ class SpriteSheet;
 // in a fixed order, keeps the machine's shared state in the five global tables, and answers
 // the app event "coreListener" and the end of the splash screen.
 namespace game::core {
+
+struct SceneState;
 
 inline constexpr const char* kMachineSceneName = "core";
 
