@@ -9,6 +9,8 @@
 #include <emscripten.h>
 #include <emscripten/stack.h>
 
+#include <algorithm>
+
 #include "engine/app/app.h"
 #include "engine/core/clock.h"
 #include "engine/input/input.h"
@@ -27,6 +29,13 @@ struct Loop {
     bool shown = false;
 };
 Loop loop;
+
+// What the turns cost since the page last asked (orvanti.frames() in orvanti_pre.js): turns,
+// frames drawn, the sum and the longest of the turns' own times and of the drawing in them (ms).
+struct TurnReport {
+    double turns = 0, drawn = 0, turnMs = 0, longestTurnMs = 0, drawMs = 0;
+};
+TurnReport report;
 
 // A hidden tab is a phone app sent to the background: the game hears suspend and resume.
 int tabVisibility(void*, SDL_Event* event) {
@@ -62,9 +71,18 @@ int64_t App::run(int64_t maxFrames) {
                 web::pageLoopEnded();
                 return;
             }
+            const double began = emscripten_get_now();
             app.step();
             ++loop.turns;
             app.pace();
+            const double took = emscripten_get_now() - began;
+            report.turns += 1;
+            report.turnMs += took;
+            report.longestTurnMs = std::max(report.longestTurnMs, took);
+            if (app.lastFrame().drawn) {
+                report.drawn += 1;
+                report.drawMs += app.lastFrame().drawMs;
+            }
             if (!loop.shown && app.lastFrame().drawn) {
                 loop.shown = true;
                 web::firstFrameShown();
@@ -76,6 +94,14 @@ int64_t App::run(int64_t maxFrames) {
         },
         nullptr, 0, 1);
     return loop.turns;  // not reached
+}
+
+// The report so far, and a fresh one from here.
+extern "C" EMSCRIPTEN_KEEPALIVE const double* orvanti_turn_report() {
+    static TurnReport taken;
+    taken = report;
+    report = {};
+    return &taken.turns;
 }
 
 // One turn at once, outside the animation frames (the page runs one when the tab hides, so

@@ -163,6 +163,13 @@
     state.phase = 'failed';
     message('The game stopped: ' + what);
   };
+  // The turns' cost since the last call: {turns, drawn, turnMs, longestTurnMs, drawMs}.
+  state.frames = function () {
+    var at = Module._orvanti_turn_report() / 8;
+    return { turns: HEAPF64[at], drawn: HEAPF64[at + 1], turnMs: HEAPF64[at + 2],
+             longestTurnMs: HEAPF64[at + 3], drawMs: HEAPF64[at + 4] };
+  };
+  state.memoryBytes = function () { return HEAPU8.length; };
   Module.orvantiFirstFrame = function () {
     if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
   };
