@@ -180,10 +180,108 @@ def test_reload_keeps_the_record_and_a_second_tab_is_refused(args, page):
         browser.close()
 
 
+class GameServer:
+    """orvanti-server on a free loopback port, serving the page too (--web), with its request
+    log read as it comes."""
+
+    def __init__(self, binary, page_dir, data_dir):
+        import threading
+        self.process = subprocess.Popen([binary, "--port", "0", "--data", data_dir, "--web",
+                                         page_dir], stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True)
+        self.lines = []
+        first = json.loads(self.process.stdout.readline())
+        if first.get("msg") != "listening":
+            raise RuntimeError(f"orvanti-server did not start: {first}")
+        self.url = f"http://127.0.0.1:{first['port']}"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            try:
+                self.lines.append(json.loads(line))
+            except ValueError:
+                pass
+
+    def answered(self, event, method="GET"):
+        return [r for r in list(self.lines) if r.get("msg") == "request" and
+                r.get("event") == event and r.get("method") == method and r.get("status") == 200]
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+LEADERBOARDS = (410, 1185)  # the HUD's leaderboards button (machines/ostrel/buttons.json)
+SUPPORT = (595, 1035)  # the splash's support button
+SUPPORT_CLOSE = (360, 850)  # the Close under the support page's frame (10, 25, 700, 900)
+
+
+def test_from_the_game_server_the_first_run_restores_and_leaderboards_open(args, page):
+    """The game server serves the page itself (one origin, plain HTTP on loopback): a player's
+    record goes up with the leaderboards, and a new browser profile with the same device gets
+    it back on its first run."""
+    if not os.path.exists(args.server):
+        raise AssertionError(f"no game server at {args.server}")
+    with tempfile.TemporaryDirectory() as data:
+        server = GameServer(args.server, args.page, data)
+        try:
+            url = f"{server.url}/?seed=3&device-id=web-player-1&set=gameServerUrl={server.url}"
+            browser = cdp.Browser()
+            try:
+                tab = browser.new_tab(720, 1280, 1)
+                start(tab, url)
+                tab.wait_for("orvanti.firstFrameMs !== null", 30)
+                # The splash's support button opens the server's page in a frame over the
+                # game; the Close under it takes it away.
+                tab.click(*content_to_page(tab, *SUPPORT))
+                src = tab.wait_for("(p => p && p.src)(document.getElementById('page'))", 10)
+                assert src.startswith(server.url + "/get/v2/?event=webviewsupport"), src
+                tab.wait_for("(p => p && p.contentWindow && p.dataset.loaded)"
+                             "(document.getElementById('page'))", 10)
+                tab.click(*content_to_page(tab, *SUPPORT_CLOSE))
+                tab.wait_for("!document.getElementById('page')", 10)
+                time.sleep(5)  # the splash goes
+                tap_spin_until_a_spin(tab, False)
+                time.sleep(6)  # the spin ends and its round is over
+                before = png.read(tab.screenshot())
+                x, y = content_to_page(tab, *LEADERBOARDS)
+                for _ in range(10):
+                    tab.click(x, y)
+                    time.sleep(1.5)
+                    if server.answered("leaderboard"):
+                        break
+                assert server.answered("leaderboard"), "no leaderboard request reached the server"
+                time.sleep(1.5)
+                after = png.read(tab.screenshot())
+                mean, _ = png.region_difference(before, after, (60, 200, 600, 800))
+                assert mean > 20, f"the leaderboards did not open over the machine ({mean:.1f})"
+                uploaded = record(tab)["credits"]
+                assert uploaded != 1000, "the spin left the credits as a new player has them"
+            finally:
+                browser.close()
+            browser = cdp.Browser()  # a new profile: nothing stored, the first run again
+            try:
+                tab = browser.new_tab(720, 1280, 1)
+                start(tab, url)
+                restored = tab.wait_for(
+                    "(() => { try { const r = JSON.parse(atob(Module.FS.readFile("
+                    f"'{RECORD}', {{encoding: 'utf8'}}))); return r.credits == {json.dumps(uploaded)}"
+                    " ? r.credits : null; } catch (e) { return null; } })()", 30)
+                assert server.answered("userdata"), "no restore reached the server"
+                print(f"    support page opened and closed, leaderboards shown; a new profile "
+                      f"restored {restored} credits")
+            finally:
+                browser.close()
+        finally:
+            server.close()
+
+
 TESTS = [
     test_autoplay_shows_the_desktop_machine,
     test_a_tap_on_spin_spins,
     test_reload_keeps_the_record_and_a_second_tab_is_refused,
+    test_from_the_game_server_the_first_run_restores_and_leaderboards_open,
 ]
 
 
@@ -193,6 +291,8 @@ def main():
     parser.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
     parser.add_argument("--orvanti", default=os.path.join(ROOT, "build", "release", "src", "game",
                                                           "orvanti"))
+    parser.add_argument("--server", default=os.path.join(ROOT, "build", "release", "server",
+                                                         "orvanti-server"))
     parser.add_argument("--keep", help="a directory for the screenshots taken")
     parser.add_argument("-k", dest="only", help="run only tests whose name holds this")
     args = parser.parse_args()

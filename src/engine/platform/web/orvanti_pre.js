@@ -307,6 +307,7 @@
       page.setAttribute('referrerpolicy', 'no-referrer');
       page.addEventListener('load', function () {
         if (!page || !page.src) return;
+        page.dataset.loaded = '1';
         var ptr = Module.orvantiNewString(page.src);
         Module._orvanti_page_loaded(ptr);
         _free(ptr);
