@@ -18,6 +18,7 @@
 #include "game/core/events.h"
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
+#include "game/core/round/charge.h"
 #include "game/core/spin.h"
 #include "game/core/state.h"
 #include "game/utilities/loadsave.h"
@@ -60,6 +61,26 @@ class HudFixture : public ::testing::Test {
     struct Machine final : SpinControl, PayoutControl, WinPresentation {
         HudFixture& f;
         explicit Machine(HudFixture& fixture) : f(fixture) {}
+        // The round's charge as the spin cycle takes it, then the spin as below.
+        PaidSpin startPaidSpin(float tapX, float tapY) override {
+            PaidSpin spin;
+            if (f.state_.number.reelColumns <= 0) return spin;  // no reels: no charge
+            Globals& g = globals();
+            const auto decision = charge::take(g.wallet, g.saves, g.storeTable.betAmount,
+                                               f.definition_->machineData.betValues);
+            f.hud_->updateTextFields();
+            if (decision.kind == charge::Decision::Kind::topUp) {
+                spin.toppedUp = true;
+                return spin;
+            }
+            startReelsSpinning();
+            if (f.definition_->machineData.diamonds.enabled)
+                f.hud_->runDiamondPayout(
+                    tapX, tapY, decision.bet.toDouble() * (f.hud_->isDoubleDiamonds() ? 2 : 1));
+            schedulePaidStops();
+            spin.started = true;
+            return spin;
+        }
         void startReelsSpinning() override {
             ++f.spinsStarted_;
             f.state_.boolean.areReelsSpinning = true;

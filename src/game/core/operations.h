@@ -18,10 +18,20 @@ namespace game::core {
 struct ResultIcon;
 struct SpinOutcome;
 
+// What a tap on the spin button at rest came to.
+struct PaidSpin {
+    bool started = false;   // the bet was charged and the reels run
+    bool toppedUp = false;  // no spin: the credits were topped up instead
+};
+
 // The spin cycle (round): starting the reels and ending a round.
 class SpinControl {
   public:
     virtual ~SpinControl() = default;
+    // A tap on the spin button at rest (tapX, tapY where the diamonds fly from): the round
+    // decides the charge, takes it through the wallet and starts the spin with its stop
+    // schedule, or tops the credits up instead.
+    virtual PaidSpin startPaidSpin(float tapX, float tapY) = 0;
     // `startReelsSpinning`: starts a spin; the spin button has taken the bet already.
     virtual void startReelsSpinning() = 0;
     // The stop schedule of a paid spin, right after its start.

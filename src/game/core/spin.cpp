@@ -10,6 +10,7 @@
 #include "game/core/events.h"
 #include "game/core/features.h"
 #include "game/core/machine/reels.h"
+#include "game/core/round/charge.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
 #include "game/core/rules/selection.h"
@@ -89,27 +90,6 @@ void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& t
     state.tables.reelStopTimer.push_back(first);
 }
 
-void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTimings& timings,
-                           engine::TimerOptions options) {
-    engine::Timers& timers = app.timers();
-    const double firstDue = timers.nowMs() + turbo::scaled(timings.spinLength);
-    SceneState* target = &state;
-    auto first = timers.after(
-        turbo::scaled(timings.spinLength),
-        [&timers, target, timings, firstDue, options] {
-            const double late = timers.nowMs() - firstDue;
-            const int columns = static_cast<int>(target->tables.reelsToSpin.size());
-            for (int column = 1; column <= columns; ++column) {
-                auto timer = timers.after(
-                    std::max(0.0, turbo::scaled(timings.lengthBetweenReelsStop) * column - late),
-                    [target, column] { requestStop(*target, column); }, options);
-                target->tables.reelStopTimer.push_back(timer);
-            }
-        },
-        options);
-    state.tables.reelStopTimer.push_back(first);
-}
-
 void applyOutcome(const SpinOutcome& outcome, SceneState& state) {
     state.number.scatterIcons = outcome.scatterIcons;
     state.number.bonusIcons = outcome.bonusIcons;
@@ -151,6 +131,31 @@ SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features
 
 SpinCycle::~SpinCycle() {
     drumrollSound_.cancel();
+}
+
+PaidSpin SpinCycle::startPaidSpin(float tapX, float tapY) {
+    PaidSpin result;
+    // Without reels there is nothing to spin, and nothing may be charged.
+    if (!reels_.built()) return result;
+    SceneState& state = *context_.state;
+    state.tables.tmpReelIcons.clear();
+
+    Globals& g = globals();
+    const MachineData& machine = context_.definition->machineData;
+    const charge::Decision decision =
+        charge::take(g.wallet, g.saves, g.storeTable.betAmount, machine.betValues);
+    hud_.updateTextFields();
+    if (decision.kind == charge::Decision::Kind::topUp) {
+        result.toppedUp = true;
+        return result;
+    }
+
+    startReelsSpinning();
+    const double diamonds = decision.bet.toDouble() * (hud_.isDoubleDiamonds() ? 2 : 1);
+    if (machine.diamonds.enabled) hud_.runDiamondPayout(tapX, tapY, diamonds);
+    schedulePaidStops();
+    result.started = true;
+    return result;
 }
 
 void SpinCycle::startReelsSpinning() {

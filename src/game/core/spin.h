@@ -38,11 +38,6 @@ int cancelStopTimers(SceneState& state);
 void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& timings,
                        engine::Random& random, engine::TimerOptions options = {});
 
-// The stop schedule of a free spin: column k is asked to stop exactly `spinLength` + k x L ms
-// after the reels started, without jitter.
-void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTimings& timings,
-                           engine::TimerOptions options = {});
-
 // Puts a spin's outcome into the machine's tables: the scatters, bonus icons and minigame mark
 // it found, its winning paylines, the five-in-a-row flag and the spin's win.
 void applyOutcome(const SpinOutcome& outcome, SceneState& state);
@@ -61,6 +56,7 @@ class SpinCycle final : public SpinControl, public GridEvaluation, public Column
     SpinCycle(const SpinCycle&) = delete;
     SpinCycle& operator=(const SpinCycle&) = delete;
 
+    PaidSpin startPaidSpin(float tapX, float tapY) override;
     // `startReelsSpinning`: a new round. Does nothing when the reels were never built.
     void startReelsSpinning() override;
     // The stop schedule of the paid spin that has just started.
