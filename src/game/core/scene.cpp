@@ -151,12 +151,25 @@ class CoreScene::SceneMachine final : public Machine, public RoundHandIns {
     std::shared_ptr<engine::Group> view() const override { return scene_.viewPtr(); }
     RoundHandIns& handIns() override { return *this; }
 
-    // RoundHandIns: the owed items are the flags the payout flow takes them from.
+    // RoundHandIns: the round's payout keeps what is owed until its step takes it.
     void prizeInCredits(const Json& credits) override { runPayout(credits); }
-    void freeSpinsOwed(int count) override { sceneState().number.freeSpinsOwed = count; }
-    void minigameOwed() override { sceneState().tables.isSpecialIcon.minigame = true; }
-    void giftOwed() override { sceneState().boolean.isGiftPopupOwed = true; }
-    void giftGiven() override { sceneState().boolean.isGiftPopupOwed = false; }
+    void freeSpinsOwed(int count) override {
+        if (MachineParts* parts = built()) parts->winning.freeSpinsOwed(count);
+    }
+    void minigameOwed() override {
+        if (MachineParts* parts = built()) parts->winning.minigameOwed();
+    }
+    void giftOwed() override {
+        if (MachineParts* parts = built()) parts->winning.giftOwed();
+    }
+    void giftGiven() override {
+        if (MachineParts* parts = built()) parts->winning.giftGiven();
+    }
+    bool isGiftOwed() const override {
+        const MachineParts* parts = built();
+        return parts && parts->winning.isGiftOwed();
+    }
+    bool atRest() const override { return scene_.atRest(); }
     void holdForPayout() override { lock(); }
 
   private:
@@ -172,10 +185,9 @@ CoreScene::~CoreScene() {
 }
 
 bool CoreScene::atRest() const {
-    const SceneState& state = sceneState();
     const engine::SceneManager& scenes = const_cast<CoreScene*>(this)->app().scenes();
-    return !state.boolean.areReelsSpinning && !state.boolean.isInMinigame &&
-           !state.boolean.isPayoutRunning && !scenes.overlayShown() && !scenes.transitioning();
+    const bool machineAtRest = parts_ ? parts_->spin.atRest() : !sceneState().boolean.areReelsSpinning;
+    return machineAtRest && !scenes.overlayShown() && !scenes.transitioning();
 }
 
 void CoreScene::installServices() {
