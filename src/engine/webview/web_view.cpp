@@ -56,8 +56,14 @@ bool DesktopWebView::navigate(const std::string& url) {
         listener({WebViewEvent::Type::error, url, "the browser could not be started"});
         return false;
     }
-    if (isOpen()) listener({WebViewEvent::Type::loaded, url, {}});
+    if (isOpen()) pageLoaded(url);
     return true;
+}
+
+void DesktopWebView::pageLoaded(const std::string& url) {
+    if (!listener_) return;
+    Listener listener = listener_;
+    listener({WebViewEvent::Type::loaded, url, {}});
 }
 
 void DesktopWebView::close() {
