@@ -15,10 +15,11 @@ set(ORVANTI_WEB_FONTS "" CACHE PATH "Font files packed under /fonts (scripts/web
 # kind would run the destructors of the app that the loop goes on using.
 add_compile_options(-fexceptions -Wno-mismatched-tags)
 add_link_options(-fexceptions)
-# Emscripten 3.1.6's libc++ lacks two C++20 pieces the code uses; compat/ stands in for them.
+# Emscripten 3.1.6's libc++ lacks C++20 pieces the code uses; compat/ stands in for them.
 set(web_dir "${PROJECT_SOURCE_DIR}/src/engine/platform/web")
 include_directories(SYSTEM "${web_dir}/compat")
-add_compile_options("SHELL:-include ${web_dir}/compat/jthread.h")
+add_compile_options("SHELL:-include ${web_dir}/compat/jthread.h"
+                    "SHELL:-include ${web_dir}/compat/from_chars.h")
 
 set(deps "${ORVANTI_WEB_DEPS}")
 add_library(orvanti_web_sdl INTERFACE)
