@@ -240,6 +240,9 @@ void DebuggerScene::select(size_t tab) {
     for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->isVisible = i == tab;
     shown_ = static_cast<int>(tab);
     if (tab == 4) {
+        // The log is loaded at start-up only when debug mode was on then; debug mode switched on
+        // later (the profile's user name) loads it here.
+        if (!onScreenLog()) globals().hooks.load(ModuleName::onScreenLog, app());
         if (auto* log = onScreenLog())
             log->showOnScreen();
         else if (link_.toast)

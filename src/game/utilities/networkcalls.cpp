@@ -323,13 +323,15 @@ void NetworkCalls::submitUsersData(bool showLeaderboard, bool showNotifications)
              debugBody("SUBMIT USERS DATA RESPONSE", r);
              // Only an answer of 2xx means the server has the record; the account switch
              // waits for one, so a failed first upload cannot lose the join.
-             if (!ok2xx(r)) {
+             const bool uploaded = ok2xx(r);
+             if (!uploaded) {
                  failed();
-                 return;
+             } else {
+                 if (carriesSwitch)
+                     app_.scenes().variables().set(scene_keys::kSwitchAccount, false);
+                 if (showNotifications && globals().toast)
+                     globals().toast->show("Score submitted successfully.", 1000);
              }
-             if (carriesSwitch) app_.scenes().variables().set(scene_keys::kSwitchAccount, false);
-             if (showNotifications && globals().toast)
-                 globals().toast->show("Score submitted successfully.", 1000);
              if (!showLeaderboard) return;
              const auto& buttons = scenes::leaderboardTitles();
              std::string timeframe = "alltime";
@@ -338,9 +340,14 @@ void NetworkCalls::submitUsersData(bool showLeaderboard, bool showNotifications)
              else if (std::find(buttons.begin(), buttons.end(), "Monthly") != buttons.end())
                  timeframe = "monthly";
              std::weak_ptr<int> token = alive_;
-             whenAtRest("leaderboards after upload", [this, token, timeframe, showNotifications] {
-                 if (token.lock()) showLeaderboards(timeframe, showNotifications);
-             });
+             whenAtRest("leaderboards after upload",
+                        [this, token, timeframe, showNotifications, uploaded] {
+                            if (!token.lock()) return;
+                            if (uploaded)
+                                showLeaderboards(timeframe, showNotifications);
+                            else
+                                showCachedLeaderboards(timeframe, showNotifications);
+                        });
          });
 }
 
@@ -436,6 +443,23 @@ void NetworkCalls::showLeaderboards(const std::string& category, bool showNotifi
     deliverLeaderboard(category, showNotifications, cached);
 }
 
+void NetworkCalls::showCachedLeaderboards(const std::string& category, bool showNotifications) {
+    const auto found = cache_.find(category);
+    if (found == cache_.end()) {
+        // Nothing kept for it: the server may still answer for the board.
+        showLeaderboards(category, showNotifications);
+        return;
+    }
+    // The upload did not get through, so the server is not asked again now: the board shows
+    // the last answer it had, however old.
+    openLeaderboardOverlay(category);
+    utility::print("From Device");
+    engine::WebResponse cached;
+    cached.status = 200;
+    cached.body = found->second.answer.dump();
+    deliverLeaderboard(category, showNotifications, cached);
+}
+
 void NetworkCalls::deliverLeaderboard(const std::string& category, bool showNotifications,
                                       const engine::WebResponse& r) {
     Json result;
@@ -444,8 +468,11 @@ void NetworkCalls::deliverLeaderboard(const std::string& category, bool showNoti
             if (globals().toast) globals().toast->show("Error - please try again later", 2500);
             return;
         }
-        // A network error without notices is no answer at all: it shows as a load error.
-        result = Json{{"error", "Leaderboard Load Error"}};
+        // A request that got no answer (no connection, a time-out) is the offline case; one
+        // whose answer was too large did reach the server.
+        result = Json{{"error", r.errorMessage == engine::kAnswerTooLarge
+                                    ? "Leaderboard Load Error"
+                                    : "You device is currently offline"}};
     } else if (r.status == -1) {
         result = Json{{"error", "You device is currently offline"}};
     } else if (r.status == 200) {
@@ -477,7 +504,8 @@ void NetworkCalls::currentRank() {
          "/get/v2/?event=currentrank&appName=" + engine::percentEncode(appName_) +
              "&score=" + engine::percentEncode(globals().storeTable.credits.text()) +
              "&accountID=" + accountQuery(),
-         {}, [](const engine::WebResponse& r) {
+         {}, [this](const engine::WebResponse& r) {
+             debugBody("GET USERS RANK RESPONSE", r);
              if (r.isError || r.status != 200) return;
              const auto answer = decodeObject(r.body);
              if (!answer || !answer->contains("rank")) return;

@@ -8,7 +8,9 @@
 #include "engine/input/input.h"
 #include "engine/widgets/tab_bar.h"
 #include "game/core/rules/selection.h"
+#include "game/utilities/developer_log.h"
 #include "game/utilities/loadsave.h"
+#include "game/utilities/onscreenprint.h"
 #include "game/utilities/records.h"
 #include "support/machine_scene.h"
 
@@ -140,6 +142,25 @@ TEST_F(DebuggerTest, Screenshots) {
         app().advance(300);
         EXPECT_TRUE(app().screenshot(out / (std::string(names[tab]) + ".png")));
     }
+}
+
+// Debug mode switched on after start-up (the profile's user name) had no on-screen log loaded:
+// the Print tab loads it and opens it.
+TEST_F(DebuggerTest, PrintTabLoadsTheOnScreenLog) {
+    installOnScreenLogHooks(globals().hooks);
+    ASSERT_EQ(onScreenLog(), nullptr);
+    DebuggerScene* panel = open();
+    ASSERT_TRUE(panel);
+    panel->tabs()->tapTab(4);
+    ASSERT_NE(onScreenLog(), nullptr);
+    EXPECT_TRUE(onScreenLog()->isOpen());
+    utility::print("a line after the log was loaded");
+    app().advance(600);
+    EXPECT_GT(onScreenLog()->listedLines(), 0u);
+    // The loaded log goes while the app is still there.
+    onScreenLog()->hide();
+    installOnScreenLogHooks(globals().hooks);
+    EXPECT_EQ(onScreenLog(), nullptr);
 }
 
 TEST_F(DebuggerTest, BuildsNothingOutsideDebugMode) {

@@ -43,6 +43,7 @@ class GiftsFeature final : public Gifts {
     bool checkGiftPopup() override;
     void setupNotification(double seconds) override;
     void onNotification(const FeatureJson& event) override;
+    void onLaunchNotification(const FeatureJson& notification) override;
     void showRateUsPrompt() override;
 
     // `notificationId`: the notification this run has scheduled.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/events/event_bus.h"
 #include "engine/platform/platform.h"
 #include "game/core/powerups/boost_times.h"
 #include "game/core/powerups/boosts_fixture.h"
@@ -144,6 +145,50 @@ TEST_F(Gift, LaunchedByATappedNotificationGrantsItsItemOnceAfterTheSplash) {
     ASSERT_TRUE(runUntil([&] { return overlay() == "scenes/freespins"; }, 2000));
     ASSERT_TRUE(runUntil([&] { return overlay() != "scenes/freespins"; }, 10000));
     EXPECT_FALSE(alerts().showing()) << "no rate-us prompt in a run started from a notification";
+}
+
+// The launch item is the gift type before the handling: the analytics event and the log name
+// it, not the type an earlier notification left in the device record.
+TEST_F(Gift, ALaunchNotificationIsNamedByItsOwnItem) {
+    std::vector<std::string> names;
+    engine::Connection analytics;
+    start({.records = [](Json&, Json& device) { device["giftType"] = "freeMinigame"; },
+           .launchArgs = Json{{"notification", {{"custom", {{"item", "doubleDiamonds"}}}}}},
+           .splashDone = false});
+    // The launch was handled by the machine's first show, inside start(); run it again with a
+    // listener in place.
+    analytics = app().app().events().addListener("countlyListener", [&](const engine::AppEvent& e) {
+        if (e.intent == "recordEvent" && e.params.value("key", "") == "NotificationTapped")
+            names.push_back(e.params["segmentation"]["name"].dump());
+        return engine::AppEventAnswer{};
+    });
+    log.clear();
+    gifts().onLaunchNotification(Json{{"custom", {{"item", "20fs"}}}});
+    EXPECT_EQ(names, std::vector<std::string>{"\"20fs\""});
+    EXPECT_EQ(device().giftType, "20fs");
+    EXPECT_TRUE(logged("Launched game  from notification"));
+    EXPECT_TRUE(logged("Notification owed: :\t20fs"));
+    EXPECT_TRUE(state().boolean.didTapNotification);
+}
+
+// A launch argument without an item grants nothing, whatever gift type is stored.
+TEST_F(Gift, ALaunchNotificationWithoutAnItemGrantsNothing) {
+    start({.records =
+               [](Json& store, Json& device) {
+                   store["timesplayed"] = 1;
+                   device["giftType"] = "freeGift";
+               },
+           .launchArgs = Json{{"notification", {{"custom", Json::object()}}}},
+           .splashDone = false});
+    const double timer = bonusTimer();
+    EXPECT_FALSE(globals().launchArgs.contains("notification")) << "handled once";
+    scene()->onSplashSceneHide();
+    app().advance(3000);
+    EXPECT_EQ(overlay(), "") << "no gift popup for the stored type";
+    EXPECT_FALSE(state().boolean.isGiftPopupOwed);
+    EXPECT_FALSE(state().boolean.didTapNotification);
+    EXPECT_EQ(bonusTimer(), timer);
+    EXPECT_FALSE(logged("Notification\tfreeGift"));
 }
 
 TEST_F(Gift, TappedFreeGiftAndUnknownItems) {
