@@ -104,7 +104,7 @@ void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> featur
 
 // The machine's operations as the features reach them; before the machine is built (its files
 // missing) they do nothing.
-class CoreScene::SceneMachine final : public Machine {
+class CoreScene::SceneMachine final : public Machine, public RoundHandIns {
   public:
     explicit SceneMachine(CoreScene& scene) : scene_(scene) {}
 
@@ -149,6 +149,15 @@ class CoreScene::SceneMachine final : public Machine {
     SceneState& state() override { return sceneState(); }
     const MachineDefinition& definition() const override { return scene_.load_.definition; }
     std::shared_ptr<engine::Group> view() const override { return scene_.viewPtr(); }
+    RoundHandIns& handIns() override { return *this; }
+
+    // RoundHandIns: the owed items are the flags the payout flow takes them from.
+    void prizeInCredits(const Json& credits) override { runPayout(credits); }
+    void freeSpinsOwed(int count) override { sceneState().number.freeSpinsOwed = count; }
+    void minigameOwed() override { sceneState().tables.isSpecialIcon.minigame = true; }
+    void giftOwed() override { sceneState().boolean.isGiftPopupOwed = true; }
+    void giftGiven() override { sceneState().boolean.isGiftPopupOwed = false; }
+    void holdForPayout() override { lock(); }
 
   private:
     MachineParts* built() const { return scene_.parts_.get(); }

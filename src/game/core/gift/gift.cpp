@@ -262,20 +262,10 @@ void GiftsFeature::showRateUsPrompt() {
 
 void GiftsFeature::registerOverlays() {
     services_.overlays.add(scenes::giftpopup::GiftPopupScene::kName, [this] {
-        Machine& m = services_.machine;
-        scenes::giftpopup::GiftPopupLink link;
-        link.runPayout = [&m](const Json& prize) { m.runPayout(prize); };
-        link.clearGiftOwed = [&m] { m.state().boolean.isGiftPopupOwed = false; };
-        link.oweMinigame = [&m] { m.state().tables.isSpecialIcon.minigame = true; };
-        link.oweFreeSpins = [&m](int n) { m.state().number.freeSpinsOwed = n; };
-        return std::make_unique<scenes::giftpopup::GiftPopupScene>(std::move(link));
+        return std::make_unique<scenes::giftpopup::GiftPopupScene>(services_.machine.handIns());
     });
     services_.overlays.add(scenes::welcome::WelcomeScene::kName, [this] {
-        Machine& m = services_.machine;
-        scenes::welcome::WelcomeLink link;
-        link.lock = [&m] { m.lock(); };
-        link.runPayout = [&m](const Json& credits) { m.runPayout(credits); };
-        return std::make_unique<scenes::welcome::WelcomeScene>(std::move(link));
+        return std::make_unique<scenes::welcome::WelcomeScene>(services_.machine.handIns());
     });
 }
 

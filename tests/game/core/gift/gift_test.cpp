@@ -7,7 +7,7 @@
 #include "engine/events/event_bus.h"
 #include "engine/platform/platform.h"
 #include "game/core/powerups/boost_times.h"
-#include "game/core/powerups/boosts_fixture.h"
+#include "support/boosts_fixture.h"
 #include "game/scenes/giftpopup.h"
 
 namespace game::core::testing {

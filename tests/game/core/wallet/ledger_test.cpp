@@ -118,8 +118,10 @@ TEST_F(LedgerTest, EveryMoveIsOneLineWithItsSignedAmountAndTheBalanceAfter) {
 }
 
 // Ten thousand spins of the shipped machine in virtual time: the ledger accounts for every
-// credit, line by line and in total, and the saved record holds the same balance.
-TEST_F(LedgerTest, TenThousandSpinsReconcileExactly) {
+// credit, line by line and in total, and the saved record holds the same balance. A minute or
+// more under the sanitizers, so it runs in the slow set.
+using LedgerSlow = LedgerTest;
+TEST_F(LedgerSlow, TenThousandSpinsReconcileExactly) {
     constexpr int64_t kSpins = 10000;
     MachineOptions options;
     options.seed = seed();
