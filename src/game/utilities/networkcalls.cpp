@@ -21,6 +21,7 @@
 #include "game/app/hooks.h"
 #include "game/app/scene_keys.h"
 #include "game/core/services.h"
+#include "game/scenes/facebooklogin.h"
 #include "game/scenes/leaderboard.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/encode.h"
@@ -380,8 +381,36 @@ void NetworkCalls::restoreUsersData() {
          });
 }
 
+namespace {
+
+std::vector<std::string> textsOf(const Json* list) {
+    std::vector<std::string> texts;
+    if (list && list->is_array())
+        for (const auto& entry : *list)
+            if (entry.is_string()) texts.push_back(entry.get<std::string>());
+    return texts;
+}
+
+}  // namespace
+
 void NetworkCalls::applyRestore(const Json& userData) {
     Globals& g = globals();
+    // Sign-in bonuses granted here but not in the server's copy (the restore a sign-in starts
+    // answers with the record as it was before): they are carried over onto its credits, so
+    // the bonus survives whichever restore answers, in whatever order.
+    const std::vector<std::string> granted = textsOf(g.storeTable.other(scenes::kSignInBonusMember));
+    const auto serverList = userData.find(scenes::kSignInBonusMember);
+    std::vector<std::string> inCopy =
+        textsOf(serverList != userData.end() ? &*serverList : nullptr);
+    int carried = 0;
+    for (const std::string& email : granted)
+        if (std::find(inCopy.begin(), inCopy.end(), email) == inCopy.end()) {
+            inCopy.push_back(email);
+            ++carried;
+        }
+    const auto credits = userData.find("credits");
+    const bool creditsFromServer = credits != userData.end() && !credits->is_null();
+
     Json merged = records::toJson(g.storeTable);
     for (const auto& [key, value] : userData.items())
         if (!value.is_null()) merged[key] = value;
@@ -389,7 +418,13 @@ void NetworkCalls::applyRestore(const Json& userData) {
     // from the server falls back to its default instead of breaking the record.
     records::PlayerRecord restored =
         records::readPlayer(merged, g.wallClock().nowSeconds(), g.random());
-    const Credits balance = restored.credits;
+    Credits balance = restored.credits;
+    if (carried > 0) {
+        Json list = Json::array();
+        for (const std::string& email : inCopy) list.push_back(email);
+        restored.setOther(scenes::kSignInBonusMember, std::move(list));
+        if (creditsFromServer) balance = balance + Credits(scenes::kSignInCredits * carried);
+    }
     restored.credits = g.storeTable.credits;
     g.storeTable = std::move(restored);
     g.wallet.setBalance(balance, "restore");

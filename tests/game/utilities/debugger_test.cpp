@@ -179,6 +179,23 @@ TEST_F(DebuggerTest, PrintTabLoadsTheOnScreenLog) {
     EXPECT_EQ(onScreenLog(), nullptr);
 }
 
+// The sign-in overlay is reached from the panel's Specials tab: it takes the panel's place.
+TEST_F(DebuggerTest, SpecialsOpenTheSignInOverlay) {
+    DebuggerScene* panel = open();
+    ASSERT_TRUE(panel);
+    panel->tabs()->tapTab(1);
+    app().advance(100);
+    std::shared_ptr<engine::DisplayObject> signIn;
+    for (const auto& child : panel->group(1)->children())
+        if (child->data.is_object() && child->data.value("label", "") == "Facebook Sign-in")
+            signIn = child;
+    ASSERT_TRUE(signIn);
+    app().tap(*signIn);
+    app().advance(800);
+    ASSERT_TRUE(app().app().scenes().overlayShown());
+    EXPECT_EQ(app().app().scenes().overlayName(), "scenes/facebooklogin");
+}
+
 TEST_F(DebuggerTest, BuildsNothingOutsideDebugMode) {
     globals().isDebug = false;
     DebuggerScene* panel = open();

@@ -20,18 +20,6 @@ namespace game::core::gift {
 
 namespace {
 
-int64_t now() {
-    return globals().wallClock().nowSeconds();
-}
-
-// The gift time, brought within three hours of now: a device clock set back never pushes the
-// next gift further away than one gift cycle, and never makes one due twice.
-int64_t bonusTimer() {
-    int64_t& stored = globals().deviceTable.bonusTimer;
-    const int64_t latest = now() + kGiftSeconds;
-    if (stored > latest) stored = latest;
-    return stored;
-}
 
 std::string giftType() {
     return globals().deviceTable.giftType.value_or(std::string());
@@ -65,7 +53,8 @@ Item parseItem(const std::string& item) {
     return {ItemKind::unknown};
 }
 
-GiftsFeature::GiftsFeature(Services& services) : services_(services) {
+GiftsFeature::GiftsFeature(Services& services)
+    : services_(services), clock_(services.app.clock()) {
     Events& events = services_.events;
     connections_.push_back(events.on<AppSuspended>([this](const AppSuspended&) { onLeaving(); }));
     connections_.push_back(events.on<AppExiting>([this](const AppExiting&) { onLeaving(); }));
@@ -100,6 +89,20 @@ GiftsFeature::GiftsFeature(Services& services) : services_(services) {
 }
 
 GiftsFeature::~GiftsFeature() = default;
+
+int64_t GiftsFeature::now() {
+    Globals& g = globals();
+    return clock_.now(g.deviceTable, g.wallClock().nowSeconds());
+}
+
+int64_t GiftsFeature::bonusTimer() {
+    // Never more than one gift cycle away: a time further out (a damaged record) comes back
+    // to it. The gift clock never goes back, so this cannot bring a gift sooner.
+    int64_t& stored = globals().deviceTable.bonusTimer;
+    const int64_t latest = now() + kGiftSeconds;
+    if (stored > latest) stored = latest;
+    return stored;
+}
 
 void GiftsFeature::atRest(const std::string& source, std::function<void()> grant) {
     std::weak_ptr<int> alive = alive_;
