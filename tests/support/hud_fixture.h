@@ -18,6 +18,7 @@
 #include "game/core/events.h"
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
+#include "game/core/round/charge.h"
 #include "game/core/spin.h"
 #include "game/core/state.h"
 #include "game/utilities/loadsave.h"
@@ -57,9 +58,29 @@ class HudFixture : public ::testing::Test {
 
     // The rest of the machine: the spin cycle takes the lock, counts the spin and opens the
     // stop requests, as the reels do; the payout flow and the celebrations count their calls.
-    struct Machine final : SpinControl, PayoutControl, WinPresentation {
+    struct Machine final : SpinControl, RoundPayout, WinPresentation {
         HudFixture& f;
         explicit Machine(HudFixture& fixture) : f(fixture) {}
+        // The round's charge as the spin cycle takes it, then the spin as below.
+        PaidSpin startPaidSpin(float tapX, float tapY) override {
+            PaidSpin spin;
+            if (f.state_.number.reelColumns <= 0) return spin;  // no reels: no charge
+            Globals& g = globals();
+            const auto decision = charge::take(g.wallet, g.saves, g.storeTable.betAmount,
+                                               f.definition_->machineData.betValues);
+            f.hud_->updateTextFields();
+            if (decision.kind == charge::Decision::Kind::topUp) {
+                spin.toppedUp = true;
+                return spin;
+            }
+            startReelsSpinning();
+            if (f.definition_->machineData.diamonds.enabled)
+                f.hud_->runDiamondPayout(
+                    tapX, tapY, decision.bet.toDouble() * (f.hud_->isDoubleDiamonds() ? 2 : 1));
+            schedulePaidStops();
+            spin.started = true;
+            return spin;
+        }
         void startReelsSpinning() override {
             ++f.spinsStarted_;
             f.state_.boolean.areReelsSpinning = true;
@@ -74,9 +95,22 @@ class HudFixture : public ::testing::Test {
         }
         void roundOver() override {}
         bool instantStop() override {
-            return core::instantStop(f.state_, f.definition_->machineData.reels);
+            return core::instantStop(f.state_, f.definition_->machineData.reels, *this);
         }
         void runPayout(const Json&) override { ++f.payoutCalls_; }
+        void freeSpinsOwed(int) override {}
+        void minigameOwed() override {}
+        void giftOwed() override {}
+        void giftGiven() override {}
+        void levelReached() override { ++f.levelsReached_; }
+        bool isGiftOwed() const override { return false; }
+        bool payoutRunning() const override { return f.payoutRunning_; }
+        bool finishPayoutNow() override {
+            if (!f.payoutRunning_) return false;
+            f.finishRequested_ = true;
+            return true;
+        }
+        void roundEnded() override {}
         void drawBadges(const SpinOutcome&) override {}
         void drawBoxes(const std::vector<ResultIcon>&) override {}
         void clearWinPresentation() override {}
@@ -182,6 +216,9 @@ class HudFixture : public ::testing::Test {
     int mutes_ = 0, unmutes_ = 0;
     int spinsStarted_ = 0;
     int payoutCalls_ = 0;
+    int levelsReached_ = 0;
+    bool payoutRunning_ = false;   // the stand-in's payout is counting
+    bool finishRequested_ = false;
 };
 
 }  // namespace game::core::testing

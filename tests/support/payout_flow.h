@@ -142,7 +142,7 @@ class FlowFixture : public ::testing::Test {
         const game::core::SpinOutcome outcome = game::core::resolveSpin(
             definition, game::core::visibleGrid(state.tables.tmpReelIcons, 3, 5), app->random(),
             {game::globals().storeTable.betAmount.toDouble(), doubleDiamonds});
-        game::core::applyOutcome(outcome, state);
+        game::core::applyOutcome(outcome, state, *winning);
         winning->drawBadges(outcome);
         return outcome;
     }

@@ -43,7 +43,7 @@ bool& flagOf(DevSwitch which, core::Boolean& flags) {
         case DevSwitch::fiveRow:
             return flags.isDebugFiveRow;
         case DevSwitch::giftPopup:
-            return flags.isGiftPopupOwed;
+            return flags.isDebugGiftPopup;
         case DevSwitch::freeSpins:
             return flags.isDebugFreeSpins;
         case DevSwitch::megaWin:

@@ -68,7 +68,7 @@ TEST_F(FreeSpinSeries, FiveInARowCelebratesThenPaysTheBoxedLine) {
     ASSERT_TRUE(runUntil([&] { return app().app().scenes().overlayName() == "scenes/fiveinrow"; }));
     const double win = state().number.totalSpinWinnings;
     EXPECT_GE(win, 15 * bet);
-    ASSERT_TRUE(runUntil([&] { return state().boolean.isPayoutRunning; }));
+    ASSERT_TRUE(runUntil([&] { return scene()->winning()->payoutRunning(); }));
     app().advance(120);
     if (const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR")) {
         app().screenshot(std::filesystem::path(dir) / "machine_payline.png");

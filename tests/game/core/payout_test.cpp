@@ -33,7 +33,8 @@ TEST_F(PayoutFlow, PrizesAreAmountsOrNumericTexts) {
 TEST_F(PayoutFlow, LevelUpComesAfterFiveInARowAndBeforeTheWin) {
     standIn("scenes/levelup");
     state.boolean.isFiveInARow = true;
-    state.boolean.didUserlevelUp = true;
+    state.boolean.areReelsSpinning = true;  // in a round: announced at its step
+    winning->levelReached();
     state.number.totalSpinWinnings = 100;
     state.tables.winningPaylines = {{1, 5, 1, 2}};
     pay();
@@ -52,14 +53,30 @@ TEST_F(PayoutFlow, LevelUpComesAfterFiveInARowAndBeforeTheWin) {
     EXPECT_EQ(state.number.totalSpinWinnings, 0);
 }
 
+// A level reached at rest is announced at once; one reached in a round waits for its step.
+TEST_F(PayoutFlow, ALevelReachedAtRestIsAnnouncedAtOnce) {
+    standIn("scenes/levelup");
+    winning->levelReached();
+    EXPECT_EQ(overlayName(), "scenes/levelup");
+    EXPECT_FALSE(winning->owed().levelUp);
+
+    app->scenes().hideOverlay();
+    pay();
+    state.boolean.areReelsSpinning = true;
+    winning->levelReached();
+    EXPECT_EQ(overlayName(), "");
+    EXPECT_TRUE(winning->owed().levelUp) << "waits for the round's level-up step";
+}
+
 TEST_F(PayoutFlow, OverlaysNotYetInTheGameAreSkipped) {
-    state.boolean.didUserlevelUp = true;
-    state.tables.isSpecialIcon.minigame = true;
+    state.boolean.areReelsSpinning = true;  // in a round: announced at its step
+    winning->levelReached();
+    winning->minigameOwed();
     state.number.totalSpinWinnings = 50;
     pay();
     app.advance(250 + 2000);
-    EXPECT_FALSE(state.boolean.didUserlevelUp);
-    EXPECT_FALSE(state.tables.isSpecialIcon.minigame);
+    EXPECT_FALSE(winning->owed().levelUp);
+    EXPECT_FALSE(winning->owed().minigame);
     EXPECT_EQ(credits(), 1050);
     EXPECT_EQ(roundOvers, 1);
 }
@@ -71,7 +88,7 @@ TEST_F(PayoutFlow, MinigameThatOpensNothingDoesNotHangTheSpin) {
         state.boolean.isInMinigame = true;
         return false;
     };
-    state.tables.isSpecialIcon.minigame = true;
+    winning->minigameOwed();
     pay();
     app.advance(200);
     EXPECT_EQ(requests, 0) << "the minigame starts 250 ms after the step";
@@ -120,7 +137,7 @@ TEST_F(PayoutFlow, AwesomeAndBigWinsShowTheirPictureAndGoOn) {
 TEST_F(PayoutFlow, CountModeCountsInStepsAndCreditsTheRestAtTheEnd) {
     state.number.totalSpinWinnings = 1000;  // bet 10: 9 steps of 111 over 450 ms
     pay();
-    EXPECT_TRUE(state.boolean.isPayoutRunning);
+    EXPECT_TRUE(winning->payoutRunning());
     EXPECT_EQ(sounds, std::vector<std::string>{"payout"});
     app.advance(160);
     EXPECT_EQ(state.number.amountWon, 333);
@@ -137,9 +154,10 @@ TEST_F(PayoutFlow, SpinTapDuringCountingCreditsTheRestAtOnce) {
     state.number.totalSpinWinnings = 1000;
     pay();
     app.advance(110);  // two steps counted
-    state.boolean.stopPayoutRequest = true;
+    EXPECT_TRUE(winning->finishPayoutNow());
     app.advance(60);
-    EXPECT_FALSE(state.boolean.stopPayoutRequest);
+    EXPECT_FALSE(winning->payoutRunning());
+    EXPECT_FALSE(winning->finishPayoutNow()) << "nothing left to finish";
     EXPECT_EQ(credits(), 2000);
     EXPECT_EQ(roundOvers, 1);
     app.advance(1000);
@@ -246,11 +264,11 @@ TEST_F(PayoutFlow, EverySeriesBuildsItsOwnBackground) {
 }
 
 TEST_F(PayoutFlow, FreeSpinsOwedByTheGiftComeFirst) {
-    state.number.freeSpinsOwed = 5;
+    winning->freeSpinsOwed(5);
     state.number.scatterIcons = 3;
     pay("5fs");
     EXPECT_EQ(freeSpins(), 5);
-    EXPECT_EQ(state.number.freeSpinsOwed, 0);
+    EXPECT_EQ(winning->owed().freeSpins, 0);
 }
 
 TEST_F(PayoutFlow, NoScatterCountInTheDataNeverAwardsFreeSpins) {

@@ -64,7 +64,7 @@ TEST_F(MachineLooks, PaylineDisplay) {
     start();
     landGrid({{2, 4, 1, 4, 2}, {5, 6, 5, 3, 1}, {3, 12, 3, 2, 3}});
     ASSERT_TRUE(tapSpin());
-    ASSERT_TRUE(runUntil([&] { return state().boolean.isPayoutRunning; }));
+    ASSERT_TRUE(runUntil([&] { return scene()->winning()->payoutRunning(); }));
     app().advance(380);  // the icons near the top of their pulse
     const engine::Pixels pixels = frame("machine-payline");
     auto red = [](const engine::Color& c) { return c.r > 0.8f && c.g < 0.3f && c.b < 0.3f; };

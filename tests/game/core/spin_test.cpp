@@ -219,12 +219,12 @@ TEST_P(InstantStopTest, ASecondTapStopsTheReelsAndAThirdFinishesTheCount) {
     EXPECT_EQ(state().tables.reelStopTimer.empty(), allowed);
 
     SpinWatch watch;
-    ASSERT_TRUE(watchUntil(watch, [&] { return state().boolean.isPayoutRunning; }));
+    ASSERT_TRUE(watchUntil(watch, [&] { return scene()->winning()->payoutRunning(); }));
     if (allowed) {
         EXPECT_LT(watch.rested[4] - secondTap, 700) << "all columns at once";
     }
     app().advance(100);
-    ASSERT_TRUE(state().boolean.isPayoutRunning) << "the count takes a while";
+    ASSERT_TRUE(scene()->winning()->payoutRunning()) << "the count takes a while";
     ASSERT_TRUE(tapSpin());
     app().advance(100);
     if (allowed) {
@@ -232,8 +232,7 @@ TEST_P(InstantStopTest, ASecondTapStopsTheReelsAndAThirdFinishesTheCount) {
         EXPECT_GT(state().number.amountWon, 0);
         EXPECT_EQ(credits(), charged + state().number.amountWon);
     } else {
-        EXPECT_TRUE(state().boolean.isPayoutRunning);
-        EXPECT_FALSE(state().boolean.stopPayoutRequest);
+        EXPECT_TRUE(scene()->winning()->payoutRunning());
     }
     ASSERT_TRUE(runUntilIdle());
     if (!allowed) {

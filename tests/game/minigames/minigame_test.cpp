@@ -157,7 +157,7 @@ TEST_F(MinigameContract, NothingToOpenLeavesTheFlagClear) {
 TEST_F(MinigameContract, APendingMinigameIconOpensThroughTheFlowAndPaysWithTheSpin) {
     only("select_card");
     state.number.totalSpinWinnings = 40;
-    state.tables.isSpecialIcon.minigame = true;
+    winning->minigameOwed();
     winning->runPayout(Json());
     app.advance(300);
     auto* game = overlay<SelectCardScene>();

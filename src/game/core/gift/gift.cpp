@@ -118,13 +118,12 @@ void GiftsFeature::atRest(const std::string& source, std::function<void()> grant
 bool GiftsFeature::checkGiftPopup() {
     Globals& g = globals();
     Machine& machine = services_.machine;
-    SceneState& state = machine.state();
     const bool notificationsOn = g.storeTable.notifications;
-    const bool due = state.boolean.isGiftPopupOwed || (!notificationsOn && bonusTimer() < now());
+    const bool due = machine.isGiftOwed() || (!notificationsOn && bonusTimer() < now());
     if (!due) return false;
     machine.lock();
     g.deviceTable.bonusTimer = now() + kGiftSeconds;
-    state.boolean.isGiftPopupOwed = false;
+    machine.handIns().giftGiven();
     const bool shown =
         services_.overlays.show(scenes::giftpopup::GiftPopupScene::kName, {}, /*fade=*/true);
     saveBoth();
@@ -202,7 +201,7 @@ void GiftsFeature::grant(const std::string& item) {
             });
             break;
         case ItemKind::freeGift:
-            machine.state().boolean.isGiftPopupOwed = true;
+            machine.handIns().giftOwed();
             atRest("notification gift", [this] { checkGiftPopup(); });
             break;
         case ItemKind::freeMinigame: {

@@ -61,7 +61,7 @@ struct HudLink {
     const MachineDefinition& definition;
     HudEnvironment& environment;
     SpinControl& spin;
-    PayoutControl& payout;
+    RoundPayout& payout;
     WinPresentation& presentation;
 };
 

@@ -297,7 +297,7 @@ TEST_F(Gift, TappedFreeGiftAndUnknownItems) {
         app().app().scenes().hideOverlay();
         state().boolean.areReelsSpinning = false;
         state().boolean.isInMinigame = false;
-        state().number.freeSpinsOwed = 0;
+        scene()->winning()->freeSpinsOwed(0);
         device().freeSpins = 0;
         app().advance(1000);
     }

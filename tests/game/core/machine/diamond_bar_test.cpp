@@ -61,8 +61,7 @@ TEST_F(DiamondBar, AFullBarRaisesTheLevelAndCarriesTheSurplus) {
     app_.advance(1100);
     EXPECT_EQ(level(), 2);
     EXPECT_EQ(collected(), 100);
-    EXPECT_TRUE(state_.boolean.didUserlevelUp);  // waits for the level-up overlay
-    EXPECT_EQ(payoutCalls_, 1);
+    EXPECT_EQ(levelsReached_, 1);  // handed to the round, which shows the level-up overlay
     EXPECT_EQ(savedStore()["level"], 2);
     ASSERT_TRUE(findText(*state_.groups.topBarGroup, "100/"));
     EXPECT_EQ(findText(*state_.groups.topBarGroup, "100/")->text(), "100/2400");
@@ -75,18 +74,18 @@ TEST_F(DiamondBar, ThreeLevelsInOneUpdateAreAnnouncedOnce) {
     hud_->updateDiamondBar();
     EXPECT_EQ(level(), 4);
     EXPECT_EQ(collected(), 7);
-    EXPECT_EQ(payoutCalls_, 1);
+    EXPECT_EQ(levelsReached_, 1);
     EXPECT_EQ(findText(*state_.groups.topBarGroup, "7/")->text(), "7/7000");
 }
 
-TEST_F(DiamondBar, ALevelReachedDuringASpinWaitsForItsPayoutStep) {
+TEST_F(DiamondBar, ALevelReachedDuringASpinIsHandedToTheRound) {
     build();
     state_.boolean.areReelsSpinning = true;
     store().diamonds.totalDiamonds = 1600;
     hud_->updateDiamondBar();
     EXPECT_EQ(level(), 2);
-    EXPECT_TRUE(state_.boolean.didUserlevelUp);
-    EXPECT_EQ(payoutCalls_, 0);
+    EXPECT_EQ(levelsReached_, 1);
+    EXPECT_EQ(payoutCalls_, 0) << "the round announces it at its own payout step";
 }
 
 TEST_F(DiamondBar, AStartedBarIsAtLeastFifteenWide) {

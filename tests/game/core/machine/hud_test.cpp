@@ -92,9 +92,9 @@ TEST_F(SpinButton, SecondTapStopsAllColumnsThenFinishesACountedPayout) {
     for (int request : state_.tables.stopReelRequest) EXPECT_EQ(request, 1);
 
     // Reels at rest, a win being counted: the next tap finishes it.
-    state_.boolean.isPayoutRunning = true;
+    payoutRunning_ = true;
     ASSERT_TRUE(tapButton("spinButton"));
-    EXPECT_TRUE(state_.boolean.stopPayoutRequest);
+    EXPECT_TRUE(finishRequested_);
 }
 
 TEST_F(SpinButton, WithoutInstantStopSecondTapsDoNothing) {
@@ -102,11 +102,11 @@ TEST_F(SpinButton, WithoutInstantStopSecondTapsDoNothing) {
     build();
     ASSERT_TRUE(tapButton("spinButton"));
     app_.advance(500);
-    state_.boolean.isPayoutRunning = true;
+    payoutRunning_ = true;
     ASSERT_TRUE(tapButton("spinButton"));
     EXPECT_EQ(state_.tables.reelStopTimer.size(), 1u);
     for (int request : state_.tables.stopReelRequest) EXPECT_EQ(request, 0);
-    EXPECT_FALSE(state_.boolean.stopPayoutRequest);
+    EXPECT_FALSE(finishRequested_);
 }
 
 TEST_F(SpinButton, SpinAwardsTheBetInDiamondsDoubledUnderTheBoost) {

@@ -85,10 +85,10 @@ TEST_F(SpecialSymbols, ScatterAndWildBadgesFlip) {
 TEST_F(SpecialSymbols, MinigameIconWithRotateIconMarksAMinigame) {
     put(3, 2, special([](Special& s) { s.minigame = true; }));
     drawBadges();
-    EXPECT_FALSE(state.tables.isSpecialIcon.minigame) << "without rotateIcon it does nothing";
+    EXPECT_FALSE(winning->owed().minigame) << "without rotateIcon it does nothing";
     put(3, 2, special([](Special& s) { s.minigame = s.rotateIcon = true; }));
     drawBadges();
-    EXPECT_TRUE(state.tables.isSpecialIcon.minigame);
+    EXPECT_TRUE(winning->owed().minigame);
     auto icon = pictures[2][2];
     const float x = icon->x, y = icon->y;
     app.advance(380);

@@ -143,7 +143,7 @@ TEST_F(LedgerSlow, TenThousandSpinsReconcileExactly) {
     EXPECT_EQ(autoplay.spinsStarted(), kSpins)
         << "overlay " << (app()->scenes().overlayShown() ? app()->scenes().overlayName() : "-")
         << " spinning " << state().boolean.areReelsSpinning << " payout "
-        << state().boolean.isPayoutRunning << " minigame " << state().boolean.isInMinigame
+        << scene()->winning()->payoutRunning() << " minigame " << state().boolean.isInMinigame
         << " freeSpins " << device().freeSpins << " orb " << state().boolean.isWildOrbMoving
         << " drumroll " << state().boolean.isDrumroll << " timers "
         << app()->timers().pendingCount() << " tweens " << app()->tweens().runningCount()
