@@ -269,7 +269,7 @@ TEST_F(Gift, ALaunchNotificationWithoutAnItemGrantsNothing) {
     scene()->onSplashSceneHide();
     app().advance(3000);
     EXPECT_EQ(overlay(), "") << "no gift popup for the stored type";
-    EXPECT_FALSE(state().boolean.isGiftPopupOwed);
+    EXPECT_FALSE(scene()->services().machine.isGiftOwed());
     EXPECT_FALSE(state().boolean.didTapNotification);
     EXPECT_EQ(bonusTimer(), timer);
     EXPECT_FALSE(logged("Notification\tfreeGift"));
