@@ -112,8 +112,8 @@ void DesktopNotifications::load() {
     }
     int unusable = 0;
     for (const auto& entry : *stored) {
-        const auto id = entry.is_object() && entry.contains("id") ? wholeNumber(entry["id"])
-                                                                   : std::nullopt;
+        const auto id =
+            entry.is_object() && entry.contains("id") ? wholeNumber(entry["id"]) : std::nullopt;
         const auto fireAt = entry.is_object() && entry.contains("fireAt")
                                 ? wholeNumber(entry["fireAt"])
                                 : std::nullopt;

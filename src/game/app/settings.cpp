@@ -80,7 +80,8 @@ std::string settingsFileProblem(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (std::filesystem::is_regular_file(status)) return "";
-    if (!std::filesystem::exists(status)) return "the settings file " + path.string() + " does not exist";
+    if (!std::filesystem::exists(status))
+        return "the settings file " + path.string() + " does not exist";
     if (std::filesystem::is_directory(status))
         return path.string() + " is a directory, not a settings file";
     return "the settings file " + path.string() + " is not a regular file";

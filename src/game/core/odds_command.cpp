@@ -186,9 +186,9 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const MachineRules rules(load.definition);
     const ExactResult exact = exactPaylines(rules);
-    const PrizeMeasurement measured = measureOrReadPrizes(
-        load.definition, machineFolder(options.resources, options.levelPath), asked,
-        options.cacheDir);
+    const PrizeMeasurement measured =
+        measureOrReadPrizes(load.definition, machineFolder(options.resources, options.levelPath),
+                            asked, options.cacheDir);
     const MinigamePrizes& prizes = measured.prizes;
     if (!options.plot.empty()) {
         OddsPlot plot;

@@ -101,7 +101,8 @@ std::optional<uint64_t> prizeCacheKey(const std::filesystem::path& machineFolder
     Fnv hash;
     // The program: the minigames' prize rules and the rope's physics are code.
     if (!hash.addFile("/proc/self/exe")) return std::nullopt;
-    for (const char* name : {"machinedata.json", "reeldata.json", "odds.json", "winningcombos.json"}) {
+    for (const char* name :
+         {"machinedata.json", "reeldata.json", "odds.json", "winningcombos.json"}) {
         hash.add(name, std::char_traits<char>::length(name));
         std::error_code ec;
         if (std::filesystem::exists(machineFolder / name, ec) &&
@@ -142,8 +143,7 @@ PrizeMeasurement measureOrReadPrizes(const MachineDefinition& definition,
                 return {std::move(*prizes), true, elapsed()};
     }
     PrizeMeasurement out;
-    out.prizes =
-        measureMinigamePrizes(definition, seed, kPrizePlays, kRopePrizePlays, threads);
+    out.prizes = measureMinigamePrizes(definition, seed, kPrizePlays, kRopePrizePlays, threads);
     if (!file.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(cacheDir, ec);

@@ -13,7 +13,8 @@ class Random;
 namespace game::abtest {
 
 inline constexpr const char* kHouseAdTextA = "Download our latest app!\nGet 10,000 free credits";
-inline constexpr const char* kHouseAdTextB = "Get 10,000 free credits!\nTap and install out latest app";
+inline constexpr const char* kHouseAdTextB =
+    "Get 10,000 free credits!\nTap and install out latest app";
 
 // The split for a device ID, given the coin's choice for an ID without digits.
 std::string splitVersion(std::string_view deviceId, const std::string& coin);

@@ -398,7 +398,8 @@ void NetworkCalls::applyRestore(const Json& userData) {
     // Sign-in bonuses granted here but not in the server's copy (the restore a sign-in starts
     // answers with the record as it was before): they are carried over onto its credits, so
     // the bonus survives whichever restore answers, in whatever order.
-    const std::vector<std::string> granted = textsOf(g.storeTable.other(scenes::kSignInBonusMember));
+    const std::vector<std::string> granted =
+        textsOf(g.storeTable.other(scenes::kSignInBonusMember));
     const auto serverList = userData.find(scenes::kSignInBonusMember);
     std::vector<std::string> inCopy =
         textsOf(serverList != userData.end() ? &*serverList : nullptr);

@@ -127,9 +127,8 @@ TEST_F(NotificationsTest, LaunchItemAndCancelAllAndDamagedFile) {
     std::vector<std::string> lines;
     engine::setLogSink([&lines](std::string_view line) { lines.emplace_back(line); });
     auto said = [&lines](const std::string& part) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(part) != std::string::npos;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     };
     ASSERT_TRUE(engine::writeFileAtomic(
         file(), R"([{"id":"x","fireAt":1},{"id":2,"fireAt":"abc"},{"id":3,"fireAt":1.5},

@@ -96,8 +96,7 @@ TEST_F(ExitCodes, AnAutoplayThatCannotPlayOrSaveFails) {
     EXPECT_EQ(runAutoplay(noMachine, 3), 1);
     const std::string missing = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(missing.find("autoplay played 0 of 3 spins"), std::string::npos) << missing;
-    EXPECT_NE(missing.find("the machine did not load: machinedata.json MISSING"),
-              std::string::npos)
+    EXPECT_NE(missing.find("the machine did not load: machinedata.json MISSING"), std::string::npos)
         << missing;
     // A machine file that is there but broken: the reason, not only the count.
     fs::create_directories(empty / "machines" / "ostrel");

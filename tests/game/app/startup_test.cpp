@@ -137,7 +137,8 @@ TEST_F(Startup, LoadsTheABSplitOfTheDeviceId) {
     EXPECT_EQ(globals().abSplitVersion, "B");
     EXPECT_EQ(globals().houseAdMenuString,
               "Get 10,000 free credits!\nTap and install out latest app");
-    for (const auto& line : log) EXPECT_EQ(line.find("utilities/ABtest"), std::string::npos) << line;
+    for (const auto& line : log)
+        EXPECT_EQ(line.find("utilities/ABtest"), std::string::npos) << line;
 }
 
 TEST_F(Startup, SecondLaunchCountsOnAndIsNoFirstRun) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/input.h"
 #include "engine/display/display.h"
 #include "engine/events/event_bus.h"
+#include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
 #include "game/app/globals.h"

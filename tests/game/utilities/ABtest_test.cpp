@@ -35,7 +35,8 @@ TEST(ABtest, LoadingSetsTheSplitAndItsHouseAdText) {
     EXPECT_EQ(globals().houseAdMenuString, "Download our latest app!\nGet 10,000 free credits");
     abtest::load("ab-3", random);
     EXPECT_EQ(globals().abSplitVersion, "B");
-    EXPECT_EQ(globals().houseAdMenuString, "Get 10,000 free credits!\nTap and install out latest app");
+    EXPECT_EQ(globals().houseAdMenuString,
+              "Get 10,000 free credits!\nTap and install out latest app");
 
     // Without digits both sides come up over a few coins.
     bool seen[2] = {false, false};

@@ -20,7 +20,6 @@ namespace game::core::gift {
 
 namespace {
 
-
 std::string giftType() {
     return globals().deviceTable.giftType.value_or(std::string());
 }
@@ -53,8 +52,7 @@ Item parseItem(const std::string& item) {
     return {ItemKind::unknown};
 }
 
-GiftsFeature::GiftsFeature(Services& services)
-    : services_(services), clock_(services.app.clock()) {
+GiftsFeature::GiftsFeature(Services& services) : services_(services), clock_(services.app.clock()) {
     Events& events = services_.events;
     connections_.push_back(events.on<AppSuspended>([this](const AppSuspended&) { onLeaving(); }));
     connections_.push_back(events.on<AppExiting>([this](const AppExiting&) { onLeaving(); }));

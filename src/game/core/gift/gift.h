@@ -25,7 +25,6 @@ struct Services;
 
 namespace game::core::gift {
 
-
 // What a notification item grants.
 enum class ItemKind { freeSpins, freeGift, freeMinigame, doubleDiamonds, unknown };
 struct Item {

@@ -7,8 +7,8 @@
 #include "engine/events/event_bus.h"
 #include "engine/platform/platform.h"
 #include "game/core/powerups/boost_times.h"
-#include "support/boosts_fixture.h"
 #include "game/scenes/giftpopup.h"
+#include "support/boosts_fixture.h"
 
 namespace game::core::testing {
 namespace {
@@ -120,10 +120,10 @@ TEST_F(Gift, MovingTheClockNeverBringsTheGiftSooner) {
     constexpr int64_t W = 1'700'000'000;  // the first launch, and the real time then
     constexpr int64_t H = 3600;
     struct Step {
-        bool relaunch;       // a new launch (else a resume)
-        double runSeconds;   // the game's own time that passes before it, in this run
-        int64_t wall;        // the device clock then, from W
-        bool gift;           // the gift popup opens
+        bool relaunch;      // a new launch (else a resume)
+        double runSeconds;  // the game's own time that passes before it, in this run
+        int64_t wall;       // the device clock then, from W
+        bool gift;          // the gift popup opens
     };
     struct Case {
         const char* name;
@@ -131,7 +131,9 @@ TEST_F(Gift, MovingTheClockNeverBringsTheGiftSooner) {
     };
     const Case cases[] = {
         {"set back 4 h, launched, set right, launched",
-         {{true, 0, 0, false}, {true, 0, -4 * H, false}, {true, 0, 60, false},
+         {{true, 0, 0, false},
+          {true, 0, -4 * H, false},
+          {true, 0, 60, false},
           {true, 0, 3 * H + 1, true}}},
         {"set back 4 h and played: the gift after three hours of play, the next not at once",
          {{true, 0, 0, false},
