@@ -7,6 +7,7 @@
 
 #include "engine/app/app.h"
 #include "engine/files/files.h"
+#include "engine/time/timers.h"
 #include "game/app/globals.h"
 #include "game/core/autoplay.h"
 #include "game/core/scene.h"
