@@ -65,6 +65,11 @@ void readRecords(engine::App& app) {
 
     // Saves that a crash interrupted left their temporary files behind.
     loadsave::removeStaleTemporaries(g.documentsDirectory);
+    // A save of both records that a crash interrupted is finished first.
+    if (const std::string replayed = loadsave::replayJournal(now); !replayed.empty()) {
+        std::fprintf(stderr, "orvanti: %s\n", replayed.c_str());
+        utility::print(replayed);
+    }
 
     // Step 4: the player record; nothing readable is a first run.
     auto store = loadsave::loadRecord(records::kStoreFile, now);
@@ -87,7 +92,11 @@ void readRecords(engine::App& app) {
     if ((settled.kind == Settled::refunded || settled.kind == Settled::credited) &&
         settled.amount > Credits())
         std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());
-    if (settled.kind != Settled::none) utility::print(settled.text());
+    if (settled.kind != Settled::none) {
+        utility::print(settled.text());
+        // Settled in memory: written at once, as one, so a second stop pays nothing twice.
+        g.saves.saveAt(SaveOccasion::roundSettled);
+    }
 
     // Step 7: another device id than the stored one is an account switch. Saved at the end
     // of init.
