@@ -57,6 +57,22 @@ void settleStoredBet(records::PlayerRecord& store, const std::optional<records::
     }
 }
 
+// Says what reading a record mended, and keeps a copy of one with fields of the wrong type
+// before the game writes it over.
+void reportRead(std::string_view file, const records::ReadReport& report, int64_t now) {
+    for (const std::string& mend : report.mends) {
+        const std::string line = "orvanti: " + std::string(file) + ": " + mend;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        utility::print(line);
+    }
+    if (report.wrongTypes.empty()) return;
+    std::string fields;
+    for (const std::string& wrong : report.wrongTypes)
+        fields += (fields.empty() ? "" : "; ") + wrong;
+    loadsave::keepCopy(
+        file, "has fields of the wrong type (" + fields + "), read as their defaults", now);
+}
+
 void readRecords(engine::App& app) {
     Globals& g = globals();
     auto& variables = app.scenes().variables();
@@ -75,15 +91,19 @@ void readRecords(engine::App& app) {
     auto store = loadsave::loadRecord(records::kStoreFile, now);
     if (!store.table) variables.set(scene_keys::kIsFirstRun, true);
     // Defaults, and the current buckets by the device's own date.
-    g.storeTable =
-        records::readPlayer(store.table.value_or(records::Json::object()), now, g.random());
+    records::ReadReport storeRead;
+    g.storeTable = records::readPlayer(store.table.value_or(records::Json::object()), now,
+                                       g.random(), &storeRead);
+    reportRead(records::kStoreFile, storeRead, now);
     records::ensureScoreBuckets(g.storeTable, records::scoreKeys(utility::localTime(clock)));
     settleStoredBet(g.storeTable, g.machineData);
 
     // The device record.
     auto device = loadsave::loadRecord(records::kDeviceFile, now);
-    g.deviceTable =
-        records::readDevice(device.table.value_or(records::Json::object()), now, g.deviceId);
+    records::ReadReport deviceRead;
+    g.deviceTable = records::readDevice(device.table.value_or(records::Json::object()), now,
+                                        g.deviceId, &deviceRead);
+    reportRead(records::kDeviceFile, deviceRead, now);
 
     // A round the last run did not finish: its bet back, or what it had won (the free spins it
     // had left are dropped below, as at every start, but not their pot).

@@ -225,6 +225,30 @@ RecordLoad loadRecord(std::string_view filename, int64_t nowSeconds) {
     return result;
 }
 
+std::filesystem::path keepCopy(std::string_view filename, std::string_view why,
+                               int64_t nowSeconds) {
+    const std::filesystem::path path = utility::documentsPath(filename);
+    auto content = journalled(filename);
+    if (!content) content = engine::readFile(path);
+    std::string line = "orvanti: " + std::string(filename) + " " + std::string(why) + "; ";
+    std::filesystem::path copy;
+    if (!content) {
+        line += "no copy could be kept";
+    } else {
+        copy = freeAsideName(path, nowSeconds);
+        if (engine::writeFileAtomic(copy, *content)) {
+            line += "a copy is set aside as " + copy.filename().string();
+            pruneSetAside(path);
+        } else {
+            line += "a copy could not be set aside";
+            copy.clear();
+        }
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    utility::print(line);
+    return copy;
+}
+
 int removeStaleTemporaries(const std::filesystem::path& directory) {
     int removed = 0;
     std::error_code ec;

@@ -71,6 +71,12 @@ struct RecordLoad {
 // kKeptSetAside copies are kept. Said on standard error and in the developer log.
 RecordLoad loadRecord(std::string_view filename, int64_t nowSeconds);
 
+// Keeps a copy of a record file that reads with fields of the wrong type before the game writes
+// it over, under the same names as an unreadable one ("<filename>.bad-<UTC date and time>"),
+// and says why (one line on standard error and in the developer log). Returns the copy's path,
+// empty when there was nothing to copy or it could not be written.
+std::filesystem::path keepCopy(std::string_view filename, std::string_view why, int64_t nowSeconds);
+
 // Removes temporary files that interrupted saves left beside the records ("*.json.tmp*").
 // Returns how many went.
 int removeStaleTemporaries(const std::filesystem::path& directory);

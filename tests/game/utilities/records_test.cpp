@@ -344,10 +344,14 @@ TEST_F(Records, TheRoundInPlayAndThePaidSpinCountRoundTrip) {
     EXPECT_FALSE(records::toJson(device).contains("roundInPlay"));
     for (const Json& bad : {Json("yes"), Json(3), Json::array()})
         EXPECT_FALSE(records::readDevice({{"roundInPlay", bad}}, 0, "x").roundInPlay) << bad;
-    // Members of the wrong type take the defaults.
-    const auto odd = records::readDevice({{"roundInPlay", {{"bet", "x"}, {"fixed", 1}}}}, 0, "x");
-    ASSERT_TRUE(odd.roundInPlay);
-    EXPECT_EQ(*odd.roundInPlay, records::RoundInPlay{});
+    // A round with members of the wrong type ("fixed": "yes" used to refund the bet and pay
+    // what it owed) cannot say what it owes: it is dropped and said, never settled on a guess.
+    records::ReadReport report;
+    const auto odd = records::readDevice(
+        {{"roundInPlay", {{"bet", 25}, {"owed", 100}, {"fixed", "yes"}}}}, 0, "x", &report);
+    EXPECT_FALSE(odd.roundInPlay);
+    EXPECT_EQ(report.wrongTypes,
+              std::vector<std::string>{"roundInPlay.fixed is the text \"yes\", not true or false"});
 
     records::PlayerRecord older = player({{"stats", {{"spins", 3}}}});
     EXPECT_EQ(older.stats.paidSpins, 0);
