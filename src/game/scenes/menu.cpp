@@ -16,6 +16,7 @@
 #include "game/scenes/payinfo.h"
 #include "game/scenes/paylines.h"
 #include "game/scenes/settings.h"
+#include "game/scenes/ui_kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/records.h"
@@ -141,13 +142,7 @@ engine::Connection backKey(engine::App& app, std::function<void()> onRelease) {
 
 std::shared_ptr<engine::DisplayObject> closeButton(engine::App& app, engine::Group* parent, float x,
                                                    float y, std::function<void()> onTap) {
-    auto button = app.display().newImage(parent, "images/close-button.png", x, y);
-    button->name = "closeButton";
-    button->onTap([onTap](const engine::TapEvent&) {
-        if (onTap) onTap();
-        return true;
-    });
-    return button;
+    return kit::closeButton(app.display(), parent, x, y, std::move(onTap));
 }
 
 std::string font(size_t oneBased) {
@@ -157,16 +152,7 @@ std::string font(size_t oneBased) {
 
 std::shared_ptr<engine::Text> heading(engine::Display& display, engine::Group* parent,
                                       const std::string& text, float x, float y, float fontSize) {
-    auto title = display.newText(parent, {.text = text,
-                                          .font = font(2),
-                                          .fontSize = fontSize,
-                                          .align = engine::TextAlign::center,
-                                          .x = x,
-                                          .y = y});
-    title->setFillColor(engine::Color::hex(0xFFD86A));
-    title->embossed = true;
-    title->setEmbossColor(engine::Color::hex(0xFFF3B0), engine::Color::hex(0x4A2500));
-    return title;
+    return kit::heading(display, parent, text, x, y, fontSize);
 }
 
 }  // namespace parts

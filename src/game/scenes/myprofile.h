@@ -10,6 +10,7 @@
 namespace engine {
 class Display;
 class Image;
+class Circle;
 class Rectangle;
 class SpriteSheet;
 class TextField;
@@ -83,7 +84,7 @@ class ProfileScene : public engine::Scene {
     std::shared_ptr<engine::Group> panel_;
     std::shared_ptr<engine::Group> grid_;
     std::shared_ptr<engine::DisplayObject> thumbnail_;
-    std::shared_ptr<engine::Rectangle> outline_;
+    std::shared_ptr<engine::Circle> outline_;
     std::shared_ptr<engine::TextField> field_;
     int page_ = 1;
     bool saved_ = false;

@@ -87,28 +87,19 @@ std::optional<double> returnAt(const Json& report, double bet, double level) {
     return parts[0] + parts[1] * prize / bet;
 }
 
-std::string returnLine(const Json& report, double bet, double level) {
+std::string returnLine(const Json& report, double, double) {
     if (!report.is_object()) return {};
     auto rtp = report.find("rtp");
-    auto hits = report.find("hitFrequency");
-    auto spins = report.find("spins");
-    if (rtp == report.end() || !rtp->is_number() || hits == report.end() || !hits->is_number() ||
-        spins == report.end() || !spins->is_number())
-        return {};
-    char text[160];
-    std::snprintf(text, sizeof text, "Return to player %.1f %%", rtp->get<double>() * 100);
+    if (rtp == report.end() || !rtp->is_number()) return {};
+    // What a player needs: the return at the bet it is stated for, and why it differs at other
+    // bets. The per-bet table and the simulation's figures belong to the odds report.
+    char text[96];
+    std::snprintf(text, sizeof text, "Theoretical return %.1f %%", rtp->get<double>() * 100);
     std::string line = text;
     auto topBet = report.find("rtpBet");
-    if (topBet != report.end() && topBet->is_number() && topBet->get<double>() > 0) {
+    if (topBet != report.end() && topBet->is_number() && topBet->get<double>() > 0)
         line += " at a bet of " + utility::comma_value(topBet->get<double>());
-        if (const auto yours = returnAt(report, bet, level);
-            yours && std::abs(*yours - rtp->get<double>()) >= 0.0005) {
-            std::snprintf(text, sizeof text, "\n%.1f %% at your bet of ", *yours * 100);
-            line += text + utility::comma_value(bet) + " (bonus games pay by level)";
-        }
-    }
-    std::snprintf(text, sizeof text, "\nwins on %.1f %% of ", hits->get<double>() * 100);
-    return line + text + utility::comma_value(spins->get<double>()) + " simulated spins";
+    return line + ".\nBonus games pay fixed prizes that grow with your level.";
 }
 
 }  // namespace payinfo
@@ -251,11 +242,12 @@ void PayInfoScene::build(const payinfo::PayData& data) {
     if (!measured.empty()) {
         auto line = d.newText(&view(), {.text = measured,
                                         .font = parts::font(1),
-                                        .fontSize = 19,
-                                        .wrapWidth = 540,
+                                        .fontSize = 20,
+                                        .wrapWidth = 560,
                                         .align = engine::TextAlign::center,
-                                        .x = 320,
-                                        .y = engine::kContentHeight - 72});
+                                        .x = 330,
+                                        .y = engine::kContentHeight - 70});
+        line->name = "returnLine";
         line->setFillColor(kLavender);
     }
 }
