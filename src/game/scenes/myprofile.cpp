@@ -268,17 +268,17 @@ void ProfileScene::saveProfile() {
     records::PlayerRecord& store = link_.store();
     const SavedName saved = nameToSave(field_->text(), store.username, link_.debugUserName);
     store.username = saved.username;
-    if (saved.debug && link_.enableDebug) link_.enableDebug();
-    if (link_.dispatch) link_.dispatch("debugger", saved.debug ? "show" : "hide", Json::object());
-    if (link_.saveStore) link_.saveStore();
+    if (saved.debug) link_.enableDebug();
+    link_.dispatch("debugger", saved.debug ? "show" : "hide", Json::object());
+    link_.saveStore();
     app().scenes().hideOverlay();
 }
 
 void ProfileScene::hide(engine::ScenePhase phase) {
     if (phase != engine::ScenePhase::did) return;
     if (field_) field_->blur();
-    if (link_.updateThumbnail) link_.updateThumbnail();
-    if (link_.dispatch) link_.dispatch("countlyListener", "updateUser", Json::object());
+    link_.updateThumbnail();
+    link_.dispatch("countlyListener", "updateUser", Json::object());
 }
 
 }  // namespace game::scenes

@@ -63,7 +63,7 @@ SavedName nameToSave(const std::string& typed, const std::string& previous,
 
 class ProfileScene : public engine::Scene {
   public:
-    explicit ProfileScene(ScreensLink link) : link_(std::move(link)) {}
+    explicit ProfileScene(ScreensLink& link) : link_(link) {}
     void create(const engine::SceneParams& params) override;
     void hide(engine::ScenePhase phase) override;
 
@@ -79,7 +79,7 @@ class ProfileScene : public engine::Scene {
   private:
     void drawThumbnail();
 
-    ScreensLink link_;
+    ScreensLink& link_;
     std::shared_ptr<engine::SpriteSheet> sheet_;
     std::shared_ptr<engine::Group> panel_;
     std::shared_ptr<engine::Group> grid_;

@@ -119,14 +119,14 @@ const engine::Color kLavender = engine::Color::hex(0xC9B8FF);
 
 void PayInfoScene::create(const engine::SceneParams&) {
     engine::Display& d = app().display();
-    if (link_.dispatch) link_.dispatch("adListener", "hide", Json{{"adType", "banner"}});
+    link_.dispatch("adListener", "hide", Json{{"adType", "banner"}});
     auto bg = d.newImageRect(&view(), "images/pay-screens/bg.png", engine::kContentWidth,
                              engine::kContentHeight);
     bg->setAnchor(0, 0);
     bg->onTouch([](const engine::TouchEvent&) { return true; });
 
     const payinfo::PayData data = payinfo::loadPayData(
-        app(), link_.levelPath, link_.machineData ? link_.machineData() : nullptr);
+        app(), link_.levelPath, link_.machineData());
     if (!data.reels) utility::print("reelData JSON is MISSING");
     if (!data.combos) utility::print("winningCombos JSON is MISSING");
     if (!data.machine) utility::print("machineData JSON is MISSING");
@@ -234,7 +234,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
                            engine::kContentHeight - 70);
     next->name = "nextButton";
     next->onTap([this](const engine::TapEvent&) {
-        if (link_.show) link_.show(kPaylinesScene, false, {});
+        link_.show(kPaylinesScene, false, {});
         return true;
     });
     const std::string measured =
@@ -257,7 +257,7 @@ void PayInfoScene::close() {
 }
 
 void PayInfoScene::hide(engine::ScenePhase phase) {
-    if (phase == engine::ScenePhase::did && link_.dispatch)
+    if (phase == engine::ScenePhase::did)
         link_.dispatch("adListener", "show", Json{{"adType", "banner"}});
 }
 

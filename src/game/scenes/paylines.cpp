@@ -73,14 +73,14 @@ engine::Color toColor(const colors::Rgb& c) {
 
 void PaylinesScene::create(const engine::SceneParams&) {
     engine::Display& d = app().display();
-    if (link_.dispatch) link_.dispatch("adListener", "hide", Json{{"adType", "banner"}});
+    link_.dispatch("adListener", "hide", Json{{"adType", "banner"}});
     auto bg = d.newImageRect(&view(), "images/pay-screens/bg.png", engine::kContentWidth,
                              engine::kContentHeight);
     bg->setAnchor(0, 0);
     bg->onTouch([](const engine::TouchEvent&) { return true; });
 
     const payinfo::PayData data = payinfo::loadPayData(
-        app(), link_.levelPath, link_.machineData ? link_.machineData() : nullptr);
+        app(), link_.levelPath, link_.machineData());
     parts::heading(d, &view(), "PAYLINES", 360, 78, 72);
 
     if (data.combos && data.reels) {
@@ -172,7 +172,7 @@ void PaylinesScene::create(const engine::SceneParams&) {
                            engine::kContentHeight - 70);
     back->name = "backButton";
     back->onTap([this](const engine::TapEvent&) {
-        if (link_.show) link_.show(kPayInfoScene, false, {});
+        link_.show(kPayInfoScene, false, {});
         return true;
     });
     parts::closeButton(app(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
@@ -184,7 +184,7 @@ void PaylinesScene::close() {
 }
 
 void PaylinesScene::hide(engine::ScenePhase phase) {
-    if (phase == engine::ScenePhase::did && link_.dispatch)
+    if (phase == engine::ScenePhase::did)
         link_.dispatch("adListener", "show", Json{{"adType", "banner"}});
 }
 

@@ -38,7 +38,7 @@ std::vector<engine::Vec2> points(const std::vector<int>& positions, int columns,
 
 class PaylinesScene : public engine::Scene {
   public:
-    explicit PaylinesScene(ScreensLink link) : link_(std::move(link)) {}
+    explicit PaylinesScene(ScreensLink& link) : link_(link) {}
     void create(const engine::SceneParams& params) override;
     void hide(engine::ScenePhase phase) override;
 
@@ -48,7 +48,7 @@ class PaylinesScene : public engine::Scene {
   private:
     void close();
 
-    ScreensLink link_;
+    ScreensLink& link_;
     int charts_ = 0;
     int lines_ = 0;
 };

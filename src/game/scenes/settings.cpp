@@ -85,7 +85,7 @@ void SettingsScene::create(const engine::SceneParams&) {
     list_ = engine::ScrollView::create(
         app(), &view(), {.x = kListX, .y = kListY, .width = kListW, .height = kListH});
     const std::vector<settings::Row> rows =
-        settings::readRows(link_.machineData ? link_.machineData() : nullptr);
+        settings::readRows(link_.machineData());
     auto sheet = d.loadSpriteSheet("images/settings/toggles.json", "images/settings/toggles.png");
     records::PlayerRecord& store = link_.store();
     parts::heading(d, &view(), "SETTINGS", w / 2, 205, 64);
@@ -133,10 +133,12 @@ void SettingsScene::create(const engine::SceneParams&) {
 
 void SettingsScene::apply(const std::string& key, bool on) {
     if (!settings::storeValue(link_.store(), key, on)) return;
-    if (link_.saveStore) link_.saveStore();
+    link_.saveStore();
     if (key == "sounds") {
-        if (on && link_.unmute) link_.unmute();
-        if (!on && link_.mute) link_.mute();
+        if (on)
+            link_.unmute();
+        else
+            link_.mute();
     }
 }
 
