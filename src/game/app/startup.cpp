@@ -34,6 +34,18 @@ std::unique_ptr<engine::Connection>& keyHandler() {
     return connection;
 }
 
+// The machine's bet ladder; empty when the machine data has none.
+std::vector<Credits> betLadder(const std::optional<records::Json>& machine) {
+    std::vector<Credits> ladder;
+    if (!machine || !machine->is_object()) return ladder;
+    const auto bets = machine->find("betAmounts");
+    if (bets == machine->end() || !bets->is_object()) return ladder;
+    if (const auto values = bets->find("values"); values != bets->end() && values->is_array())
+        for (const auto& v : *values)
+            if (v.is_number()) ladder.push_back(Credits::fromDouble(v.get<double>()));
+    return ladder;
+}
+
 // A stored bet that is no rung of the ladder (a damaged or edited record) becomes the nearest
 // rung the player's level opens, so it can neither pay credits back nor pass the level's cap.
 void settleStoredBet(records::PlayerRecord& store, const std::optional<records::Json>& machine) {
@@ -107,8 +119,11 @@ void readRecords(engine::App& app) {
 
     // A round the last run did not finish: its bet back, or what it had won (the free spins it
     // had left are dropped below, as at every start, but not their pot).
-    const auto settled = core::round_record::settle(g.deviceTable, g.storeTable, g.wallet);
+    const auto settled =
+        core::round_record::settle(g.deviceTable, g.storeTable, g.wallet, betLadder(g.machineData));
     using Settled = core::round_record::Settlement::Kind;
+    if (settled.kind == Settled::outOfBounds)
+        loadsave::keepCopy(records::kDeviceFile, "held " + settled.text(), now);
     if ((settled.kind == Settled::refunded || settled.kind == Settled::credited) &&
         settled.amount > Credits())
         std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());

@@ -214,7 +214,7 @@ TEST_F(Startup, AStoredBetOffTheLadderIsSettledAtLoad) {
 // A round the last run left open is settled at start, as one ledger line "grant:recovery": the
 // bet back while its outcome was not fixed, what it had won once it was (a free-spin pot
 // included, though its remaining free spins are dropped), nothing when the stored balance shows
-// it was settled already.
+// it was settled already or the entry is out of bounds.
 TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
     struct Case {
         const char* name;
@@ -232,6 +232,16 @@ TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
          Credits::fromUnits(1'315'500),
          {"7,grant:recovery,340.5,1315.5"}},
         {"settled before the kill", {{"spin", 8}, {"bet", 25}, {"credits", 900}}, Credits(975), {}},
+        // Crafted entries: a refund no rung of the ladder could have taken, an owed amount
+        // below zero. Nothing is paid (and the record is set aside).
+        {"a bet off the ladder",
+         {{"spin", 8}, {"bet", 1e15}, {"fixed", false}, {"owed", 0}, {"credits", 975}},
+         Credits(975),
+         {}},
+        {"owed below zero",
+         {{"spin", 8}, {"bet", 25}, {"fixed", true}, {"owed", -500}, {"credits", 975}},
+         Credits(975),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
