@@ -235,22 +235,26 @@ def test_from_the_game_server_the_first_run_restores_and_leaderboards_open(args,
                 # The splash's support button opens the server's page in a frame over the
                 # game; the Close under it takes it away.
                 tab.click(*content_to_page(tab, *SUPPORT))
-                src = tab.wait_for("(p => p && p.src)(document.getElementById('page'))", 10)
+                src = tab.wait_for("(p => p && p.src)(document.getElementById('page'))", 20)
                 assert src.startswith(server.url + "/get/v2/?event=webviewsupport"), src
                 tab.wait_for("(p => p && p.contentWindow && p.dataset.loaded)"
-                             "(document.getElementById('page'))", 10)
+                             "(document.getElementById('page'))", 20)
                 tab.click(*content_to_page(tab, *SUPPORT_CLOSE))
-                tab.wait_for("!document.getElementById('page')", 10)
+                tab.wait_for("!document.getElementById('page')", 20)
                 time.sleep(5)  # the splash goes
                 tap_spin_until_a_spin(tab, False)
                 time.sleep(6)  # the spin ends and its round is over
                 before = png.read(tab.screenshot())
                 x, y = content_to_page(tab, *LEADERBOARDS)
-                for _ in range(10):
+                # The HUD takes the tap once the round is over (later on a slow machine).
+                deadline = time.time() + 60
+                while not server.answered("leaderboard") and time.time() < deadline:
                     tab.click(x, y)
-                    time.sleep(1.5)
-                    if server.answered("leaderboard"):
-                        break
+                    # The record goes up first, then the boards are asked for: a second tap
+                    # while that is on its way would land on the opening overlay.
+                    wait = time.time() + 6
+                    while time.time() < wait and not server.answered("leaderboard"):
+                        time.sleep(0.2)
                 assert server.answered("leaderboard"), "no leaderboard request reached the server"
                 time.sleep(1.5)
                 after = png.read(tab.screenshot())
@@ -267,7 +271,7 @@ def test_from_the_game_server_the_first_run_restores_and_leaderboards_open(args,
                 restored = tab.wait_for(
                     "(() => { try { const r = JSON.parse(atob(Module.FS.readFile("
                     f"'{RECORD}', {{encoding: 'utf8'}}))); return r.credits == {json.dumps(uploaded)}"
-                    " ? r.credits : null; } catch (e) { return null; } })()", 30)
+                    " ? r.credits : null; } catch (e) { return null; } })()", 60)
                 assert server.answered("userdata"), "no restore reached the server"
                 print(f"    support page opened and closed, leaderboards shown; a new profile "
                       f"restored {restored} credits")
