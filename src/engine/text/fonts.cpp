@@ -59,6 +59,39 @@ bool isFontFileName(const std::string& name) {
     return l.ends_with(".ttf") || l.ends_with(".otf") || l.ends_with(".ttc");
 }
 
+// The installed font fontconfig offers for a character, if it really has the character.
+std::optional<std::filesystem::path> fontWithCharacter(char32_t character) {
+    if (!FcInit()) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (!pattern || !wanted) {
+        if (pattern) FcPatternDestroy(pattern);
+        if (wanted) FcCharSetDestroy(wanted);
+        return std::nullopt;
+    }
+    FcCharSetAddChar(wanted, static_cast<FcChar32>(character));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    std::optional<std::filesystem::path> found;
+    if (font) {
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch &&
+            FcCharSetHasChar(has, static_cast<FcChar32>(character)) &&
+            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
+            found = std::filesystem::path(reinterpret_cast<const char*>(file));
+        FcPatternDestroy(font);
+    }
+    FcCharSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> findFontFile(std::string_view family, std::string_view style) {
@@ -89,8 +122,16 @@ void FontLibrary::addAlias(const std::string& name, const std::string& target) {
     resolved_.erase(name);
 }
 
+void FontLibrary::setDefaultFont(const std::string& name) {
+    defaultName_ = name;
+    resolved_.clear();
+}
+
 std::filesystem::path FontLibrary::resolve(const std::string& name) {
     if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
+    if (!defaultName_.empty() && name != defaultName_) {
+        if (name.empty()) return resolved_[name] = resolve(defaultName_);
+    }
     std::string wanted = name;
     for (int hops = 0; hops < 8; ++hops) {  // aliases may chain; a loop stops here
         auto a = aliases_.find(wanted);
@@ -116,8 +157,10 @@ std::filesystem::path FontLibrary::resolve(const std::string& name) {
         }
     }
     if (!file) {
-        logLine("missing font \"" + name + "\", using " + defaultFontFile().filename().string());
-        file = defaultFontFile();
+        const std::filesystem::path fallback =
+            !defaultName_.empty() && name != defaultName_ ? resolve(defaultName_) : defaultFontFile();
+        logLine("missing font \"" + name + "\", using " + fallback.filename().string());
+        file = fallback;
     }
     resolved_[name] = *file;
     return *file;
@@ -137,6 +180,22 @@ TTF_Font* FontLibrary::font(const std::string& name, int pixelSize) {
         logLine("font does not open: " + file.string());
         font = TTF_OpenFont(defaultFontFile().c_str(), pixelSize);
     }
+    open_[key] = font;
+    return font;
+}
+
+TTF_Font* FontLibrary::fallbackFont(char32_t character, int pixelSize) {
+    auto it = fallbacks_.find(character);
+    if (it == fallbacks_.end()) it = fallbacks_.emplace(character, fontWithCharacter(character)).first;
+    if (!it->second) return nullptr;
+    if (!ttfStarted_) {
+        if (TTF_Init() != 0) return nullptr;
+        ttfStarted_ = true;
+    }
+    pixelSize = std::clamp(pixelSize, 1, 1000);
+    const auto key = std::make_pair(*it->second, pixelSize);
+    if (auto open = open_.find(key); open != open_.end()) return open->second;
+    TTF_Font* font = TTF_OpenFont(it->second->c_str(), pixelSize);
     open_[key] = font;
     return font;
 }

@@ -134,6 +134,11 @@ class Hud final : public HudControl {
     void toggleSound(const std::string& tappedId);
     void setupStopFace();
 
+    // Keeps every button and text field clear of the strip the platform covers at the bottom
+    // (a banner ad): what reaches into it moves up while it is covered (buttons.cpp).
+    void keepClearOfInset();
+    void placeClearOfInset(bool animate);
+
     void drawDiamondBar(double level, double collected, double threshold);
     void flyDiamond(float fromX, float fromY, bool last, double totalDiamonds);
     void playTap() const;
@@ -158,6 +163,12 @@ class Hud final : public HudControl {
     std::shared_ptr<engine::SpriteSheet> buttonSheet_;
     std::map<std::string, std::shared_ptr<PushButton>> buttons_;
     std::shared_ptr<engine::Text> winTextField_;
+    struct RestingPlace {
+        std::weak_ptr<engine::DisplayObject> object;
+        float y = 0;
+    };
+    std::vector<RestingPlace> restingPlaces_;
+    engine::Connection insetChanged_;
 
     // The more-diamonds picture shown while the bet changes.
     std::shared_ptr<engine::DisplayObject> moreDiamonds_;
