@@ -23,6 +23,7 @@ using engine::ScenePhase;
 using engine::TestApp;
 
 std::vector<std::string> journal;
+std::vector<float> steps;  // transitionStep() of every scene, in order
 
 // Writes every lifecycle call to the journal as "<name>:<step>".
 class Logged : public engine::Scene {
@@ -44,6 +45,7 @@ class Logged : public engine::Scene {
         journal.push_back(name() + (p == ScenePhase::will ? ":hide-will" : ":hide-did"));
     }
     void destroy() override { journal.push_back(name() + ":destroy"); }
+    void transitionStep(float shown) override { steps.push_back(shown); }
 
     std::function<void(Logged&)> onTap;
 };
@@ -112,6 +114,34 @@ TEST_F(ScenesTest, FadesRunOnTheirOwnAndSurviveCancellingEveryTween) {
     t.advance(100);
     EXPECT_EQ(journal.back(), "popup:hide-will");
     t.advance(100);
+    EXPECT_EQ(journal.back(), "popup:destroy");
+}
+
+// A scene that draws its own way in and out gets the steps instead of an opacity fade: rising to
+// exactly 1 before its show's did phase, falling to exactly 0 before its hide's did phase.
+TEST_F(ScenesTest, ASceneOwnTransitionIsSteppedOnTheFadeClock) {
+    scenes().gotoScene("core");
+    steps.clear();
+    scenes().showOverlay("popup", {.effect = SceneEffect::scene, .timeMs = 300});
+    EXPECT_FLOAT_EQ(scenes().overlay()->view().alpha, 1.0f) << "its opacity is left alone";
+    t.advance(150);
+    t->tweens().cancelAll();
+    t.advance(200);
+    EXPECT_EQ(journal.back(), "popup:show-did");
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_FLOAT_EQ(steps.front(), 0.0f);
+    EXPECT_FLOAT_EQ(steps.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+
+    steps.clear();
+    scenes().hideOverlay(SceneEffect::scene, 300);
+    t.advance(150);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_NEAR(steps.back(), 0.5f, 0.06f);
+    EXPECT_EQ(journal.back(), "popup:hide-will");
+    t.advance(200);
+    EXPECT_FLOAT_EQ(steps.back(), 0.0f);
+    EXPECT_TRUE(std::is_sorted(steps.rbegin(), steps.rend()));
     EXPECT_EQ(journal.back(), "popup:destroy");
 }
 

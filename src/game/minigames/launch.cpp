@@ -80,8 +80,8 @@ bool Minigames::startMinigame() {
     }
     const int k = globals().random().random(1, static_cast<int>(names.size()));
     engine::SceneOptions options;
-    options.effect = engine::SceneEffect::fade;
-    options.timeMs = kFadeMs;
+    options.effect = engine::SceneEffect::scene;
+    options.timeMs = kTransitionMs;
     options.isModal = true;
     if (!app_.scenes().showOverlay(sceneName(names[static_cast<size_t>(k - 1)]),
                                    std::move(options))) {

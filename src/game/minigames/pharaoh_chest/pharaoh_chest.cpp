@@ -195,7 +195,7 @@ void PharaohChestScene::end() {
     ended_ = true;
     if (auto& sounds = globals().sounds) sounds->stopSound("bg");
     markGameOver();
-    if (scenes().overlay() == this) scenes().hideOverlay(engine::SceneEffect::fade, kFadeMs);
+    if (scenes().overlay() == this) scenes().hideOverlay(engine::SceneEffect::scene, kTransitionMs);
 }
 
 void PharaohChestScene::destroy() {
@@ -203,6 +203,7 @@ void PharaohChestScene::destroy() {
         if (auto& sounds = globals().sounds) sounds->destroySound("bg");
         musicLoaded_ = false;
     }
+    MinigameScene::destroy();
 }
 
 std::string PharaohChestScene::amountText() const {
