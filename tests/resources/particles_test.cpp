@@ -41,7 +41,13 @@ TEST_P(ShippedDefinition, LoadsFindsItsTextureAndEmits) {
 INSTANTIATE_TEST_SUITE_P(Particles, ShippedDefinition,
                          ::testing::Values("wild-particle", "bonus-particle", "scatter-icon",
                                            "rain", "timer", "dollar-particle", "starburst",
-                                           "level-up"));
+                                           "level-up"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 ParticleDefinition fountain() {
     ParticleDefinition d;

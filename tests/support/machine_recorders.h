@@ -31,6 +31,10 @@ struct Recorders final : game::core::SpinControl,
     void startReelsSpinning() override {
         if (onStartReelsSpinning) onStartReelsSpinning();
     }
+    game::core::PaidSpin startPaidSpin(float, float) override {
+        startReelsSpinning();
+        return {true, false};
+    }
     void schedulePaidStops() override {}
     void roundOver() override {
         ++roundOvers;

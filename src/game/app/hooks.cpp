@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 void missing(const char* what) {
-    utility::print("not available yet:", what);
+    utility::print("no game-server client installed:", what);
 }
 
 // The stand-in of a module the build does not have.
@@ -65,7 +65,7 @@ void ServerCalls::getMachineConfigs() {
 }
 
 void ServerCalls::showSupportOverlay() {
-    utility::print("support button tapped: the support page is not available yet");
+    utility::print("support button tapped: no game-server client installed");
 }
 
 const char* moduleName(ModuleName name) {

@@ -32,24 +32,21 @@ void init(engine::App& app) {
     auto& hooks = g.hooks;
     auto& variables = app.scenes().variables();
 
-    // Step 1.
+    // The game-server client first: later steps send requests through it.
     hooks.server().load(app);
 
-    // Steps 2 and 3.
     const double splashTimer = g.isDebug ? kSplashDebugMs : kSplashMs;
     g.didTapYesOnAd = false;
     g.OS = kApplePlatform ? "ios" : "android";
 
-    // Step 4.
     hooks.load(ModuleName::adClass, app);
 
-    // Steps 5 to 7: requests whose answers come later; start-up does not wait.
+    // Requests whose answers come later; start-up does not wait.
     if (variables.get<bool>(scene_keys::kSwitchAccount, false))
         hooks.server().submitUsersData(false, false);
     if (variables.get<bool>(scene_keys::kIsFirstRun, false)) hooks.server().restoreUsersData();
     hooks.server().getMachineConfigs();
 
-    // Steps 8 to 12.
     g.isIOS = kApplePlatform;
     g.sessionStartSpins = g.storeTable.stats.spins;
     g.deviceTable.freeSpins = 0;  // free spins left when the app stopped are dropped
@@ -57,7 +54,7 @@ void init(engine::App& app) {
     g.fonts = fontList();
     installFontAliases(app.display().fonts());
 
-    // Steps 13 and 14.
+    // The machine, with the splash above it.
     hooks.machine().enterMachineScene(app, g.machineName);
     scenes::registerSplashScene(app);
     engine::SceneOptions splash;
@@ -66,7 +63,6 @@ void init(engine::App& app) {
     splash.params.setObject("onComplete", std::function<void()>([&app] { onSplashComplete(app); }));
     app.scenes().showOverlay(scenes::SplashScene::kName, std::move(splash));
 
-    // Step 15.
     g.saves.saveAt(SaveOccasion::initDone);
 }
 

@@ -66,16 +66,16 @@ void readRecords(engine::App& app) {
     // Saves that a crash interrupted left their temporary files behind.
     loadsave::removeStaleTemporaries(g.documentsDirectory);
 
-    // Step 4: the player record; nothing readable is a first run.
+    // The player record; nothing readable is a first run.
     auto store = loadsave::loadRecord(records::kStoreFile, now);
     if (!store.table) variables.set(scene_keys::kIsFirstRun, true);
-    // Step 5: defaults, and the current buckets by the device's own date.
+    // Defaults, and the current buckets by the device's own date.
     g.storeTable =
         records::readPlayer(store.table.value_or(records::Json::object()), now, g.random());
     records::ensureScoreBuckets(g.storeTable, records::scoreKeys(utility::localTime(clock)));
     settleStoredBet(g.storeTable, g.machineData);
 
-    // Step 6: the device record.
+    // The device record.
     auto device = loadsave::loadRecord(records::kDeviceFile, now);
     g.deviceTable =
         records::readDevice(device.table.value_or(records::Json::object()), now, g.deviceId);
@@ -89,7 +89,7 @@ void readRecords(engine::App& app) {
         std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());
     if (settled.kind != Settled::none) utility::print(settled.text());
 
-    // Step 7: another device id than the stored one is an account switch. Saved at the end
+    // Another device id than the stored one is an account switch. Saved at the end
     // of init.
     const std::string stored = g.deviceTable.deviceID;
     if (!stored.empty() && !g.deviceId.empty() && stored != g.deviceId) {
@@ -105,10 +105,9 @@ void runMain(engine::App& app, const StartOptions& options) {
     Globals& g = globals();
     g.app = &app;
 
-    // Step 1: the one generator.
+    // The one generator.
     g.random().seed(options.seed.value_or(static_cast<uint64_t>(g.wallClock().nowSeconds())));
 
-    // Step 2.
     g.isExiting = false;
     g.isDebug = false;
     g.isSimulator = options.simulator;
@@ -116,15 +115,14 @@ void runMain(engine::App& app, const StartOptions& options) {
     g.resourceDirectory = app.files().resourceDir();
     g.deviceId = deviceIdentifier(g.documentsDirectory, options.deviceId);
 
-    // Step 3: the machine.
+    // The machine.
     g.machineName = "ostrel";
     g.machineData =
         engine::readJsonFile(g.resourceDirectory / "machines" / g.machineName / "machinedata.json");
 
-    // Steps 4 to 7.
     readRecords(app);
 
-    // Step 8: debug mode. (A desktop window has no status bar to hide.)
+    // Debug mode. (A desktop window has no status bar to hide.)
     const std::string& username = g.storeTable.username;
     if (g.isSimulator ||
         (!g.settings.debugUserName.empty() && username == g.settings.debugUserName)) {
@@ -132,10 +130,10 @@ void runMain(engine::App& app, const StartOptions& options) {
         g.hooks.load(ModuleName::onScreenLog, app);
     }
 
-    // Step 9: the screen must not dim or lock while the game runs; SDL keeps the screen saver
+    // The screen must not dim or lock while the game runs; SDL keeps the screen saver
     // off for as long as its video subsystem is up, which is the whole run.
 
-    // Step 10: the shared modules, in order.
+    // The shared modules, in order.
     g.hooks.load(ModuleName::abTest, app);
     keyHandler() = std::make_unique<engine::Connection>(utility::installKeyHandler(app));
     g.toast = std::make_shared<Toasts>(app);
@@ -144,13 +142,11 @@ void runMain(engine::App& app, const StartOptions& options) {
     g.hooks.load(ModuleName::notifications, app);
     g.hooks.load(ModuleName::socialLogin, app);
 
-    // Step 11.
     g.appKey = g.settings.analyticsKey;
     g.launchArgs = options.launchArgs;
     // Analytics only in a build that names its server; otherwise no request is ever made.
     countly::loadIfConfigured(app);
 
-    // Step 12.
     init(app);
 }
 

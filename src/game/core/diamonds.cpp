@@ -10,6 +10,7 @@
 #include "game/core/bet.h"
 #include "game/core/events.h"
 #include "game/core/machine/hud.h"
+#include "game/core/state.h"
 #include "game/utilities/save_policy.h"
 
 namespace game::core::diamonds {
@@ -77,15 +78,12 @@ void Hud::updateDiamondBar() {
     if (climb.levelsGained > 0) {
         store.level = static_cast<int64_t>(climb.level);
         store.diamonds.totalDiamonds = climb.collected;
-        state().boolean.didUserlevelUp = true;
         link_.events.emit(LevelUp{static_cast<int>(climb.level)});
     }
     drawDiamondBar(climb.level, climb.collected, climb.threshold);
-    if (!state().boolean.didUserlevelUp) return;
+    if (climb.levelsGained <= 0) return;
     globals().saves.saveAt(SaveOccasion::levelReached);
-    // The payout flow finds the waiting level-up and announces it; during a spin its own
-    // payout step does.
-    if (!state().boolean.areReelsSpinning) link_.payout.runPayout(Json());
+    link_.payout.levelReached();
 }
 
 void Hud::runDiamondPayout(double xLocation, double yLocation, double totalDiamonds) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "game/core/hand_ins.h"
+
 // Operations the machine or other features call that belong to a feature which a build may
 // leave out. Each is an interface whose own methods do nothing, so a build without the feature
 // plays on; a feature module replaces the do-nothing object when it installs.
@@ -13,12 +15,11 @@ namespace game::core {
 using FeatureJson = nlohmann::ordered_json;
 
 // Timed boosts and immediate gifts: the power-up items and their countdown badges.
-class PowerUps {
+class PowerUps : public BoostHandIn {
   public:
-    virtual ~PowerUps() = default;
     // Grants an item ("doubleDiamonds", "doubleCredits", "minigameOdds", "credits",
     // "freeSpins", "miniGame"); value is a number of seconds, credits or spins, or its text.
-    virtual void runPowerupItem(const std::string& itemName, const FeatureJson& value);
+    void runPowerupItem(const std::string& itemName, const FeatureJson& value) override;
     // Shows the badge of one boost, or of every running boost when timerType is empty.
     virtual void createPowerupTimers(const std::optional<std::string>& timerType);
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/hand_ins.h"
+
 namespace engine {
 class DisplayObject;
 class Group;
@@ -18,10 +20,20 @@ namespace game::core {
 struct ResultIcon;
 struct SpinOutcome;
 
+// What a tap on the spin button at rest came to.
+struct PaidSpin {
+    bool started = false;   // the bet was charged and the reels run
+    bool toppedUp = false;  // no spin: the credits were topped up instead
+};
+
 // The spin cycle (round): starting the reels and ending a round.
 class SpinControl {
   public:
     virtual ~SpinControl() = default;
+    // A tap on the spin button at rest (tapX, tapY where the diamonds fly from): the round
+    // decides the charge, takes it through the wallet and starts the spin with its stop
+    // schedule, or tops the credits up instead.
+    virtual PaidSpin startPaidSpin(float tapX, float tapY) = 0;
     // `startReelsSpinning`: starts a spin; the spin button has taken the bet already.
     virtual void startReelsSpinning() = 0;
     // The stop schedule of a paid spin, right after its start.
@@ -46,6 +58,24 @@ class PayoutControl {
     // `runPayout`: an amount handed in (credits or their text; anything else is 0), then the
     // next step of the flow.
     virtual void runPayout(const nlohmann::ordered_json& specialWinAmount) = 0;
+};
+
+// What the round owes and where its payout stands, as the spin cycle, the HUD and the scene
+// ask it. The owed items are the round's own: overlays and features hand them in through
+// OwedHandIns; the payout flow takes each at its step.
+class RoundPayout : public PayoutControl, public OwedHandIns {
+  public:
+    // Diamonds climbed a level: the flow announces it at its level-up step (at once when the
+    // machine is at rest).
+    virtual void levelReached() = 0;
+    virtual bool isGiftOwed() const = 0;
+    // A win is being credited (counted or shown).
+    virtual bool payoutRunning() const = 0;
+    // The spin button during a counted payout: the rest is credited at once. False when no
+    // counted payout runs.
+    virtual bool finishPayoutNow() = 0;
+    // The round has ended: what it owed for itself (a landed minigame icon) goes with it.
+    virtual void roundEnded() = 0;
 };
 
 // What the rest of the machine asks of the HUD.

@@ -16,6 +16,7 @@
 #include "game/core/machine/specials.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
+#include "game/core/state.h"
 #include "game/scenes/coinexplode2.h"
 #include "game/scenes/fiveinrow.h"
 #include "game/scenes/freespins.h"
@@ -134,6 +135,11 @@ class PayoutFlow {
     void run(const Json& specialWinAmount);
     const std::string& lastStep() const { return lastStep_; }
 
+    Owed owed;
+    // A win is being credited; the player asked to finish it at once.
+    bool payoutRunning = false;
+    bool stopPayoutRequest = false;
+
   private:
     // A step returns true when it has taken this call's decision.
     using Step = bool (PayoutFlow::*)();
@@ -183,6 +189,8 @@ class PayoutFlow {
     void showTierPicture(const std::string& path);
     void creditWin(double win, bool skipSaving);
     void finishPayout(double win);
+    // The one way the flow ends the round.
+    void endRound();
     void payoutShow(double win);
     void payoutCount(double win);
 
@@ -218,13 +226,12 @@ void PayoutFlow::run(const Json& specialWinAmount) {
 // A win being presented is credited by its own timers; running the steps again now would
 // credit it a second time. What was handed in waits for its end.
 bool PayoutFlow::presentationRunning() {
-    return state().boolean.isPayoutRunning;
+    return payoutRunning;
 }
 
 bool PayoutFlow::pendingMinigame() {
-    SceneState& s = state();
-    if (!s.tables.isSpecialIcon.minigame) return false;
-    s.tables.isSpecialIcon.minigame = false;
+    if (!owed.minigame) return false;
+    owed.minigame = false;
     app().timers().after(
         delays::kPendingMinigameMs,
         [this] {
@@ -256,11 +263,11 @@ bool PayoutFlow::freeSpinsAwarded() {
     const ReelTimings& reels = link_->definition.machineData.reels;
     const bool scattersWin =
         reels.scatterIconsNeeded > 0 && s.number.scatterIcons >= reels.scatterIconsNeeded;
-    if (s.number.freeSpinsOwed <= 0 && !scattersWin) return false;
+    if (owed.freeSpins <= 0 && !scattersWin) return false;
     double award = reels.freeSpinsFromScatters;
-    if (s.number.freeSpinsOwed > 0) {
-        award = s.number.freeSpinsOwed;
-        s.number.freeSpinsOwed = 0;
+    if (owed.freeSpins > 0) {
+        award = owed.freeSpins;
+        owed.freeSpins = 0;
     }
     s.number.scatterIcons = 0;
     winning_.showFreeSpinPopup(award);
@@ -268,9 +275,8 @@ bool PayoutFlow::freeSpinsAwarded() {
 }
 
 bool PayoutFlow::levelReached() {
-    SceneState& s = state();
-    if (!s.boolean.didUserlevelUp) return false;
-    s.boolean.didUserlevelUp = false;
+    if (!owed.levelUp) return false;
+    owed.levelUp = false;
     refreshHud();
     engine::SceneParams params;
     params.set("getLevel", static_cast<double>(globals().storeTable.level));
@@ -301,7 +307,7 @@ bool PayoutFlow::freeSpinPot() {
 
 bool PayoutFlow::nothingWon() {
     if (state().number.totalSpinWinnings > 0) return false;
-    link_->spin.roundOver();
+    endRound();
     return true;
 }
 
@@ -315,7 +321,7 @@ bool PayoutFlow::celebratedWin() {
     s.number.totalSpinWinnings = 0;
     refreshHud();
     link_->surface.saveRecords();
-    link_->spin.roundOver();
+    endRound();
     return true;
 }
 
@@ -351,7 +357,7 @@ bool PayoutFlow::winTier() {
 }
 
 bool PayoutFlow::credit() {
-    state().boolean.isPayoutRunning = true;
+    payoutRunning = true;
     if (link_->definition.machineData.payoutMode == "count") {
         payoutCount(paid_);
     } else {
@@ -409,11 +415,15 @@ void PayoutFlow::finishPayout(double win) {
     s.number.amountWon = win;
     s.number.totalSpinWinnings = std::max(0.0, s.number.totalSpinWinnings - win);
     s.number.freeSpinWinnings = 0;
-    s.boolean.isPayoutRunning = false;
+    payoutRunning = false;
     if (s.number.totalSpinWinnings > 0) {
         run(Json());
         return;
     }
+    endRound();
+}
+
+void PayoutFlow::endRound() {
     link_->spin.roundOver();
 }
 
@@ -474,8 +484,8 @@ void PayoutFlow::payoutCount(double win) {
         delays::kCountStepMs, plan.steps,
         [this, plan, added, finish, timer](int firing) {
             SceneState& s = state();
-            if (s.boolean.stopPayoutRequest) {
-                s.boolean.stopPayoutRequest = false;
+            if (stopPayoutRequest) {
+                stopPayoutRequest = false;
                 timer->cancel();
                 finish();
                 return;
@@ -525,6 +535,53 @@ void Winning::runPayout(const Json& specialWinAmount) {
 
 const std::string& Winning::lastStep() const {
     return flow_->lastStep();
+}
+
+void Winning::freeSpinsOwed(int count) {
+    flow_->owed.freeSpins = count;
+}
+
+void Winning::minigameOwed() {
+    flow_->owed.minigame = true;
+}
+
+void Winning::giftOwed() {
+    flow_->owed.gift = true;
+}
+
+void Winning::giftGiven() {
+    flow_->owed.gift = false;
+    link_->state.boolean.isDebugGiftPopup = false;
+}
+
+// A level reached at rest is announced at once; during a round its own level-up step does.
+void Winning::levelReached() {
+    flow_->owed.levelUp = true;
+    if (!link_->state.boolean.areReelsSpinning) runPayout(Json());
+}
+
+bool Winning::isGiftOwed() const {
+    return flow_->owed.gift || link_->state.boolean.isDebugGiftPopup;
+}
+
+bool Winning::payoutRunning() const {
+    return flow_->payoutRunning;
+}
+
+bool Winning::finishPayoutNow() {
+    if (!flow_->payoutRunning) return false;
+    flow_->stopPayoutRequest = true;
+    return true;
+}
+
+void Winning::roundEnded() {
+    flow_->owed.minigame = false;
+    flow_->payoutRunning = false;
+    flow_->stopPayoutRequest = false;
+}
+
+const Owed& Winning::owed() const {
+    return flow_->owed;
 }
 
 void Winning::showFreeSpinPopup(double totalFreeSpins) {

@@ -7,7 +7,7 @@
 
 #include "game/core/definition.h"
 #include "game/core/operations.h"
-#include "game/core/state.h"
+#include "game/core/types.h"
 #include "game/core/types.h"
 
 namespace engine {
@@ -20,6 +20,8 @@ class Group;
 // one decision per call until the spin is over. The arithmetic it shows and credits with lives
 // here too, as plain functions, so the numbers can be checked without a screen.
 namespace game::core {
+
+struct SceneState;
 class Events;
 namespace payline_display {
 class PaylineDisplay;
@@ -84,10 +86,21 @@ struct MachineLink {
 
 class PayoutFlow;
 
+// What the round owes the player, each taken by its step of the flow: a minigame (a landed
+// minigame icon, the gift popup, the level-up overlay), free spins (the gift popup), a gift
+// popup (the level-up overlay, a notification), a level reached (the diamond bar).
+struct Owed {
+    bool minigame = false;
+    int freeSpins = 0;
+    bool gift = false;
+    bool levelUp = false;
+    friend bool operator==(const Owed&, const Owed&) = default;
+};
+
 // The parts that follow a spin's evaluation: the payout flow, the payline display, the badges
 // of special icons, the free-spin series and the celebrations. Registers the overlays
 // "scenes/coinexplode2", "scenes/fiveinrow" and "scenes/freespins" with the scene manager.
-class Winning final : public PayoutControl, public FreeSpinControl, public WinPresentation {
+class Winning final : public RoundPayout, public FreeSpinControl, public WinPresentation {
   public:
     Winning(const MachineLink& link, FreeSpinControl& freeSpins);
     ~Winning() override;
@@ -96,6 +109,18 @@ class Winning final : public PayoutControl, public FreeSpinControl, public WinPr
 
     // `runPayout`: one call of the flow.
     void runPayout(const Json& specialWinAmount = Json()) override;
+
+    // What the round owes (handed in) and where its payout stands.
+    void freeSpinsOwed(int count) override;
+    void minigameOwed() override;
+    void giftOwed() override;
+    void giftGiven() override;
+    void levelReached() override;
+    bool isGiftOwed() const override;
+    bool payoutRunning() const override;
+    bool finishPayoutNow() override;
+    void roundEnded() override;
+    const Owed& owed() const;
 
     void showFreeSpinPopup(double totalFreeSpins) override;
     void runRespins() override;

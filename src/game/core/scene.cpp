@@ -10,6 +10,7 @@
 #include "game/app/globals.h"
 #include "game/app/hooks.h"
 #include "game/core/rules/odds.h"
+#include "game/core/state.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
@@ -39,11 +40,11 @@ void saveRecords() {
 }  // namespace
 
 SceneState& sceneState() {
-    return globals().sceneState;
+    return *globals().sceneState;
 }
 
 void resetSceneState() {
-    globals().sceneState = SceneState{};
+    *globals().sceneState = SceneState{};
 }
 
 const std::string& levelPath() {
@@ -104,7 +105,7 @@ void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> featur
 
 // The machine's operations as the features reach them; before the machine is built (its files
 // missing) they do nothing.
-class CoreScene::SceneMachine final : public Machine {
+class CoreScene::SceneMachine final : public Machine, public RoundHandIns {
   public:
     explicit SceneMachine(CoreScene& scene) : scene_(scene) {}
 
@@ -149,6 +150,28 @@ class CoreScene::SceneMachine final : public Machine {
     SceneState& state() override { return sceneState(); }
     const MachineDefinition& definition() const override { return scene_.load_.definition; }
     std::shared_ptr<engine::Group> view() const override { return scene_.viewPtr(); }
+    RoundHandIns& handIns() override { return *this; }
+
+    // RoundHandIns: the round's payout keeps what is owed until its step takes it.
+    void prizeInCredits(const Json& credits) override { runPayout(credits); }
+    void freeSpinsOwed(int count) override {
+        if (MachineParts* parts = built()) parts->winning.freeSpinsOwed(count);
+    }
+    void minigameOwed() override {
+        if (MachineParts* parts = built()) parts->winning.minigameOwed();
+    }
+    void giftOwed() override {
+        if (MachineParts* parts = built()) parts->winning.giftOwed();
+    }
+    void giftGiven() override {
+        if (MachineParts* parts = built()) parts->winning.giftGiven();
+    }
+    bool isGiftOwed() const override {
+        const MachineParts* parts = built();
+        return parts && parts->winning.isGiftOwed();
+    }
+    bool atRest() const override { return scene_.atRest(); }
+    void holdForPayout() override { lock(); }
 
   private:
     MachineParts* built() const { return scene_.parts_.get(); }
@@ -163,10 +186,9 @@ CoreScene::~CoreScene() {
 }
 
 bool CoreScene::atRest() const {
-    const SceneState& state = sceneState();
     const engine::SceneManager& scenes = const_cast<CoreScene*>(this)->app().scenes();
-    return !state.boolean.areReelsSpinning && !state.boolean.isInMinigame &&
-           !state.boolean.isPayoutRunning && !scenes.overlayShown() && !scenes.transitioning();
+    const bool machineAtRest = parts_ ? parts_->spin.atRest() : !sceneState().boolean.areReelsSpinning;
+    return machineAtRest && !scenes.overlayShown() && !scenes.transitioning();
 }
 
 void CoreScene::installServices() {
@@ -212,7 +234,7 @@ void CoreScene::create(const engine::SceneParams& params) {
         return engine::AppEventAnswer{};
     }));
 
-    // 1. The machine's folder, its overrides and its reel sprite sheet.
+    // The machine's folder, its overrides and its reel sprite sheet.
     machine.levelPath = params.value<std::string>("levelPath", g.machineName);
     machine.overrides = Json::object();
     if (auto file = app().files().resourcePath(machinePath("overrides.json"))) {
@@ -221,10 +243,9 @@ void CoreScene::create(const engine::SceneParams& params) {
     }
     reelSheet_ = app().display().loadSpriteSheet(machinePath("images/reels/reels.json"));
 
-    // 2. Sounds.
     loadSounds();
 
-    // 3. The machine definition: start-up's machinedata.json, else read once more.
+    // The machine definition: start-up's machinedata.json, else read once more.
     std::optional<MachineData> fromStartup;
     if (g.machineData && g.machineData->is_object()) {
         std::vector<std::string> log;
@@ -238,7 +259,7 @@ void CoreScene::create(const engine::SceneParams& params) {
         return;
     }
 
-    // 4. The machine's parts, and the start-up correction of the collected diamonds (needs
+    // The machine's parts, and the start-up correction of the collected diamonds (needs
     // the bet ladder).
     hudEnvironment_.app = &app();
     parts_ =
@@ -246,26 +267,24 @@ void CoreScene::create(const engine::SceneParams& params) {
                                        *this, hudEnvironment_, reelSheet_, lifetime());
     parts_->hud.correctStartupDiamonds();
 
-    // 5. The pay table.
+    // The pay table: without it the machine shows its notice and stays empty.
     if (load_.stage == LoadStage::noWinningCombos) {
         showNotices();
         return;
     }
 
-    // 6. The background, its top-left corner at the screen's.
+    // The background, its top-left corner at the screen's.
     background_ = app().display().newImage(&view(), machinePath("images/bg.png"));
     background_->setAnchor(0, 0);
     background_->setPosition(0, 0);
 
-    // 7. Reels, top bar, diamond bar.
     setupReels();
     parts_->hud.setupTopBar();
     parts_->hud.setupDiamondBar();
 
-    // 8. and 9. The layers from the bottom up; the reel window stands at `reelLocationY`.
+    // The layers from the bottom up; the reel window stands at `reelLocationY`.
     stackLayers();
 
-    // 10. Buttons and text fields.
     parts_->hud.setupButtons();
     parts_->hud.setupTextFields();
 

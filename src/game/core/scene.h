@@ -10,7 +10,7 @@
 #include "game/core/features.h"
 #include "game/core/machine_parts.h"
 #include "game/core/services.h"
-#include "game/core/state.h"
+#include "game/core/types.h"
 
 namespace game {
 struct StartupHooks;
@@ -25,14 +25,15 @@ class SpriteSheet;
 
 // The machine scene `core`: the hub of the app. It is created once, when start-up goes to it,
 // and stays for the whole run; every other screen is an overlay above it. It builds the machine
-// in a fixed order, keeps the machine's shared state in the five global tables, and answers
-// the app event "coreListener" and the end of the splash screen.
+// in a fixed order, and answers the app event "coreListener" and the end of the splash screen.
 namespace game::core {
+
+struct SceneState;
 
 inline constexpr const char* kMachineSceneName = "core";
 
-// The five global tables `functions`, `boolean`, `number`, `tables` and `groups`. They exist
-// before the scene does and live as long as the app; overlays read and call them.
+// The machine's shared state (`boolean`, `number`, `tables`, `groups`). It exists before the
+// scene does and lives as long as the app.
 SceneState& sceneState();
 // Back to the tables' start values (the scene's destruction; tests).
 void resetSceneState();

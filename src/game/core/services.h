@@ -8,6 +8,7 @@
 #include "engine/scenes/scene.h"
 #include "game/core/events.h"
 #include "game/core/features.h"
+#include "game/core/hand_ins.h"
 #include "game/core/round/rest_queue.h"
 
 namespace engine {
@@ -59,6 +60,13 @@ class Machine {
 
     // Saves the player and the device record.
     virtual void saveRecords() = 0;
+
+    // What overlays, gifts and boosts hand back to the round.
+    virtual RoundHandIns& handIns() = 0;
+    // A gift popup is owed (the level-up overlay, a notification, the developer panel).
+    virtual bool isGiftOwed() const = 0;
+    // No round, payout, minigame or overlay is under way.
+    virtual bool atRest() const = 0;
 
     // The machine's flags and tables (the owed gift, owed free spins, the pending minigame,
     // the display layers), its definition, and the scene's view (`mainSceneGroup`).

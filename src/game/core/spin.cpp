@@ -10,10 +10,12 @@
 #include "game/core/events.h"
 #include "game/core/features.h"
 #include "game/core/machine/reels.h"
+#include "game/core/round/charge.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
 #include "game/core/rules/selection.h"
 #include "game/core/rules/visible_grid.h"
+#include "game/core/state.h"
 #include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/save_policy.h"
@@ -89,53 +91,28 @@ void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& t
     state.tables.reelStopTimer.push_back(first);
 }
 
-void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTimings& timings,
-                           engine::TimerOptions options) {
-    engine::Timers& timers = app.timers();
-    const double firstDue = timers.nowMs() + turbo::scaled(timings.spinLength);
-    SceneState* target = &state;
-    auto first = timers.after(
-        turbo::scaled(timings.spinLength),
-        [&timers, target, timings, firstDue, options] {
-            const double late = timers.nowMs() - firstDue;
-            const int columns = static_cast<int>(target->tables.reelsToSpin.size());
-            for (int column = 1; column <= columns; ++column) {
-                auto timer = timers.after(
-                    std::max(0.0, turbo::scaled(timings.lengthBetweenReelsStop) * column - late),
-                    [target, column] { requestStop(*target, column); }, options);
-                target->tables.reelStopTimer.push_back(timer);
-            }
-        },
-        options);
-    state.tables.reelStopTimer.push_back(first);
-}
-
-void applyOutcome(const SpinOutcome& outcome, SceneState& state) {
+void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& owed) {
     state.number.scatterIcons = outcome.scatterIcons;
     state.number.bonusIcons = outcome.bonusIcons;
-    if (outcome.minigame) state.tables.isSpecialIcon.minigame = true;
+    if (outcome.minigame) owed.minigameOwed();
     state.tables.winningPaylines = outcome.winningPaylines;
     state.boolean.isFiveInARow = outcome.isFiveInARow;
     state.number.totalSpinWinnings = outcome.totalSpinWinnings;
     state.boolean.isWildOrbMoving = !outcome.orbs.empty();
 }
 
-bool instantStop(SceneState& state, const ReelTimings& timings) {
+bool instantStop(SceneState& state, const ReelTimings& timings, RoundPayout& payout) {
     if (!timings.allowInstantStop) return false;
     if (cancelStopTimers(state) > 0) {
         for (int column = 1; column <= static_cast<int>(state.tables.reelsToSpin.size()); ++column)
             requestStop(state, column);
         return true;
     }
-    if (state.boolean.isPayoutRunning) {
-        state.boolean.stopPayoutRequest = true;
-        return true;
-    }
-    return false;
+    return payout.finishPayoutNow();
 }
 
 SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features& features,
-                     PayoutControl& payout, WinPresentation& presentation,
+                     RoundPayout& payout, WinPresentation& presentation,
                      FreeSpinControl& freeSpins, MinigameControl& minigames, HudControl& hud)
     : context_(std::move(context)),
       reels_(reels),
@@ -151,6 +128,31 @@ SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features
 
 SpinCycle::~SpinCycle() {
     drumrollSound_.cancel();
+}
+
+PaidSpin SpinCycle::startPaidSpin(float tapX, float tapY) {
+    PaidSpin result;
+    // Without reels there is nothing to spin, and nothing may be charged.
+    if (!reels_.built()) return result;
+    SceneState& state = *context_.state;
+    state.tables.tmpReelIcons.clear();
+
+    Globals& g = globals();
+    const MachineData& machine = context_.definition->machineData;
+    const charge::Decision decision =
+        charge::take(g.wallet, g.saves, g.storeTable.betAmount, machine.betValues);
+    hud_.updateTextFields();
+    if (decision.kind == charge::Decision::Kind::topUp) {
+        result.toppedUp = true;
+        return result;
+    }
+
+    startReelsSpinning();
+    const double diamonds = decision.bet.toDouble() * (hud_.isDoubleDiamonds() ? 2 : 1);
+    if (machine.diamonds.enabled) hud_.runDiamondPayout(tapX, tapY, diamonds);
+    schedulePaidStops();
+    result.started = true;
+    return result;
 }
 
 void SpinCycle::startReelsSpinning() {
@@ -321,7 +323,7 @@ void SpinCycle::reelsStopped() {
     rules_.resolveSpin(
         visibleGrid(state.tables.tmpReelIcons, rows, columns), globals().random(),
         SpinStake{globals().storeTable.betAmount.toDouble(), hud_.isDoubleDiamonds()}, outcome);
-    applyOutcome(outcome, state);
+    applyOutcome(outcome, state, payout_);
     // The outcome is fixed: from here a stopped game pays what it won instead of the bet back.
     round_record::keepOwed(
         Credits::fromDouble(state.number.totalSpinWinnings + state.number.freeSpinWinnings));
@@ -359,14 +361,14 @@ ResultGrid SpinCycle::getReelColumns() {
 }
 
 bool SpinCycle::instantStop() {
-    return core::instantStop(*context_.state, context_.definition->machineData.reels);
+    return core::instantStop(*context_.state, context_.definition->machineData.reels, payout_);
 }
 
 void SpinCycle::roundOver() {
     SceneState& state = *context_.state;
     engine::App& app = *context_.app;
 
-    if (state.boolean.isGiftPopupOwed && features_.gifts().checkGiftPopup()) return;
+    if (payout_.isGiftOwed() && features_.gifts().checkGiftPopup()) return;
 
     if (periodicMinigameDue_) {
         periodicMinigameDue_ = false;
@@ -374,9 +376,7 @@ void SpinCycle::roundOver() {
         if (minigames_.startMinigame()) return;
     }
 
-    state.tables.isSpecialIcon.clear();
-    state.boolean.isPayoutRunning = false;
-    state.boolean.stopPayoutRequest = false;
+    payout_.roundEnded();
     hud_.updateTextFields();
 
     if (videoOfferDue()) {
@@ -403,6 +403,12 @@ void SpinCycle::roundOver() {
     events_.emit(RoundOver{spinCount(), state.number.amountWon});
 }
 
+bool SpinCycle::atRest() const {
+    const SceneState& state = *context_.state;
+    return !state.boolean.areReelsSpinning && !state.boolean.isInMinigame &&
+           !payout_.payoutRunning();
+}
+
 bool SpinCycle::videoOfferDue() const {
     const SceneState& state = *context_.state;
     engine::App& app = *context_.app;
@@ -410,7 +416,7 @@ bool SpinCycle::videoOfferDue() const {
     if (!app.scenes().hasScene("scenes/adPopup")) return false;
     if (app.scenes().overlayShown()) return false;
     const int64_t now = globals().wallClock().nowSeconds();
-    if (hud_.isDoubleCredits() || state.boolean.isGiftPopupOwed) return false;
+    if (hud_.isDoubleCredits() || payout_.isGiftOwed()) return false;
     return now > globals().storeTable.videoPopupTimer;
 }
 

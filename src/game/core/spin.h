@@ -38,29 +38,26 @@ int cancelStopTimers(SceneState& state);
 void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& timings,
                        engine::Random& random, engine::TimerOptions options = {});
 
-// The stop schedule of a free spin: column k is asked to stop exactly `spinLength` + k x L ms
-// after the reels started, without jitter.
-void scheduleFreeSpinStops(engine::App& app, SceneState& state, const ReelTimings& timings,
-                           engine::TimerOptions options = {});
-
-// Puts a spin's outcome into the machine's tables: the scatters, bonus icons and minigame mark
-// it found, its winning paylines, the five-in-a-row flag and the spin's win.
-void applyOutcome(const SpinOutcome& outcome, SceneState& state);
+// Puts a spin's outcome into the machine's tables: the scatters and bonus icons it found, its
+// winning paylines, the five-in-a-row flag and the spin's win; a landed minigame icon is owed
+// to the round.
+void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& owed);
 
 // The spin button tapped while the machine is locked. With `allowInstantStop`: when stop timers
 // were pending, every column is asked to stop at once; otherwise a counted payout is told to
 // finish. Without it nothing happens. Returns whether the tap did something.
-bool instantStop(SceneState& state, const ReelTimings& timings);
+bool instantStop(SceneState& state, const ReelTimings& timings, RoundPayout& payout);
 
 class SpinCycle final : public SpinControl, public GridEvaluation, public ColumnStops {
   public:
     SpinCycle(ReelContext context, Reels& reels, Events& events, Features& features,
-              PayoutControl& payout, WinPresentation& presentation, FreeSpinControl& freeSpins,
+              RoundPayout& payout, WinPresentation& presentation, FreeSpinControl& freeSpins,
               MinigameControl& minigames, HudControl& hud);
     ~SpinCycle() override;
     SpinCycle(const SpinCycle&) = delete;
     SpinCycle& operator=(const SpinCycle&) = delete;
 
+    PaidSpin startPaidSpin(float tapX, float tapY) override;
     // `startReelsSpinning`: a new round. Does nothing when the reels were never built.
     void startReelsSpinning() override;
     // The stop schedule of the paid spin that has just started.
@@ -75,6 +72,9 @@ class SpinCycle final : public SpinControl, public GridEvaluation, public Column
     void roundOver() override;
     // The outcome's paylines are the evaluation; in play the payout flow follows 250 ms later.
     void checkWinningPaylines(bool isDebugger) override;
+
+    // No round, payout or minigame is under way (the overlays are the scene's to add).
+    bool atRest() const;
 
     // The round under way (null before the first spin and once it is over).
     const Round* round() const { return round_.get(); }
@@ -98,7 +98,7 @@ class SpinCycle final : public SpinControl, public GridEvaluation, public Column
     Reels& reels_;
     Events& events_;
     Features& features_;
-    PayoutControl& payout_;
+    RoundPayout& payout_;
     WinPresentation& presentation_;
     FreeSpinControl& freeSpins_;
     MinigameControl& minigames_;

@@ -24,11 +24,8 @@ namespace game::core {
 struct Boolean {
     bool isInMinigame = false;
     bool areReelsSpinning = false;
-    bool didUserlevelUp = false;
     bool isFiveInARow = false;
-    bool isPayoutRunning = false;
-    bool stopPayoutRequest = false;
-    bool isGiftPopupOwed = false;
+    bool isDebugGiftPopup = false;  // the developer panel owes a gift popup
     bool didCoinExplodeRun = false;
     bool isDebugMinigame = false;
     bool isDebugFiveRow = false;
@@ -53,18 +50,9 @@ struct Number {
     double freeSpinWinnings = 0;
     int stoppedReels = 0;
     double amountWon = 0;
-    double freeSpinsOwed = 0;
     int orbIcons = 0;
 
     friend bool operator==(const Number&, const Number&) = default;
-};
-
-// Marks set during a spin's follow-ups; `roundOver` clears them all.
-struct SpecialIconMarks {
-    bool minigame = false;
-
-    void clear() { *this = {}; }
-    friend bool operator==(const SpecialIconMarks&, const SpecialIconMarks&) = default;
 };
 
 struct Point {
@@ -84,7 +72,6 @@ struct Tables {
     std::vector<int> minComboForPayout;  // per icon, 0: never pays
     std::vector<WinningPayline> winningPaylines;
     std::vector<ResultIcon> tmpReelIcons;  // per grid position - 1
-    SpecialIconMarks isSpecialIcon;
     Point winTextFieldLocation;
     std::vector<engine::TimerHandle> reelStopTimer;
     ForcedGrid forcedGrid;  // a developer's grid for the next paid spin

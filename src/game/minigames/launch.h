@@ -15,7 +15,7 @@ struct MachineDefinition;
 struct SceneState;
 }  // namespace game::core
 
-// How a minigame is requested and chosen: `startMinigame` of `functions`, the minigame scenes'
+// How a minigame is requested and chosen: `startMinigame`, the minigame scenes'
 // registration and the level factors of their prizes.
 namespace game::minigames {
 

@@ -120,14 +120,13 @@ void GiftPopupScene::hide(engine::ScenePhase phase) {
     }
     if (paid_) return;
     paid_ = true;
-    if (link_.clearGiftOwed) link_.clearGiftOwed();
+    round_.giftGiven();
     const Json value = prize_ ? prize_->value : Json();
-    if (value.is_string() && value.get<std::string>() == "minigame") {
-        if (link_.oweMinigame) link_.oweMinigame();
-    } else if (auto spins = freeSpinsOf(value)) {
-        if (link_.oweFreeSpins) link_.oweFreeSpins(*spins);
-    }
-    if (link_.runPayout) link_.runPayout(value);
+    if (value.is_string() && value.get<std::string>() == "minigame")
+        round_.minigameOwed();
+    else if (auto spins = freeSpinsOf(value))
+        round_.freeSpinsOwed(*spins);
+    round_.prizeInCredits(value);
 }
 
 }  // namespace game::scenes::giftpopup

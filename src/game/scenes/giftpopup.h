@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -8,6 +7,7 @@
 
 #include "engine/core/random.h"
 #include "engine/scenes/scene.h"
+#include "game/core/hand_ins.h"
 
 namespace engine {
 class DisplayObject;
@@ -32,17 +32,12 @@ GiftPrize getGiftPrize(double bet, engine::Random& random);
 // The number of free spins of a value such as "15fs"; nothing for any other value.
 std::optional<int> freeSpinsOf(const Json& value);
 
-struct GiftPopupLink {
-    std::function<void(const Json& prize)> runPayout;
-    std::function<void()> clearGiftOwed;              // `isGiftPopupOwed` false
-    std::function<void()> oweMinigame;                // `minigame` of `isSpecialIcon`
-    std::function<void(int freeSpins)> oweFreeSpins;  // `freeSpinsOwed`
-};
-
 class GiftPopupScene final : public engine::Scene {
   public:
     static constexpr const char* kName = "scenes/giftpopup";
-    explicit GiftPopupScene(GiftPopupLink link) : link_(std::move(link)) {}
+    // The prize goes to round once the popup has gone: the gift is given, a minigame or free
+    // spins owed, and the credits (or nothing) handed in.
+    explicit GiftPopupScene(core::RoundHandIns& round) : round_(round) {}
 
     void create(const engine::SceneParams& params) override;
     void show(engine::ScenePhase phase) override;
@@ -56,7 +51,7 @@ class GiftPopupScene final : public engine::Scene {
     void open();
     void close();
 
-    GiftPopupLink link_;
+    core::RoundHandIns& round_;
     std::shared_ptr<engine::DisplayObject> closed_;
     std::shared_ptr<engine::DisplayObject> opened_;
     std::optional<GiftPrize> prize_;

@@ -123,11 +123,11 @@ void LevelUpScene::create(const engine::SceneParams& params) {
 
     // 6 and 7. The reward.
     utility::print("usersLevelEnding", rewardDigit(level_));
-    if (!link_.levelsNeededToNextBet || *link_.levelsNeededToNextBet <= 0)
+    if (!link_.ladder.levelsNeededToNextBet || *link_.ladder.levelsNeededToNextBet <= 0)
         utility::print(
             "levelup: levelsNeededToNextBet is missing or not above 0; no max-bet notice");
-    reward_ = levelUpReward(level_, link_.levelsNeededToNextBet.value_or(0), link_.ladderValues,
-                            link_.diamondsEnabled);
+    reward_ = levelUpReward(level_, link_.ladder.levelsNeededToNextBet.value_or(0), link_.ladder.ladderValues,
+                            link_.ladder.diamondsEnabled);
     const engine::Color pale = engine::Color::hex(0xFFF3B0);
     const float columnTop = kPopupY - 78;
     const float leftX = kW / 2 - 200, rightX = kW / 2 + 200;
@@ -137,7 +137,7 @@ void LevelUpScene::create(const engine::SceneParams& params) {
     if (reward_.effect == RewardEffect::freeSpins) {
         g.deviceTable.freeSpins += 10;
     } else if (reward_.effect == RewardEffect::gift) {
-        if (link_.oweGift) link_.oweGift();
+        link_.round.giftOwed();
     }
 
     // 8. The credits.
@@ -161,8 +161,8 @@ void LevelUpScene::create(const engine::SceneParams& params) {
 
     // 10. The fanfare, the save and the silent upload.
     if (g.sounds) g.sounds->playSound("levelup", {.volume = 0.7});
-    if (link_.savePlayer) link_.savePlayer();
-    if (link_.upload) link_.upload();
+    link_.record.savePlayer();
+    link_.record.upload();
 }
 
 void LevelUpScene::show(engine::ScenePhase phase) {
@@ -181,7 +181,7 @@ void LevelUpScene::requestMinigameVideo() {
     };
     app().events().dispatch(adRequest("video", "show", "levelUpMiniGame", onComplete));
     // Owed whatever becomes of the video.
-    if (link_.oweMinigame) link_.oweMinigame();
+    link_.round.minigameOwed();
 }
 
 void LevelUpScene::close() {
@@ -205,9 +205,9 @@ void LevelUpScene::hide(engine::ScenePhase phase) {
     if (paid_) return;
     paid_ = true;
     if (globals().sounds) globals().sounds->destroySound("levelup");
-    if (link_.runPayout) link_.runPayout(Json(credits_));
-    if (reward_.effect == RewardEffect::doubleDiamonds && link_.runPowerupItem)
-        link_.runPowerupItem("doubleDiamonds", Json(150));
+    link_.round.prizeInCredits(Json(credits_));
+    if (reward_.effect == RewardEffect::doubleDiamonds)
+        link_.boosts.runPowerupItem("doubleDiamonds", Json(150));
 }
 
 }  // namespace game::scenes::levelup

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "engine/scenes/scene.h"
+#include "game/core/hand_ins.h"
 
 namespace engine {
 class DisplayObject;
@@ -39,19 +39,29 @@ Reward levelUpReward(int level, int levelsNeededToNextBet, int ladderValues, boo
 // Below level 15 an interstitial follows levels 4, 7, 10, 13; from 15 on, every level-up.
 bool interstitialAfter(int level);
 
-// What the overlay reaches of the machine.
-struct LevelUpLink {
-    std::function<void(const Json& credits)> runPayout;
-    std::function<void(const std::string& itemName, const Json& value)> runPowerupItem;
-    std::function<void()> oweGift;      // `isGiftPopupOwed`
-    std::function<void()> oweMinigame;  // `minigame` of `isSpecialIcon`
-    std::function<void()> savePlayer;
-    // The silent upload of the player record (`submitUsersData(false, false)`); the game-server
-    // client fills it.
-    std::function<void()> upload;
+// The player record at a level-up: saved, then uploaded silently
+// (`submitUsersData(false, false)`, nothing without a game-server client).
+class LevelUpRecord {
+  public:
+    virtual ~LevelUpRecord() = default;
+    virtual void savePlayer() = 0;
+    virtual void upload() = 0;
+};
+
+// The machine data that picks the reward.
+struct LevelUpLadder {
     std::optional<int> levelsNeededToNextBet;  // absent: missing from the machine data
     int ladderValues = 0;
     bool diamondsEnabled = false;
+};
+
+// What the overlay reaches of the game: the round that takes the award and the gift and the
+// minigame it owes; the boosts; the record.
+struct LevelUpLink {
+    core::RoundHandIns& round;
+    core::BoostHandIn& boosts;
+    LevelUpRecord& record;
+    LevelUpLadder ladder;
 };
 
 class LevelUpScene final : public engine::Scene {

@@ -371,8 +371,10 @@ void MenuScene::activate(const std::string& label) {
     if (closing_) return;
     auto open = [this](const std::string& scene, bool fade, engine::SceneParams params = {}) {
         hideNow();
+        // Every screen of the menu is registered with the game; one that does not open is a
+        // fault of the build, for the log rather than the player.
         if (!link_.show || !link_.show(scene, fade, std::move(params)))
-            link_.toast("That screen is not available yet", 2000);
+            utility::print("menu: the screen did not open:", scene);
     };
     if (label == "Power Ups") {
         open("scenes/powerups", true);

@@ -27,8 +27,8 @@ void WelcomeScene::hide(engine::ScenePhase phase) {
     if (phase != engine::ScenePhase::did || paid_) return;
     // Once, whether the player dismissed it or another overlay replaced it.
     paid_ = true;
-    if (link_.lock) link_.lock();
-    if (link_.runPayout) link_.runPayout(nlohmann::ordered_json(kWelcomeBonus));
+    round_.holdForPayout();
+    round_.prizeInCredits(nlohmann::ordered_json(kWelcomeBonus));
 }
 
 }  // namespace game::scenes::welcome

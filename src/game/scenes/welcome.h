@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/scenes/scene.h"
+#include "game/core/hand_ins.h"
 
 namespace engine {
 class DisplayObject;
@@ -16,15 +16,11 @@ namespace game::scenes::welcome {
 
 inline constexpr double kWelcomeBonus = 1000;
 
-struct WelcomeLink {
-    std::function<void()> lock;  // the HUD stays blocked while the bonus is paid
-    std::function<void(const nlohmann::ordered_json& credits)> runPayout;
-};
-
 class WelcomeScene final : public engine::Scene {
   public:
     static constexpr const char* kName = "scenes/welcome";
-    explicit WelcomeScene(WelcomeLink link) : link_(std::move(link)) {}
+    // The bonus goes to round, which holds the machine until it is paid.
+    explicit WelcomeScene(core::RoundHandIns& round) : round_(round) {}
 
     void create(const engine::SceneParams& params) override;
     void hide(engine::ScenePhase phase) override;
@@ -32,7 +28,7 @@ class WelcomeScene final : public engine::Scene {
     const std::shared_ptr<engine::DisplayObject>& picture() const { return picture_; }
 
   private:
-    WelcomeLink link_;
+    core::RoundHandIns& round_;
     std::shared_ptr<engine::DisplayObject> picture_;
     bool closing_ = false;
     bool paid_ = false;

@@ -42,7 +42,7 @@ bool& flagOf(DevSwitch which, core::Boolean& flags) {
         case DevSwitch::fiveRow:
             return flags.isDebugFiveRow;
         case DevSwitch::giftPopup:
-            return flags.isGiftPopupOwed;
+            return flags.isDebugGiftPopup;
         case DevSwitch::freeSpins:
             return flags.isDebugFreeSpins;
         case DevSwitch::megaWin:
@@ -218,7 +218,7 @@ void DebuggerScene::create(const engine::SceneParams& params) {
         core::loadDefinition(core::machineFolder(globals().resourceDirectory, levelPath_));
     if (!load.ready()) {
         for (const auto& notice : load.notices)
-            if (link_.toast) link_.toast(notice, 0);
+            link_.toast(notice, 0);
         return;
     }
     for (int i = 0; i < 5; ++i) groups_.push_back(display.newGroup(&view()));
@@ -242,7 +242,7 @@ void DebuggerScene::select(size_t tab) {
     if (tab == 4) {
         if (auto* log = onScreenLog())
             log->showOnScreen();
-        else if (link_.toast)
+        else
             link_.toast("The on-screen log is not loaded", 2000);
     }
 }
@@ -281,20 +281,20 @@ void DebuggerScene::buildStoreTab(engine::Group& group) {
 }
 
 void DebuggerScene::confirmWipe() {
-    if (link_.updateEverything) link_.updateEverything();
+    link_.updateEverything();
     Globals& g = globals();
     if (!g.platform || !g.platform->alerts) return;
-    auto quit = link_.quit;
-    auto toast = link_.toast;
+    // The link outlives the panel: it belongs to the overlay's registration.
+    DebuggerLink* link = &link_;
     g.platform->alerts->show("Reset Store Table?", "This will cause the app to exit",
-                             {"OK", "CANCEL"}, [quit, toast](const engine::AlertAnswer& answer) {
+                             {"OK", "CANCEL"}, [link](const engine::AlertAnswer& answer) {
                                  if (answer.cancelled || answer.index != 1) return;
                                  if (!wipePlayerRecord()) {
                                      utility::print("the player record could not be reset");
-                                     if (toast) toast("The player record could not be reset", 3000);
+                                     link->toast("The player record could not be reset", 3000);
                                      return;
                                  }
-                                 if (quit) quit();
+                                 link->quit();
                              });
 }
 
@@ -306,7 +306,7 @@ void DebuggerScene::buildSpecialsTab(engine::Group& group) {
         if (i == rows.size()) {
             auto notify = button(group, "Launch Notification", 200, y, 350, 50, [this] {
                 if (countdown_.pending()) return;
-                if (link_.setupNotification) link_.setupNotification(10);
+                link_.setupNotification(10);
                 countdown_ = app().timers().every(1000, 10, [this](int firing) {
                     if (notificationLabel_)
                         notificationLabel_->setText("Launch Notification: " +
@@ -329,14 +329,14 @@ void DebuggerScene::buildSpecialsTab(engine::Group& group) {
 }
 
 void DebuggerScene::paintStatus(size_t row) {
-    if (row >= statuses_.size() || !link_.flags) return;
+    if (row >= statuses_.size()) return;
     const bool on = isArmed(switchRows()[row].which, link_.flags());
     statuses_[row]->setText(on ? "Enabled" : "Disabled");
     statuses_[row]->setFillColor(on ? kGreen : kRed);
 }
 
 void DebuggerScene::tapSwitch(size_t row) {
-    if (row >= switchRows().size() || !link_.flags) return;
+    if (row >= switchRows().size()) return;
     toggle(switchRows()[row].which, link_.flags(), globals().storeTable);
     paintStatus(row);
 }
@@ -435,20 +435,33 @@ void DebuggerScene::buildAdsTab(engine::Group& group) {
     label("OS: " + globals().OS, kTop + 620, kWhite);
 }
 
+namespace {
+// The panel's link to the machine, its gifts, the toasts and the app.
+class MachineDebuggerLink final : public DebuggerLink {
+  public:
+    MachineDebuggerLink(engine::App& app, core::Machine& machine, core::Features& features)
+        : app_(app), machine_(machine), features_(features) {}
+    core::Boolean& flags() override { return machine_.state().boolean; }
+    void updateEverything() override { machine_.updateEverything(); }
+    void setupNotification(double seconds) override {
+        features_.gifts().setupNotification(seconds);
+    }
+    void toast(const std::string& text, double durationMs) override {
+        if (globals().toast) globals().toast->show(text, durationMs);
+    }
+    void quit() override { app_.quit(); }
+
+  private:
+    engine::App& app_;
+    core::Machine& machine_;
+    core::Features& features_;
+};
+}  // namespace
+
 void install(engine::App& app, core::Services& services) {
     core::Machine& machine = services.machine;
-    core::Features& features = services.features;
-    services.overlays.add(kName, [&app, &machine, &features] {
-        DebuggerLink link;
-        link.flags = [&machine]() -> core::Boolean& { return machine.state().boolean; };
-        link.updateEverything = [&machine] { machine.updateEverything(); };
-        link.setupNotification = [&features](double s) { features.gifts().setupNotification(s); };
-        link.toast = [](const std::string& text, double ms) {
-            if (globals().toast) globals().toast->show(text, ms);
-        };
-        link.quit = [&app] { app.quit(); };
-        return std::make_unique<DebuggerScene>(std::move(link));
-    });
+    auto link = std::make_shared<MachineDebuggerLink>(app, machine, services.features);
+    services.overlays.add(kName, [link] { return std::make_unique<DebuggerScene>(*link); });
     // The level-up switch shapes one spin only: the spin that follows clears it.
     auto spin = std::make_shared<engine::Connection>();
     *spin = services.events.on<core::SpinStarted>([&machine, spin](const core::SpinStarted&) {

@@ -69,17 +69,21 @@ std::vector<InfoLine> infoLines(const core::MachineDefinition& definition);
 bool wipePlayerRecord();
 
 // What the panel reaches outside itself.
-struct DebuggerLink {
-    std::function<core::Boolean&()> flags;
-    std::function<void()> updateEverything;
-    std::function<void(double seconds)> setupNotification;
-    std::function<void(const std::string& text, double durationMs)> toast;
-    std::function<void()> quit;
+class DebuggerLink {
+  public:
+    virtual ~DebuggerLink() = default;
+    // The machine's developer switches.
+    virtual core::Boolean& flags() = 0;
+    virtual void updateEverything() = 0;
+    // Schedules the gift's local notification that many seconds ahead.
+    virtual void setupNotification(double seconds) = 0;
+    virtual void toast(const std::string& text, double durationMs) = 0;
+    virtual void quit() = 0;
 };
 
 class DebuggerScene : public engine::Scene {
   public:
-    explicit DebuggerScene(DebuggerLink link) : link_(std::move(link)) {}
+    explicit DebuggerScene(DebuggerLink& link) : link_(link) {}
     void create(const engine::SceneParams& params) override;
 
     // The tab shown (0 .. 4), or -1 before any.
@@ -108,7 +112,7 @@ class DebuggerScene : public engine::Scene {
     void paintStatus(size_t row);
     void showIcon(int icon);
 
-    DebuggerLink link_;
+    DebuggerLink& link_;
     std::string levelPath_;
     std::shared_ptr<engine::TabBar> tabs_;
     std::vector<std::shared_ptr<engine::Group>> groups_;

@@ -144,7 +144,7 @@ void Toasts::tapped(const std::shared_ptr<engine::Group>& notice, bool isRankPop
             if (openLeaderboards)
                 openLeaderboards();
             else
-                utility::print("rank popup tapped: leaderboards not available yet");
+                utility::print("rank popup tapped: no leaderboards to open");
         }
     }
     app_.tweens().cancelTarget(*notice);

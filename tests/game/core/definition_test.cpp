@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
+#include "game/utilities/colors.h"
 #include "support/tiny_machine.h"
 
 namespace {
@@ -56,7 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "reeldata.json MISSING"},
         FileCase{"odds.json", nullptr, LoadStage::noOddsData, "oddsData.json MISSING"},
         FileCase{"odds.json", "{\"forcedCombos\": [", LoadStage::noOddsData,
-                 "oddsData.json MISSING"}));
+                 "oddsData.json MISSING"}),
+    [](const ::testing::TestParamInfo<FileCase>& info) {
+        // "reeldata_missing", "reeldata_malformed6": the file, and the case's place when it is
+        // there but unusable.
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        return name + (info.param.content ? "_malformed" + std::to_string(info.index) : "_missing");
+    });
 
 TEST(Load, StopsAtTheFirstMissingFileInLoadOrder) {
     core_test::MachineFolder folder;
@@ -294,7 +303,24 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"reeldata.json", "/data/bounceTime", 1e9, bounce, 2000},
         RangeCase{"reeldata.json", "/reelIcons/0/odds", 1e9, firstWeight, 1e6},
         RangeCase{"reeldata.json", "/reelIcons/3/special/multiplier", -2, wildMultiplier, 0},
-        RangeCase{"winningcombos.json", "/winAmounts/0/4", -100, firstRowFive, 0}));
+        RangeCase{"winningcombos.json", "/winAmounts/0/4", -100, firstRowFive, 0}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) {
+        // "reels_spinLength_1e12", "betAmounts_values_0_minus100": the member and the value.
+        std::string name;
+        std::string value = info.param.value.dump();
+        if (value.ends_with(".0")) value.resize(value.size() - 2);
+        for (const char c : std::string(info.param.pointer).substr(1) + "/" + value) {
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+            else if (c == '/')
+                name += '_';
+            else if (c == '-')
+                name += "minus";
+            else if (c == '.')
+                name += "point";
+        }
+        return name;
+    });
 
 // A column whose weights leave no whole number to draw (a total below 2) cannot be played: the
 // reel data is refused with its notice instead of playing icon 1 for ever.

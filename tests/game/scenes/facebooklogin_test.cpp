@@ -7,7 +7,8 @@
 
 #include "engine/scenes/scene_manager.h"
 #include "engine/social/social_login.h"
-#include "game/utilities/networkcalls/online_fixture.h"
+#include "support/online_fixture.h"
+#include "support/screen_check.h"
 
 namespace online_test {
 namespace {
@@ -93,29 +94,35 @@ TEST_F(SignInTest, GuestLeavesAndTheBackKeyDoesNothing) {
     EXPECT_FALSE(store().emailAddress);
 }
 
-// The sign-in overlay, the support layer and the rank toast, for the README (only when
-// ORVANTI_SCREENSHOT_DIR is set).
-TEST_F(SignInTest, Screenshots) {
-    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
-    const std::filesystem::path out(dir);
+// The sign-in overlay, the support layer and the rank toast (the README's pictures): each
+// changes the screen where it shows, with every picture found.
+TEST_F(SignInTest, SignInSupportAndRankToastAreDrawn) {
     startWith("Test Player", "tester@orvanti.example");
+    app().advance(100);
+    const engine::Pixels machine = app().capture();
     game::scenes::facebookSignin(app().app());
     app().advance(400);
-    EXPECT_TRUE(app().screenshot(out / "facebooklogin.png"));
+    const engine::Pixels signIn = app().capture();
+    screen_check::keep(signIn, "facebooklogin");
+    EXPECT_GT(screen_check::changed(machine, signIn, {60, 300, 600, 600}), 0.2);
     app().tap(*overlay()->guestButton());
     app().advance(400);
 
     calls().showSupportOverlay();
     app().advance(100);
-    EXPECT_TRUE(app().screenshot(out / "support.png"));
+    const engine::Pixels support = app().capture();
+    screen_check::keep(support, "support");
+    EXPECT_GT(screen_check::changed(machine, support), 0.05);
     webView->navigate("vorlin:close");
     app().advance(300);
 
+    const engine::Pixels closed = app().capture();
     calls().currentRank();
     web->respond(web->last("currentrank")->id, 200, R"({"rank":1234})");
     app().advance(400);
-    EXPECT_TRUE(app().screenshot(out / "rank-toast.png"));
+    const engine::Pixels toast = app().capture();
+    screen_check::keep(toast, "rank-toast");
+    EXPECT_GT(screen_check::changed(closed, toast), 0.002) << "no toast drawn";
 }
 
 }  // namespace

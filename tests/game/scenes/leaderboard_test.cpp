@@ -5,7 +5,8 @@
 
 #include "engine/events/event_bus.h"
 #include "engine/scenes/scene_manager.h"
-#include "game/utilities/networkcalls/online_fixture.h"
+#include "support/online_fixture.h"
+#include "support/screen_check.h"
 
 namespace online_test {
 namespace {
@@ -213,10 +214,8 @@ TEST_F(LeaderboardTest, DebugModeLooksUpAndDeletesAPlayer) {
     EXPECT_TRUE(showing("admin token required"));
 }
 
-// The screen with fifty players, for the README (only when ORVANTI_SCREENSHOT_DIR is set).
-TEST_F(LeaderboardTest, Screenshot) {
-    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+// The screen with fifty players (the README's picture): the rows are drawn down the list.
+TEST_F(LeaderboardTest, FiftyPlayersAreDrawnDownTheList) {
     MachineOptions options;
     options.machineData = [](Json& data) {
         data["leaderboardButtons"] = Json::array({"Daily", "Weekly", "Monthly", "All Time"});
@@ -236,7 +235,11 @@ TEST_F(LeaderboardTest, Screenshot) {
     store().avatar = "12";
     open("weekly", boardOf(rows, 7));
     app().advance(400);
-    EXPECT_TRUE(app().screenshot(std::filesystem::path(dir) / "leaderboard.png"));
+    const engine::Pixels board = app().capture();
+    screen_check::keep(board, "leaderboard");
+    // Rows at the top and the bottom of the visible list each show text and avatars.
+    EXPECT_GT(screen_check::detail(board, {40, 350, 640, 150}), 0.03);
+    EXPECT_GT(screen_check::detail(board, {40, 900, 640, 150}), 0.03);
 }
 
 }  // namespace

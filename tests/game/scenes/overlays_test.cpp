@@ -94,9 +94,25 @@ TEST(ShopRules, OfferedBoostsAndIconPaths) {
               "machines/ostrel/a/ostrel.png");
 }
 
-// The overlays above the machine's background in a headless app.
-class Overlays : public ::testing::Test {
+// The overlays above the machine's background in a headless app. The fixture stands in for
+// the round, the boosts and the record, and notes what each overlay hands back.
+class Overlays : public ::testing::Test,
+                 public game::core::RoundHandIns,
+                 public game::core::BoostHandIn,
+                 public levelup::LevelUpRecord {
   protected:
+    void prizeInCredits(const Json& credits) override { payouts.push_back(credits); }
+    void freeSpinsOwed(int count) override { owedFreeSpins = count; }
+    void minigameOwed() override { owedMinigame = true; }
+    void giftOwed() override { owedGift = true; }
+    void giftGiven() override { ++giftsGiven; }
+    void holdForPayout() override { ++holds; }
+    void runPowerupItem(const std::string& name, const Json& value) override {
+        grants.emplace_back(name, value);
+    }
+    void savePlayer() override {}
+    void upload() override { ++uploads; }
+
     void SetUp() override {
         game::resetGlobals();
         game::Globals& g = game::testing::bindGlobalsToTestApp(t);
@@ -132,30 +148,20 @@ class Overlays : public ::testing::Test {
     game::AdCompletion pending;
     std::vector<Json> payouts;
     std::vector<std::pair<std::string, Json>> grants;
+    bool owedGift = false, owedMinigame = false;
+    int owedFreeSpins = 0, giftsGiven = 0, holds = 0, uploads = 0;
 };
 
 class LevelUp : public Overlays {
   protected:
     levelup::LevelUpScene* open(int level) {
         t->scenes().registerScene(levelup::LevelUpScene::kName, [this] {
-            levelup::LevelUpLink link;
-            link.runPayout = [this](const Json& c) { payouts.push_back(c); };
-            link.runPowerupItem = [this](const std::string& n, const Json& v) {
-                grants.emplace_back(n, v);
-            };
-            link.oweGift = [this] { giftOwed = true; };
-            link.oweMinigame = [this] { minigameOwed = true; };
-            link.upload = [this] { ++uploads; };
-            link.levelsNeededToNextBet = 5;
-            link.ladderValues = 10;
-            link.diamondsEnabled = true;
-            return std::make_unique<levelup::LevelUpScene>(std::move(link));
+            return std::make_unique<levelup::LevelUpScene>(
+                levelup::LevelUpLink{*this, *this, *this, {5, 10, true}});
         });
         return show<levelup::LevelUpScene>(levelup::LevelUpScene::kName,
                                            engine::SceneParams().set("getLevel", level));
     }
-    bool giftOwed = false, minigameOwed = false;
-    int uploads = 0;
 };
 
 TEST_F(LevelUp, CollectWaitsForTheSecondThenPaysOnceWithTheDoubleDiamonds) {
@@ -183,9 +189,9 @@ TEST_F(LevelUp, CollectWaitsForTheSecondThenPaysOnceWithTheDoubleDiamonds) {
 TEST_F(LevelUp, BackKeyKeepsTheGiftAndTheMinigameAndAsksForTheInterstitial) {
     auto* scene = open(7);  // digit 2: the free gift
     ASSERT_NE(scene, nullptr);
-    EXPECT_TRUE(giftOwed);
+    EXPECT_TRUE(owedGift);
     t.tap(*scene->minigameButton());
-    EXPECT_TRUE(minigameOwed) << "owed whatever becomes of the video";
+    EXPECT_TRUE(owedMinigame) << "owed whatever becomes of the video";
     ASSERT_EQ(requests, (std::vector<std::string>{"video/show/levelUpMiniGame"}));
     auto button = scene->minigameButton();
     ASSERT_TRUE(pending);
@@ -204,18 +210,10 @@ class GiftPopup : public Overlays {
   protected:
     giftpopup::GiftPopupScene* open() {
         t->scenes().registerScene(giftpopup::GiftPopupScene::kName, [this] {
-            giftpopup::GiftPopupLink link;
-            link.runPayout = [this](const Json& p) { payouts.push_back(p); };
-            link.clearGiftOwed = [this] { ++cleared; };
-            link.oweMinigame = [this] { minigameOwed = true; };
-            link.oweFreeSpins = [this](int n) { freeSpinsOwed = n; };
-            return std::make_unique<giftpopup::GiftPopupScene>(std::move(link));
+            return std::make_unique<giftpopup::GiftPopupScene>(*this);
         });
         return show<giftpopup::GiftPopupScene>(giftpopup::GiftPopupScene::kName);
     }
-    int cleared = 0;
-    bool minigameOwed = false;
-    int freeSpinsOwed = 0;
 };
 
 TEST_F(GiftPopup, OpenedOnceThenClosedPaysThePrizeOnce) {
@@ -234,9 +232,9 @@ TEST_F(GiftPopup, OpenedOnceThenClosedPaysThePrizeOnce) {
     t.advance(600);
     EXPECT_FALSE(shown());
     ASSERT_EQ(payouts, std::vector<Json>{value});
-    EXPECT_EQ(cleared, 1);
-    EXPECT_EQ(minigameOwed, value == "minigame");
-    EXPECT_EQ(freeSpinsOwed, giftpopup::freeSpinsOf(value).value_or(0));
+    EXPECT_EQ(giftsGiven, 1);
+    EXPECT_EQ(owedMinigame, value == "minigame");
+    EXPECT_EQ(owedFreeSpins, giftpopup::freeSpinsOf(value).value_or(0));
 }
 
 TEST_F(GiftPopup, BackKeyBeforeOpeningPaysNothingButEndsTheFlow) {
@@ -330,13 +328,8 @@ TEST_F(Shop, RunningBoostsAreNotOfferedAndTheBackKeyCloses) {
 }
 
 TEST_F(Overlays, WelcomePaysItsBonusOnceWhenThePictureIsTapped) {
-    int locks = 0;
-    t->scenes().registerScene(welcome::WelcomeScene::kName, [&] {
-        welcome::WelcomeLink link;
-        link.lock = [&] { ++locks; };
-        link.runPayout = [this](const Json& c) { payouts.push_back(c); };
-        return std::make_unique<welcome::WelcomeScene>(std::move(link));
-    });
+    t->scenes().registerScene(welcome::WelcomeScene::kName,
+                              [this] { return std::make_unique<welcome::WelcomeScene>(*this); });
     auto* scene = show<welcome::WelcomeScene>(welcome::WelcomeScene::kName);
     ASSERT_NE(scene, nullptr);
     t.tapAt(30, 30);
@@ -348,7 +341,7 @@ TEST_F(Overlays, WelcomePaysItsBonusOnceWhenThePictureIsTapped) {
     t.advance(600);
     EXPECT_FALSE(shown());
     EXPECT_EQ(payouts, std::vector<Json>{1000.0});
-    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(holds, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
 #include "support/machine_scene.h"
+#include "support/screen_check.h"
 
 namespace game::debugger {
 namespace {
@@ -74,7 +75,18 @@ TEST_P(DebuggerSwitchTest, ShapesTheNextSpinAndIsClearedByIt) {
 INSTANTIATE_TEST_SUITE_P(Switches, DebuggerSwitchTest,
                          ::testing::Values(DevSwitch::minigame, DevSwitch::fiveRow,
                                            DevSwitch::megaWin, DevSwitch::freeSpins,
-                                           DevSwitch::levelUp));
+                                           DevSwitch::levelUp),
+                         [](const ::testing::TestParamInfo<DevSwitch>& info) -> std::string {
+                             switch (info.param) {
+                                 case DevSwitch::minigame: return "minigame";
+                                 case DevSwitch::fiveRow: return "fiveRow";
+                                 case DevSwitch::giftPopup: return "giftPopup";
+                                 case DevSwitch::freeSpins: return "freeSpins";
+                                 case DevSwitch::megaWin: return "megaWin";
+                                 case DevSwitch::levelUp: return "levelUp";
+                             }
+                             return "unknown";
+                         });
 
 TEST_F(DebuggerTest, TappingASwitchTwiceDisarmsItAndLevelUpFillsTheDiamondBar) {
     DebuggerScene* panel = open();
@@ -124,12 +136,11 @@ TEST_F(DebuggerTest, MissingFileLeavesCloseAndTheBackKey) {
     EXPECT_FALSE(app().app().scenes().overlayShown());
 }
 
-// Each tab of the panel over the machine, for the README (only when ORVANTI_SCREENSHOT_DIR is
-// set).
-TEST_F(DebuggerTest, Screenshots) {
-    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
-    const std::filesystem::path out(dir);
+// Each tab of the panel over the machine (the README's pictures): every tab draws its own page,
+// with no missing picture.
+TEST_F(DebuggerTest, EveryTabDrawsItsOwnPage) {
+    app().advance(300);
+    engine::Pixels previous = app().capture();
     DebuggerScene* panel = open();
     ASSERT_TRUE(panel);
     app().advance(600);
@@ -138,7 +149,12 @@ TEST_F(DebuggerTest, Screenshots) {
     for (int tab = 0; tab < 4; ++tab) {
         panel->tabs()->tapTab(tab);
         app().advance(300);
-        EXPECT_TRUE(app().screenshot(out / (std::string(names[tab]) + ".png")));
+        const engine::Pixels page = app().capture();
+        screen_check::keep(page, names[tab]);
+        // The page body, below the tab bar and above the bottom row.
+        EXPECT_GT(screen_check::changed(previous, page, {0, 200, 720, 800}), 0.01)
+            << names[tab] << " looks like what was there before it";
+        previous = page;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/widgets/scroll_view.h"
 #include "game/app/globals.h"
 #include "game/utilities/developer_log.h"
+#include "support/screen_check.h"
 
 namespace game {
 namespace {
@@ -129,17 +130,21 @@ TEST_F(OnScreenLogTest, AutoScrollToggles) {
     EXPECT_TRUE(log.autoScroll());
 }
 
-// The log's view with a few lines, for the README (only when ORVANTI_SCREENSHOT_DIR is set).
-TEST_F(OnScreenLogTest, Screenshot) {
-    const char* dir = std::getenv("ORVANTI_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "ORVANTI_SCREENSHOT_DIR not set";
+// The log's view with a few lines (the README's picture): the lines are drawn as text in the
+// view's upper part, not a blank panel.
+TEST_F(OnScreenLogTest, ShownLinesAreDrawn) {
     utility::print("spin", 42, "bet", 25);
     utility::print("payout: step", "paylines", "win", 150);
     utility::print("networkCalls: currentrank", "200", "{\"rank\":1234}");
     utility::print("gift: notification scheduled in", 10800, "s");
+    app.advance(100);
+    const engine::Pixels hidden = app.capture();
     log.showOnScreen();
     app.advance(800);
-    EXPECT_TRUE(app.screenshot(std::filesystem::path(dir) / "onscreenprint.png"));
+    const engine::Pixels shown = app.capture();
+    screen_check::keep(shown, "onscreenprint");
+    EXPECT_GT(screen_check::changed(hidden, shown, {0, 40, 720, 200}), 0.01);
+    EXPECT_GT(screen_check::detail(shown, {0, 40, 720, 200}), 0.01) << "no lines drawn";
 }
 
 }  // namespace

@@ -105,13 +105,12 @@ void GiftsFeature::atRest(const std::string& source, std::function<void()> grant
 bool GiftsFeature::checkGiftPopup() {
     Globals& g = globals();
     Machine& machine = services_.machine;
-    SceneState& state = machine.state();
     const bool notificationsOn = g.storeTable.notifications;
-    const bool due = state.boolean.isGiftPopupOwed || (!notificationsOn && bonusTimer() < now());
+    const bool due = machine.isGiftOwed() || (!notificationsOn && bonusTimer() < now());
     if (!due) return false;
     machine.lock();
     g.deviceTable.bonusTimer = now() + kGiftSeconds;
-    state.boolean.isGiftPopupOwed = false;
+    machine.handIns().giftGiven();
     const bool shown =
         services_.overlays.show(scenes::giftpopup::GiftPopupScene::kName, {}, /*fade=*/true);
     saveBoth();
@@ -172,7 +171,7 @@ void GiftsFeature::grant(const std::string& item) {
             });
             break;
         case ItemKind::freeGift:
-            machine.state().boolean.isGiftPopupOwed = true;
+            machine.handIns().giftOwed();
             atRest("notification gift", [this] { checkGiftPopup(); });
             break;
         case ItemKind::freeMinigame: {
@@ -235,20 +234,10 @@ void GiftsFeature::showRateUsPrompt() {
 
 void GiftsFeature::registerOverlays() {
     services_.overlays.add(scenes::giftpopup::GiftPopupScene::kName, [this] {
-        Machine& m = services_.machine;
-        scenes::giftpopup::GiftPopupLink link;
-        link.runPayout = [&m](const Json& prize) { m.runPayout(prize); };
-        link.clearGiftOwed = [&m] { m.state().boolean.isGiftPopupOwed = false; };
-        link.oweMinigame = [&m] { m.state().tables.isSpecialIcon.minigame = true; };
-        link.oweFreeSpins = [&m](int n) { m.state().number.freeSpinsOwed = n; };
-        return std::make_unique<scenes::giftpopup::GiftPopupScene>(std::move(link));
+        return std::make_unique<scenes::giftpopup::GiftPopupScene>(services_.machine.handIns());
     });
     services_.overlays.add(scenes::welcome::WelcomeScene::kName, [this] {
-        Machine& m = services_.machine;
-        scenes::welcome::WelcomeLink link;
-        link.lock = [&m] { m.lock(); };
-        link.runPayout = [&m](const Json& credits) { m.runPayout(credits); };
-        return std::make_unique<scenes::welcome::WelcomeScene>(std::move(link));
+        return std::make_unique<scenes::welcome::WelcomeScene>(services_.machine.handIns());
     });
 }
 

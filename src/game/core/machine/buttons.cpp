@@ -10,14 +10,13 @@
 #include "engine/files/paths.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
-#include "game/core/bet.h"
 #include "game/core/events.h"
 #include "game/core/json_read.h"
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
 #include "game/core/spin.h"
+#include "game/core/state.h"
 #include "game/utilities/save_policy.h"
-#include "game/utilities/scores.h"
 
 namespace game::core {
 namespace buttons {
@@ -40,9 +39,6 @@ Read readEntries(const Json& file) {
 }  // namespace buttons
 
 namespace {
-
-const Credits kLowCredits{100};
-const Credits kTopUp{500};
 
 bool soundOn() {
     return globals().storeTable.soundeffects;
@@ -165,10 +161,6 @@ bool Hud::buttonTap(const engine::TouchEvent& event) {
     } else if (id == "leaderboardsButton") {
         link_.environment.submitUsersData(true, true);
         playTap();
-    } else if (id == "optionsButton") {
-        toast("Options Button Tapped", 1000);
-        link_.presentation.coinExplode(5, 50000);
-        playTap();
     } else if (id == "soundButton" || id == "soundButtonMute") {
         toggleSound(id);
     }
@@ -216,34 +208,8 @@ void Hud::spinTapped(const engine::TouchEvent& event) {
 }
 
 void Hud::startPaidSpin(float tapX, float tapY) {
-    // Without reels there is nothing to spin, and nothing may be charged.
-    if (state().number.reelColumns <= 0) return;
-    state().tables.tmpReelIcons.clear();
-
-    Globals& g = globals();
-    auto& store = g.storeTable;
-    const Credits credits = store.credits;
-    if (credits < kLowCredits) {
-        toast("You're running low on credits. Here is 500 more.", 1500);
-        g.wallet.grant(kTopUp, "topUp");
-        g.saves.saveAt(SaveOccasion::hudChange);
-        updateTextFields();
-        return;
-    }
-    Credits bet = store.betAmount;
-    if (credits < bet) {
-        bet = Credits::fromDouble(
-            bet::affordable(machine().betValues, bet.toDouble(), credits.toDouble()));
-        store.betAmount = bet;
-        updateTextFields();
-    }
-    updateScores(-bet, /*skipSaving=*/true);
-    g.saves.saveAt(SaveOccasion::betTaken);
-
-    link_.spin.startReelsSpinning();
-    if (machine().diamonds.enabled)
-        runDiamondPayout(tapX, tapY, isDoubleDiamonds() ? bet.toDouble() * 2 : bet.toDouble());
-    link_.spin.schedulePaidStops();
+    const PaidSpin spin = link_.spin.startPaidSpin(tapX, tapY);
+    if (spin.toppedUp) toast("You're running low on credits. Here is 500 more.", 1500);
 }
 
 void Hud::toggleSound(const std::string& tappedId) {

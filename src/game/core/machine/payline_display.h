@@ -57,7 +57,7 @@ inline int recordAt(int firing, int records) {
     return records > 0 ? (firing % records) + 1 : 0;
 }
 
-// The display as the machine runs it: `drawBoxes` of `functions`.
+// The display as the machine runs it: `drawBoxes`.
 class PaylineDisplay {
   public:
     explicit PaylineDisplay(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}

@@ -247,19 +247,21 @@ void PowerUpsFeature::createPowerupTimers(const std::optional<std::string>& time
     }
 }
 
+namespace {
+// The level-up's save and silent upload of the player record.
+class PlayerRecordAtLevelUp final : public scenes::levelup::LevelUpRecord {
+  public:
+    void savePlayer() override { globals().saves.saveAt(SaveOccasion::playerChange); }
+    void upload() override { globals().hooks.server().submitUsersData(false, false); }
+};
+}  // namespace
+
 void PowerUpsFeature::registerOverlays() {
     Services& s = services_;
     s.overlays.add(scenes::levelup::LevelUpScene::kName, [this] {
         Machine& m = services_.machine;
-        scenes::levelup::LevelUpLink link;
-        link.runPayout = [&m](const FeatureJson& credits) { m.runPayout(credits); };
-        link.runPowerupItem = [this](const std::string& name, const FeatureJson& value) {
-            runPowerupItem(name, value);
-        };
-        link.oweGift = [&m] { m.state().boolean.isGiftPopupOwed = true; };
-        link.oweMinigame = [&m] { m.state().tables.isSpecialIcon.minigame = true; };
-        link.savePlayer = [] { globals().saves.saveAt(SaveOccasion::playerChange); };
-        link.upload = [] { globals().hooks.server().submitUsersData(false, false); };
+        static PlayerRecordAtLevelUp record;
+        scenes::levelup::LevelUpLadder ladder;
         const MachineData& data = m.definition().machineData;
         const Json& bets = data.raw.is_object() && data.raw.contains("betAmounts")
                                ? data.raw["betAmounts"]
@@ -267,11 +269,12 @@ void PowerUpsFeature::registerOverlays() {
         if (bets.is_object() && bets.contains("levelsNeededToNextBet") &&
             bets["levelsNeededToNextBet"].is_number())
             // The stored value itself: 0 or less means no maximum-bet notice, not every level.
-            link.levelsNeededToNextBet = static_cast<int>(
+            ladder.levelsNeededToNextBet = static_cast<int>(
                 std::clamp(bets["levelsNeededToNextBet"].get<double>(), -1.0, 1.0e6));
-        link.ladderValues = static_cast<int>(data.betValues.size());
-        link.diamondsEnabled = data.diamonds.enabled;
-        return std::make_unique<scenes::levelup::LevelUpScene>(std::move(link));
+        ladder.ladderValues = static_cast<int>(data.betValues.size());
+        ladder.diamondsEnabled = data.diamonds.enabled;
+        return std::make_unique<scenes::levelup::LevelUpScene>(
+            scenes::levelup::LevelUpLink{m.handIns(), *this, record, ladder});
     });
     s.overlays.add(scenes::powerups::PowerupsScene::kName, [this] {
         scenes::powerups::PowerupsLink link;

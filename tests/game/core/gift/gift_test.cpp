@@ -6,7 +6,7 @@
 
 #include "engine/platform/platform.h"
 #include "game/core/powerups/boost_times.h"
-#include "game/core/powerups/boosts_fixture.h"
+#include "support/boosts_fixture.h"
 #include "game/scenes/giftpopup.h"
 
 namespace game::core::testing {
@@ -168,7 +168,7 @@ TEST_F(Gift, TappedFreeGiftAndUnknownItems) {
         app().app().scenes().hideOverlay();
         state().boolean.areReelsSpinning = false;
         state().boolean.isInMinigame = false;
-        state().number.freeSpinsOwed = 0;
+        scene()->winning()->freeSpinsOwed(0);
         device().freeSpins = 0;
         app().advance(1000);
     }

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "boosts_fixture.h"
+#include "support/boosts_fixture.h"
 #include "engine/render/pixels.h"
 #include "game/scenes/giftpopup.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "boosts_fixture.h"
+#include "support/boosts_fixture.h"
 #include "engine/display/display.h"
 #include "game/core/powerups/boost_times.h"
 #include "game/core/services.h"

@@ -89,13 +89,15 @@ TEST_F(RoundRecord, AKillAfterTheOutcomeIsFixedPaysTheWholeWin) {
     const Credits bet = store().betAmount;
     struct Moment {
         const char* name;
-        bool (*reached)(const SceneState&);
+        bool (*reached)(const SceneState&, const payout::Winning&);
     };
     const Moment moments[] = {
-        {"reels at rest", [](const SceneState& s) { return s.number.totalSpinWinnings > 0; }},
-        {"counting", [](const SceneState& s) { return s.boolean.isPayoutRunning; }},
+        {"reels at rest", [](const SceneState& s, const payout::Winning&) { return s.number.totalSpinWinnings > 0; }},
+        {"counting", [](const SceneState&, const payout::Winning& w) { return w.payoutRunning(); }},
         {"part counted",
-         [](const SceneState& s) { return s.boolean.isPayoutRunning && s.number.amountWon > 0; }},
+         [](const SceneState& s, const payout::Winning& w) {
+             return w.payoutRunning() && s.number.amountWon > 0;
+         }},
     };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
@@ -103,7 +105,7 @@ TEST_F(RoundRecord, AKillAfterTheOutcomeIsFixedPaysTheWholeWin) {
         landGrid(kSmallWin);
         const Credits before = store().credits;
         ASSERT_TRUE(tapSpin());
-        ASSERT_TRUE(runUntil([&] { return m.reached(state()); }));
+        ASSERT_TRUE(runUntil([&] { return m.reached(state(), *scene()->winning()); }));
         const Credits win = Credits::fromDouble(
             std::max(state().number.totalSpinWinnings, state().number.amountWon));
         ASSERT_GT(win, Credits());

@@ -118,8 +118,10 @@ TEST_F(LedgerTest, EveryMoveIsOneLineWithItsSignedAmountAndTheBalanceAfter) {
 }
 
 // Ten thousand spins of the shipped machine in virtual time: the ledger accounts for every
-// credit, line by line and in total, and the saved record holds the same balance.
-TEST_F(LedgerTest, TenThousandSpinsReconcileExactly) {
+// credit, line by line and in total, and the saved record holds the same balance. A minute or
+// more under the sanitizers, so it runs in the slow set.
+using LedgerSlow = LedgerTest;
+TEST_F(LedgerSlow, TenThousandSpinsReconcileExactly) {
     constexpr int64_t kSpins = 10000;
     MachineOptions options;
     options.seed = seed();
@@ -141,7 +143,7 @@ TEST_F(LedgerTest, TenThousandSpinsReconcileExactly) {
     EXPECT_EQ(autoplay.spinsStarted(), kSpins)
         << "overlay " << (app()->scenes().overlayShown() ? app()->scenes().overlayName() : "-")
         << " spinning " << state().boolean.areReelsSpinning << " payout "
-        << state().boolean.isPayoutRunning << " minigame " << state().boolean.isInMinigame
+        << scene()->winning()->payoutRunning() << " minigame " << state().boolean.isInMinigame
         << " freeSpins " << device().freeSpins << " orb " << state().boolean.isWildOrbMoving
         << " drumroll " << state().boolean.isDrumroll << " timers "
         << app()->timers().pendingCount() << " tweens " << app()->tweens().runningCount()
