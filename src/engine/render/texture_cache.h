@@ -58,9 +58,11 @@ class TextureCache {
     void reportMissing(const std::string& what, const std::string& path);
     void clear();
     // Forgets the pictures that nothing but the cache holds any more, and their filtered
-    // copies (the scene manager calls this when a scene or overlay has gone). Returns how many
-    // pictures went.
+    // copies (the scene manager calls this when a scene or overlay has gone), but for the most
+    // recently let go up to keepBytes (pictures shown again soon are not decoded again).
+    // Returns how many pictures went.
     int dropUnused();
+    void setKeepBytes(size_t bytes) { keepBytes_ = bytes; }
     // Whether a picture of that path is loaded.
     bool holds(const std::string& path) const;
 
@@ -72,6 +74,7 @@ class TextureCache {
         std::shared_ptr<Texture> own;  // when it does not fit the atlas
     };
     SurfacePtr framePixels(const ImageFrame& frame);
+    std::shared_ptr<Texture> keepTexture(const std::string& path, SDL_Surface* surface);
     bool place(RenderContext& context, FilteredCopy& copy, Filtered& out);
 
     SDL_Renderer* renderer_;
@@ -80,6 +83,10 @@ class TextureCache {
     std::map<std::string, FilteredCopy> filtered_;
     std::map<std::string, std::shared_ptr<AtlasPicture>> pictures_;
     std::set<std::string> reported_;
+    // Unused pictures kept, by when they were let go (dropUnused calls counted).
+    std::map<std::string, uint64_t> unusedSince_;
+    uint64_t dropCount_ = 0;
+    size_t keepBytes_ = 32u << 20;
     std::shared_ptr<int> rendererAlive_ = std::make_shared<int>(0);
     std::unique_ptr<TextAtlas> textAtlas_;
 };

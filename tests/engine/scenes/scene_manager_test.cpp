@@ -199,7 +199,8 @@ TEST_F(ScenesTest, ParametersCarryJsonAndCallbacks) {
     EXPECT_FALSE(scenes().showOverlay("nowhere"));
 }
 
-// A scene's pictures go from memory when it has gone, unless something else still shows them.
+// A scene's pictures go from memory when it has gone, unless something else still shows them or
+// the cache has room to keep them for the next showing.
 class Pictured : public engine::Scene {
   public:
     void create(const engine::SceneParams&) override {
@@ -228,6 +229,7 @@ TEST(SceneTextures, PicturesOnlyTheGoneSceneUsedAreDropped) {
         t->scenes().registerScene("pictured", [] { return std::make_unique<Pictured>(); });
         auto keep = t->display().newImage(nullptr, "shared.png", 0, 0);  // the game shows it too
         auto& cache = t->display().textures();
+        cache.setKeepBytes(0);  // no room: what only the gone scene used goes
         t->scenes().showOverlay("pictured");
         t.frames(2);
         for (const char* name : {"own.png", "shared.png", "sheet.png"})
@@ -242,6 +244,19 @@ TEST(SceneTextures, PicturesOnlyTheGoneSceneUsedAreDropped) {
         t.frames(2);
         EXPECT_TRUE(cache.holds("own.png"));
         EXPECT_FALSE(t.capture().empty());
+
+        // Room for two of the 8 x 8 pictures (256 bytes each): the two let go last stay, the
+        // oldest goes first.
+        cache.setKeepBytes(2 * 256);
+        t->scenes().hideOverlay();
+        t.frames(2);
+        EXPECT_TRUE(cache.holds("own.png"));
+        EXPECT_TRUE(cache.holds("sheet.png"));
+        keep->removeSelf();
+        keep.reset();
+        cache.dropUnused();  // shared.png is let go now: the newest of three, so it stays
+        EXPECT_TRUE(cache.holds("shared.png"));
+        EXPECT_EQ(cache.holds("own.png") + cache.holds("sheet.png"), 1) << "one of the older went";
     }
     std::filesystem::remove_all(dir);
 }

@@ -185,7 +185,11 @@ class Hud final : public HudControl {
 
     // The free-spin series' end shows what it paid (hud.cpp).
     void watchFreeSpinSeries();
+    void showSeriesLook(bool on);
     bool seriesRunning_ = false;
+    int seriesPlayed_ = 0;  // free spins started in the series under way
+    std::weak_ptr<engine::Group> seriesPlate_;
+    std::string winLabelText_;  // the win field's label outside a series
     std::weak_ptr<engine::Group> seriesTotal_;
     engine::Connection seriesSpin_;
     engine::Connection seriesOver_;
