@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -14,7 +16,41 @@ namespace engine {
 TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path resourceDir)
     : renderer_(renderer), resourceDir_(std::move(resourceDir)) {}
 
-TextureCache::~TextureCache() = default;
+TextureCache::~TextureCache() {
+    for (auto& [path, pending] : prefetched_)
+        if (pending.valid()) SDL_FreeSurface(pending.get());
+}
+
+void TextureCache::prefetch(const std::string& path) {
+    if (textures_.count(path) || pictures_.count(path) || prefetched_.count(path)) return;
+    const std::string file = resolve(path).string();
+    prefetched_[path] = std::async(std::launch::async, [file] { return IMG_Load(file.c_str()); });
+}
+
+SurfacePtr TextureCache::decode(const std::string& path) {
+    if (auto it = prefetched_.find(path); it != prefetched_.end()) {
+        SurfacePtr ready(it->second.get());  // waits only if it is still on its way
+        prefetched_.erase(it);
+        if (ready) return ready;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    SurfacePtr surface(IMG_Load(resolve(path).c_str()));
+    frameDecodeMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    frameDecoded_ += (frameDecoded_.empty() ? "" : ", ") + path;
+    return surface;
+}
+
+void TextureCache::frameStarted() {
+    if (frameDecodeMs_ > kSlowDecodeMs) {
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.1f", frameDecodeMs_);
+        logLine(std::string("a frame decoded pictures for ") + ms + " ms: " + frameDecoded_);
+    }
+    slowestDecodeMs_ = std::max(slowestDecodeMs_, frameDecodeMs_);
+    frameDecodeMs_ = 0;
+    frameDecoded_.clear();
+}
 
 std::filesystem::path TextureCache::resolve(const std::string& path) const {
     std::filesystem::path p(path);
@@ -55,7 +91,7 @@ bool allOpaque(SDL_Surface* surface) {
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-    SurfacePtr surface(IMG_Load(resolve(path).c_str()));
+    SurfacePtr surface = decode(path);
     return keepTexture(path, surface.get());
 }
 
@@ -94,7 +130,7 @@ ImageFrame TextureCache::picture(const std::string& path) {
     if (it == pictures_.end()) {
         std::shared_ptr<AtlasPicture> picture;
         if (!textures_.count(path)) {
-            SurfacePtr surface(IMG_Load(resolve(path).c_str()));
+            SurfacePtr surface = decode(path);
             const TextAtlas& atlas = textAtlas();
             if (surface && atlas.texture() && surface->w * surface->h <= kAtlasPictureMaxPixels &&
                 surface->w <= atlas.maxPictureWidth() && surface->h <= atlas.maxPictureHeight()) {

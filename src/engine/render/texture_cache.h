@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -66,6 +67,16 @@ class TextureCache {
     // Whether a picture of that path is loaded.
     bool holds(const std::string& path) const;
 
+    // Starts decoding a picture on a worker thread, so that showing it later costs the frame
+    // only its upload, not its decoding (a minigame's background). Nothing when it is loaded or
+    // on its way already.
+    void prefetch(const std::string& path);
+    // A turn of the loop starts: the decoding the last one did on this thread is counted. A turn
+    // that decoded for longer than kSlowDecodeMs says so in the log, with what it decoded.
+    void frameStarted();
+    static constexpr double kSlowDecodeMs = 8;
+    double slowestFrameDecodeMs() const { return slowestDecodeMs_; }
+
   private:
     struct FilteredCopy {
         std::string source;  // the picture it was made from
@@ -75,6 +86,8 @@ class TextureCache {
     };
     SurfacePtr framePixels(const ImageFrame& frame);
     std::shared_ptr<Texture> keepTexture(const std::string& path, SDL_Surface* surface);
+    // The decoded pixels of a picture: from its prefetch when there is one, else decoded now.
+    SurfacePtr decode(const std::string& path);
     bool place(RenderContext& context, FilteredCopy& copy, Filtered& out);
 
     SDL_Renderer* renderer_;
@@ -86,7 +99,10 @@ class TextureCache {
     // Unused pictures kept, by when they were let go (dropUnused calls counted).
     std::map<std::string, uint64_t> unusedSince_;
     uint64_t dropCount_ = 0;
-    size_t keepBytes_ = 32u << 20;
+    size_t keepBytes_ = 24u << 20;
+    std::map<std::string, std::future<SDL_Surface*>> prefetched_;
+    double frameDecodeMs_ = 0, slowestDecodeMs_ = 0;
+    std::string frameDecoded_;
     std::shared_ptr<int> rendererAlive_ = std::make_shared<int>(0);
     std::unique_ptr<TextAtlas> textAtlas_;
 };

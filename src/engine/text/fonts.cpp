@@ -23,39 +23,6 @@ bool isFontFileName(const std::string& name) {
     return l.ends_with(".ttf") || l.ends_with(".otf") || l.ends_with(".ttc");
 }
 
-// The installed font fontconfig offers for a character, if it really has the character.
-std::optional<std::filesystem::path> fontWithCharacter(char32_t character) {
-    if (!FcInit()) return std::nullopt;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* wanted = FcCharSetCreate();
-    if (!pattern || !wanted) {
-        if (pattern) FcPatternDestroy(pattern);
-        if (wanted) FcCharSetDestroy(wanted);
-        return std::nullopt;
-    }
-    FcCharSetAddChar(wanted, static_cast<FcChar32>(character));
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    std::optional<std::filesystem::path> found;
-    if (font) {
-        FcCharSet* has = nullptr;
-        FcChar8* file = nullptr;
-        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch &&
-            FcCharSetHasChar(has, static_cast<FcChar32>(character)) &&
-            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
-            found = std::filesystem::path(reinterpret_cast<const char*>(file));
-        FcPatternDestroy(font);
-    }
-    FcCharSetDestroy(wanted);
-    FcPatternDestroy(pattern);
-    return found;
-}
-
 }  // namespace
 
 FontLibrary::FontLibrary(std::filesystem::path resourceDir)
@@ -136,7 +103,7 @@ TTF_Font* FontLibrary::font(const std::string& name, int pixelSize) {
 
 TTF_Font* FontLibrary::fallbackFont(char32_t character, int pixelSize) {
     auto it = fallbacks_.find(character);
-    if (it == fallbacks_.end()) it = fallbacks_.emplace(character, fontWithCharacter(character)).first;
+    if (it == fallbacks_.end()) it = fallbacks_.emplace(character, findFontWithCharacter(character)).first;
     if (!it->second) return nullptr;
     if (!ttfStarted_) {
         if (TTF_Init() != 0) return nullptr;

@@ -18,6 +18,10 @@ namespace engine {
 std::optional<std::filesystem::path> findFontFile(std::string_view family,
                                                   std::string_view style = {});
 
+// An installed font that has the character: the one fontconfig offers for it, a bold sans face
+// first. Nothing when none has it (or, in the browser, when the page carries none).
+std::optional<std::filesystem::path> findFontWithCharacter(char32_t character);
+
 // The file of the default font (DejaVu Sans, or whatever fontconfig offers for "sans-serif").
 std::filesystem::path defaultFontFile();
 

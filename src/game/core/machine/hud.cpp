@@ -1,9 +1,11 @@
 #include "game/core/machine/hud.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
 #include "game/core/events.h"
@@ -18,6 +20,20 @@ namespace game::core {
 
 Hud::Hud(const HudLink& link) : link_(link) {
     watchFreeSpinSeries();
+    prefetchOverlayPictures();
+}
+
+// The celebrations' and the free-spin series' pictures take longer to decode than a frame may:
+// decoded on the side while the machine is built, their first showing costs only the upload.
+void Hud::prefetchOverlayPictures() {
+    engine::TextureCache& textures = app().display().textures();
+    for (const char* folder :
+         {"images/coinexplode/", "images/coinexplode/sparkles/", "images/free-spins/"}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(textures.resolve(folder), ec))
+            if (entry.path().extension() == ".png")
+                textures.prefetch(folder + entry.path().filename().string());
+    }
 }
 
 // The spins of a series end in one `roundOver`: the first one after a free spin closes the

@@ -185,6 +185,7 @@ class Hud final : public HudControl {
 
     // The free-spin series' end shows what it paid (hud.cpp).
     void watchFreeSpinSeries();
+    void prefetchOverlayPictures();
     void showSeriesLook(bool on);
     bool seriesRunning_ = false;
     int seriesPlayed_ = 0;  // free spins started in the series under way
