@@ -110,6 +110,7 @@ class HudFixture : public ::testing::Test {
             f.finishRequested_ = true;
             return true;
         }
+        void roundStarted() override {}
         void roundEnded() override {}
         void drawBadges(const SpinOutcome&) override {}
         void drawBoxes(const std::vector<ResultIcon>&) override {}

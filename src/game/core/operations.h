@@ -74,6 +74,8 @@ class RoundPayout : public PayoutControl, public OwedHandIns {
     // The spin button during a counted payout: the rest is credited at once. False when no
     // counted payout runs.
     virtual bool finishPayoutNow() = 0;
+    // A spin has started: its payout walks from the first step.
+    virtual void roundStarted() = 0;
     // The round has ended: what it owed for itself (a landed minigame icon) goes with it.
     virtual void roundEnded() = 0;
 };

@@ -176,6 +176,7 @@ void SpinCycle::startReelsSpinning() {
     }
     hud_.updateTextFields();
 
+    payout_.roundStarted();
     state.tables.reelCombos = getReelColumns();
     // A new round; the last one (a free spin's predecessor) ends with its timers.
     const int columns = reels_.columns();
@@ -409,7 +410,6 @@ bool SpinCycle::atRest() const {
 }
 
 bool SpinCycle::videoOfferDue() const {
-    const SceneState& state = *context_.state;
     engine::App& app = *context_.app;
     // The offer is a screen of its own; until it exists the machine is released at once.
     if (!app.scenes().hasScene("scenes/adPopup")) return false;

@@ -207,7 +207,8 @@ TEST_F(PayoutFlow, FreeSpinPotIsPaidOnceAtTheEnd) {
     EXPECT_EQ(respins, 1);
     EXPECT_EQ(state.number.freeSpinWinnings, 20);
     for (double win : {100.0, 0.0, 50.0}) {
-        setFreeSpins(freeSpins() - 1);  // the free spin's reels stopped
+        winning->roundStarted();        // the next free spin
+        setFreeSpins(freeSpins() - 1);  // its reels stopped
         state.number.totalSpinWinnings = win;
         pay();
     }
