@@ -20,6 +20,7 @@
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
 #include "game/core/scene.h"
+#include "game/core/state.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
 #include "game/utilities/toast.h"

@@ -25,6 +25,7 @@
 #include "game/core/machine/push_button.h"
 #include "game/core/machine/reels.h"
 #include "game/core/scene.h"
+#include "game/core/state.h"
 #include "game/core/spin.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/app/app.h"
+#include "engine/time/timers.h"
 #include "game/app/globals.h"
 #include "game/core/autoplay.h"
 

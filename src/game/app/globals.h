@@ -14,7 +14,6 @@
 #include "engine/core/wall_clock.h"
 #include "game/app/hooks.h"
 #include "game/app/settings.h"
-#include "game/core/state.h"
 #include "game/core/wallet/wallet.h"
 #include "game/utilities/records.h"
 #include "game/utilities/save_policy.h"
@@ -36,7 +35,8 @@ class NetworkCalls;
 }
 namespace core {
 class CoreScene;
-}
+struct SceneState;
+}  // namespace core
 namespace countly {
 class Countly;
 }
@@ -56,7 +56,9 @@ struct Globals {
     // The machine scene's shared state (its flags, counters, lists and layers), which exists
     // before the scene does; the machine's folder `levelPath`, its view `mainSceneGroup` and
     // its `overrides`, set by the scene; and the running scene itself.
-    core::SceneState sceneState;
+    // Held apart so that a change to the machine's state does not rebuild every reader of
+    // the globals.
+    std::shared_ptr<core::SceneState> sceneState = makeSceneState();
     std::string levelPath;
     std::shared_ptr<engine::Group> mainSceneGroup;
     nlohmann::ordered_json overrides = nlohmann::ordered_json::object();
@@ -111,6 +113,7 @@ struct Globals {
 
   private:
     static Wallet makeWallet();
+    static std::shared_ptr<core::SceneState> makeSceneState();
     engine::Random standInRandom_;
 };
 

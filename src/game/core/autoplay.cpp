@@ -8,6 +8,7 @@
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
 #include "game/core/scene.h"
+#include "game/core/state.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::core {

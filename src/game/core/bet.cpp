@@ -8,6 +8,7 @@
 #include "engine/time/timers.h"
 #include "game/app/globals.h"
 #include "game/core/machine/hud.h"
+#include "game/core/state.h"
 #include "game/utilities/save_policy.h"
 
 namespace game::core::bet {

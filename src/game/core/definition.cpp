@@ -5,6 +5,7 @@
 
 #include "engine/files/files.h"
 #include "game/core/json_read.h"
+#include "game/utilities/colors.h"
 
 namespace game::core {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/utilities/colors.h"
+#include "game/utilities/rgb.h"
 
 // The machine as data: the four machine files decoded into typed values, the values derived
 // from them, and the load with its notices. Nothing here draws; the scene shows the notices.

@@ -10,6 +10,7 @@
 #include "game/core/bet.h"
 #include "game/core/events.h"
 #include "game/core/machine/hud.h"
+#include "game/core/state.h"
 #include "game/utilities/save_policy.h"
 
 namespace game::core::diamonds {

@@ -4,6 +4,7 @@
 
 #include "game/app/globals.h"
 #include "game/core/scene.h"
+#include "game/core/state.h"
 
 namespace game::core {
 

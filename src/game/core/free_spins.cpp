@@ -10,6 +10,7 @@
 #include "game/core/payout.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
+#include "game/core/state.h"
 #include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"

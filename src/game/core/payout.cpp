@@ -16,6 +16,7 @@
 #include "game/core/machine/specials.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
+#include "game/core/state.h"
 #include "game/scenes/coinexplode2.h"
 #include "game/scenes/fiveinrow.h"
 #include "game/scenes/freespins.h"

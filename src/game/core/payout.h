@@ -7,7 +7,7 @@
 
 #include "game/core/definition.h"
 #include "game/core/operations.h"
-#include "game/core/state.h"
+#include "game/core/types.h"
 #include "game/core/types.h"
 
 namespace engine {
@@ -20,6 +20,8 @@ class Group;
 // one decision per call until the spin is over. The arithmetic it shows and credits with lives
 // here too, as plain functions, so the numbers can be checked without a screen.
 namespace game::core {
+
+struct SceneState;
 class Events;
 namespace payline_display {
 class PaylineDisplay;

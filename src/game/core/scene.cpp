@@ -10,6 +10,7 @@
 #include "game/app/globals.h"
 #include "game/app/hooks.h"
 #include "game/core/rules/odds.h"
+#include "game/core/state.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
@@ -39,11 +40,11 @@ void saveRecords() {
 }  // namespace
 
 SceneState& sceneState() {
-    return globals().sceneState;
+    return *globals().sceneState;
 }
 
 void resetSceneState() {
-    globals().sceneState = SceneState{};
+    *globals().sceneState = SceneState{};
 }
 
 const std::string& levelPath() {

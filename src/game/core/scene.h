@@ -10,7 +10,7 @@
 #include "game/core/features.h"
 #include "game/core/machine_parts.h"
 #include "game/core/services.h"
-#include "game/core/state.h"
+#include "game/core/types.h"
 
 namespace game {
 struct StartupHooks;
@@ -27,6 +27,8 @@ class SpriteSheet;
 // and stays for the whole run; every other screen is an overlay above it. It builds the machine
 // in a fixed order, and answers the app event "coreListener" and the end of the splash screen.
 namespace game::core {
+
+struct SceneState;
 
 inline constexpr const char* kMachineSceneName = "core";
 

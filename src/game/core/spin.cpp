@@ -15,6 +15,7 @@
 #include "game/core/round/round_record.h"
 #include "game/core/rules/selection.h"
 #include "game/core/rules/visible_grid.h"
+#include "game/core/state.h"
 #include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/save_policy.h"

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "game/utilities/rgb.h"
+
 namespace game::colors {
 
 // A colour of the table: components 0..255.
@@ -13,14 +15,6 @@ struct Rgb8 {
     uint8_t r;
     uint8_t g;
     uint8_t b;
-};
-
-// A colour as fractions 0..1, the form the display tree takes.
-struct Rgb {
-    double r;
-    double g;
-    double b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 struct NamedColor {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "game/utilities/colors.h"
 #include "support/tiny_machine.h"
 
 namespace {

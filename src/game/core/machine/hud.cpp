@@ -8,6 +8,7 @@
 #include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/machine/push_button.h"
+#include "game/core/state.h"
 #include "game/scenes/freespins.h"
 #include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"

@@ -11,7 +11,7 @@
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
 #include "game/core/operations.h"
-#include "game/core/state.h"
+#include "game/core/types.h"
 
 namespace engine {
 class App;
@@ -27,6 +27,8 @@ class Text;
 // the buttons and text fields each machine lays out in buttons.json and textfields.json, the
 // spin button's start and stop, and the bet ladder the bet buttons walk.
 namespace game::core {
+
+struct SceneState;
 
 class Events;
 class PushButton;

@@ -6,6 +6,7 @@
 #include "engine/display/display.h"
 #include "engine/time/tweens.h"
 #include "game/core/payout.h"
+#include "game/core/state.h"
 #include "game/core/turbo.h"
 #include "game/utilities/colors.h"
 

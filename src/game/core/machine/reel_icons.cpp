@@ -6,6 +6,7 @@
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/rules/selection.h"
+#include "game/core/state.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/time/timers.h"
 #include "game/core/definition.h"
-#include "game/core/state.h"
 #include "game/core/types.h"
 
 namespace engine {
@@ -17,6 +17,8 @@ class SpriteSheet;
 // The pictures on the reels: result icons made from the grid's cells, with their blur and
 // landing effects, and filler icons that scroll past while a column runs free.
 namespace game::core {
+
+struct SceneState;
 
 class SymbolSelector;
 

@@ -8,6 +8,7 @@
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
+#include "game/core/state.h"
 #include "game/utilities/records.h"
 
 namespace game::core {

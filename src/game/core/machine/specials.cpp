@@ -9,6 +9,7 @@
 #include "game/app/globals.h"
 #include "game/core/payout.h"
 #include "game/core/rules/outcome.h"
+#include "game/core/state.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/records.h"

@@ -16,6 +16,7 @@
 #include "game/app/globals.h"
 #include "game/core/json_read.h"
 #include "game/core/machine/hud.h"
+#include "game/core/state.h"
 #include "game/utilities/number_format.h"
 
 namespace game::core::text_fields {

@@ -9,6 +9,7 @@
 #include "game/core/diamonds.h"
 #include "game/core/machine/hud.h"
 #include "game/core/machine/text_fields.h"
+#include "game/core/state.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/usernames.h"
 
