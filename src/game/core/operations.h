@@ -42,6 +42,18 @@ class SpinControl {
     virtual void roundOver() = 0;
     // The spin button tapped while the machine is locked: the instant stop.
     virtual bool instantStop() = 0;
+    // Asks a column (from 1) to stop: the free-spin series' schedule.
+    virtual void requestStop(int column) = 0;
+};
+
+// The reels' stop requests: the round's schedules ask a column to stop; the reels take its
+// result rows in from then on.
+class StopRequests {
+  public:
+    virtual ~StopRequests() = default;
+    // Column from 1. A column at rest ignores it; one already taking its rows in starts over.
+    virtual void requestStop(int column) = 0;
+    virtual int columnCount() const = 0;
 };
 
 // Told when a column's stop bounce is over.

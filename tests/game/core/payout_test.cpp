@@ -290,13 +290,13 @@ namespace {
 TEST_F(PayoutFlow, FreeSpinStopsEachColumnOnSchedule) {
     double startedAt = -1;
     parts.onStartReelsSpinning = [&] { startedAt = app.now(); };
-    state.tables.stopReelRequest.assign(5, 0);
+    parts.stopRequests.assign(5, 0);
     winning->runRespins();
     std::vector<double> askedAt(5, -1);
     while (app.now() < 4000) {
         app.frames(1);
         for (int k = 0; k < 5; ++k) {
-            if (askedAt[k] < 0 && state.tables.stopReelRequest[k] == 1) askedAt[k] = app.now();
+            if (askedAt[k] < 0 && parts.stopRequests[k] == 1) askedAt[k] = app.now();
         }
     }
     EXPECT_NEAR(startedAt, 750, engine::kFrameMs);
