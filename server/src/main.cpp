@@ -1,5 +1,8 @@
 // orvanti-server: the game server of Orvanti.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,8 @@ using namespace orvanti::server;
 using nlohmann::json;
 
 namespace {
+
+const char* kVersion = ORVANTI_SERVER_VERSION;
 
 const char* kUsage = R"(usage: orvanti-server [options]
 
@@ -31,18 +36,29 @@ and /health.
                        answer 403. Prefer "adminToken" in the settings file: options show in ps
   --settings FILE      JSON settings file (default DIR/settings.json when present); its keys:
                        port, host, data, database, cert, key, adminToken, appName,
-                       machineConfigs, threads, pool, maxBody, logLevel
+                       machineConfigs, threads, pool, maxBody, maxConnections,
+                       headerTimeout, idleTimeout, drainTimeout, web, logLevel
   --app-name NAME      display name of the app whose appName is served (default Orvanti)
   --machine-configs F  JSON object served as "configs" (forceUpdate is added per account)
-  --threads N          HTTP worker threads (default 96)
+  --threads N          threads that serve the connections and do the database work
+                       (default 64); a connection takes no thread of its own
   --pool N             database connections (default 16)
-  --max-body BYTES     largest request body (default 1048576); larger ones get 413
+  --max-body BYTES     largest request body, chunked or not (default 1048576); larger: 413
+  --max-connections N  connections held at once (default 20000); past it a new connection
+                       gets 503 and is closed. Needs as many file descriptors (ulimit -n)
+  --header-timeout S   seconds from a request's first byte to the end of its headers
+                       (default 10); a body may take 10 s more plus 1 s per 32 KiB
+  --idle-timeout S     seconds a keep-alive connection may wait for its next request (default 5)
+  --drain-timeout S    on SIGTERM, seconds left to requests under way before the remaining
+                       connections are closed (default 10)
+  --web DIR            also serve the static files of DIR (a web build of the game) at /
   --log-level LEVEL    debug, info (default: one line per request), warn or error
   --test-controls      enable /test/... controls for end-to-end tests of the client
                        (forced status, delay, non-JSON body, dropped connection, request log);
                        never for a deployment
   --force-update ID    operator command: make account ID restore its record from the server at
                        its next start (once), then exit
+  --version            print the version and exit
   --help               show this text
 )";
 
@@ -63,6 +79,23 @@ int to_number(const std::string& option, const std::string& text) {
     auto v = parse_int(text);
     if (!v || *v < 0 || *v > 1000000000) usage_error(option + " needs a whole number");
     return int(*v);
+}
+
+// A database URL as it may be logged: any password taken out.
+std::string without_password(const std::string& url) {
+    size_t scheme = url.find("://");
+    size_t at = url.find('@');
+    if (scheme == std::string::npos || at == std::string::npos) return url;
+    size_t colon = url.find(':', scheme + 3);
+    if (colon == std::string::npos || colon > at) return url;
+    return url.substr(0, colon) + url.substr(at);
+}
+
+double to_seconds(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end || !(v > 0) || v > 3600) usage_error(option + " needs seconds (0 to 3600)");
+    return v;
 }
 
 json read_json_file(const std::string& path, const char* what) {
@@ -88,6 +121,13 @@ void apply_file(Settings& s, const json& f, std::string& log_level) {
             out = it->get<std::decay_t<decltype(out)>>();
         }
     };
+    auto seconds = [&](const char* key, double& out) {
+        if (auto it = f.find(key); it != f.end()) {
+            if (!it->is_number() || it->get<double>() <= 0 || it->get<double>() > 3600)
+                usage_error(std::string("settings: ") + key + " must be seconds (0 to 3600)");
+            out = it->get<double>();
+        }
+    };
     text("host", s.host);
     text("data", s.data_dir);
     text("database", s.database);
@@ -100,6 +140,11 @@ void apply_file(Settings& s, const json& f, std::string& log_level) {
     number("threads", s.threads);
     number("pool", s.pool);
     number("maxBody", s.max_body);
+    number("maxConnections", s.max_connections);
+    seconds("headerTimeout", s.header_timeout_s);
+    seconds("idleTimeout", s.idle_timeout_s);
+    seconds("drainTimeout", s.drain_s);
+    text("web", s.web_dir);
     if (auto it = f.find("machineConfigs"); it != f.end()) {
         if (!it->is_object()) usage_error("settings: machineConfigs must be an object");
         s.machine_configs = *it;
@@ -122,6 +167,9 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (arg == "--version") {
+            std::printf("orvanti-server %s\n", kVersion);
+            return 0;
         } else if (arg == "--test-controls") {
             settings.test_controls = true;
         } else if (arg == "--settings") {
@@ -133,7 +181,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--port" || arg == "--host" || arg == "--data" || arg == "--database" ||
                    arg == "--cert" || arg == "--key" || arg == "--admin-token" ||
                    arg == "--app-name" || arg == "--threads" || arg == "--pool" ||
-                   arg == "--max-body" || arg == "--log-level") {
+                   arg == "--max-body" || arg == "--log-level" || arg == "--max-connections" ||
+                   arg == "--header-timeout" ||
+                   arg == "--idle-timeout" || arg == "--drain-timeout" || arg == "--web") {
             given.emplace_back(arg, value());
         } else {
             usage_error("unknown option " + arg);
@@ -163,6 +213,11 @@ int main(int argc, char** argv) {
         if (n == "--pool") settings.pool = std::max(1, to_number(n, v));
         if (n == "--max-body") settings.max_body = size_t(to_number(n, v));
         if (n == "--log-level") log_level = v;
+        if (n == "--max-connections") settings.max_connections = std::max(1, to_number(n, v));
+        if (n == "--header-timeout") settings.header_timeout_s = to_seconds(n, v);
+        if (n == "--idle-timeout") settings.idle_timeout_s = to_seconds(n, v);
+        if (n == "--drain-timeout") settings.drain_s = to_seconds(n, v);
+        if (n == "--web") settings.web_dir = v;
     }
     if (!configs_file.empty())
         settings.machine_configs = read_json_file(configs_file, "machine configs");
@@ -199,6 +254,25 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    bool is_sqlite = !where.starts_with("postgresql://") && !where.starts_with("postgres://");
+    std::string db_path = where.starts_with("sqlite:") ? where.substr(7) : where;
+    // One server per SQLite database: a second one would take half the traffic with its own
+    // group commit and checkpoints. The lock goes with the process, also when it is killed.
+    if (is_sqlite && force_account.empty()) {
+        std::string lock_path = db_path + ".lock";
+        int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            log(LogLevel::error, "cannot start", {{"error", "cannot open " + lock_path}});
+            return 1;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            log(LogLevel::error, "cannot start",
+                {{"error", "another orvanti-server is using the database " + db_path}});
+            return 1;
+        }
+        // Left open (and locked) until the process ends.
+    }
+
     try {
         auto storage = open_storage(where, settings.pool);
         if (!force_account.empty()) {
@@ -216,8 +290,16 @@ int main(int argc, char** argv) {
         Server server(settings, std::move(storage));
         server.start();
         log(LogLevel::warn, "listening",
-            {{"host", settings.host},
+            {{"version", kVersion},
+             {"address", (settings.host.find(':') != std::string::npos
+                              ? "[" + settings.host + "]"
+                              : settings.host) +
+                             ":" + std::to_string(server.port())},
+             {"host", settings.host},
              {"port", server.port()},
+             {"data", is_sqlite ? std::filesystem::absolute(db_path).string()
+                                : without_password(where)},
+             {"web", settings.web_dir},
              {"tls", !settings.cert_file.empty()},
              {"storage", kind},
              {"schemaVersion", version},

@@ -1,6 +1,5 @@
 #include "server.h"
 
-#include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -9,7 +8,10 @@
 #include <mutex>
 
 #include "base64.h"
+#include "json_bounds.h"
 #include "log.h"
+#include "net.h"
+#include "static_files.h"
 
 namespace orvanti::server {
 
@@ -202,8 +204,6 @@ int64_t wall_us() {
         .count();
 }
 
-thread_local std::chrono::steady_clock::time_point t_request_start;
-
 // One forced behaviour for the client's end-to-end tests.
 struct TestRule {
     std::string event;  // empty: any request
@@ -294,9 +294,9 @@ std::string form_decode(std::string_view text) {
 struct Server::Impl {
     Settings settings;
     std::unique_ptr<Storage> storage;
-    std::unique_ptr<httplib::Server> http;
     std::unique_ptr<GroupCommit> group;
-    std::thread thread;
+    std::unique_ptr<StaticFiles> files;
+    std::unique_ptr<HttpServer> http;  // last: stopped first, while the rest still stands
     int port = 0;
     std::string app_form, app_debug_form;
 
@@ -321,16 +321,16 @@ struct Server::Impl {
         return wall_us();
     }
 
-    static void send_json(httplib::Response& res, int status, const json& body) {
+    static void send_json(Response& res, int status, const json& body) {
         res.status = status;
         res.set_content(body.dump(), "application/json");
     }
 
-    static void send_error(httplib::Response& res, const Reject& r) {
+    static void send_error(Response& res, const Reject& r) {
         send_json(res, r.status, {{"error", r.text}, {"message", r.text}});
     }
 
-    static Fields query_of(const httplib::Request& req) {
+    static Fields query_of(const Request& req) {
         Fields fields;
         auto q = req.target.find('?');
         if (q != std::string::npos &&
@@ -363,9 +363,9 @@ struct Server::Impl {
         if (app != app_form && app != app_debug_form) throw Reject{400, "unknown appName"};
     }
 
-    void check_admin(const httplib::Request& req) {
+    void check_admin(const Request& req) {
         if (settings.admin_token.empty()) throw Reject{403, "Debug endpoints are off"};
-        if (!same_secret(req.get_header_value("X-Admin-Token"), settings.admin_token))
+        if (!same_secret(req.header("X-Admin-Token"), settings.admin_token))
             throw Reject{403, "Forbidden"};
     }
 
@@ -387,14 +387,14 @@ struct Server::Impl {
         return *v;
     }
 
-    void upload(const httplib::Request& req, httplib::Response& res, const Fields& q) {
+    void upload(const Request& req, Response& res, const Fields& q) {
         Upload u;
         u.account = account_of(q);
         Fields body;
         if (!split_raw(req.body, body)) throw Reject{400, "a body field occurs twice"};
         u.score = base64_score(body, "score");
         std::string record = base64_field(body, "userData");
-        json parsed = json::parse(record, nullptr, false);
+        json parsed = parse_bounded(record, kJsonDepth, settings.max_body);
         if (parsed.is_discarded() || !parsed.is_object())
             throw Reject{400, "userData is not a JSON object"};
         u.record = std::move(record);
@@ -445,14 +445,20 @@ struct Server::Impl {
         send_json(res, 200, {{"result", "Success"}});
     }
 
-    void restore(httplib::Response& res, const Fields& q) {
+    void restore(Response& res, const Fields& q) {
         auto record = storage->restore(account_of(q));
         if (!record) throw Reject{404, "No record for this account"};
-        auto parsed = json::parse(*record, nullptr, false);
+        // Read back with the same bounds as an upload: a record stored before they held (or
+        // written by other means) must not take the server down on every restore.
+        auto parsed = parse_bounded(*record);
+        if (!parsed.is_object()) {
+            log(LogLevel::error, "stored record is not readable");
+            throw Reject{500, "Stored record cannot be read"};
+        }
         send_json(res, 200, {{"userData", parsed}});
     }
 
-    void leaderboard(httplib::Response& res, const Fields& q) {
+    void leaderboard(Response& res, const Fields& q) {
         auto period = period_from_name(need(q, "timeframe"));
         if (!period) throw Reject{400, "unknown timeframe"};
         int64_t score = score_of(q, "score");
@@ -472,23 +478,23 @@ struct Server::Impl {
              {"usersRank", above + 1}});
     }
 
-    void current_rank(httplib::Response& res, const Fields& q) {
+    void current_rank(Response& res, const Fields& q) {
         int64_t score = score_of(q, "score");
         std::string account = account_of(q);
         send_json(res, 200, {{"rank", storage->rank(Period::alltime, 0, score, account)}});
     }
 
-    void machine_configs(httplib::Response& res, const Fields& q) {
+    void machine_configs(Response& res, const Fields& q) {
         json configs = settings.machine_configs;
         configs["forceUpdate"] = storage->force_update(account_of(q));
         send_json(res, 200, {{"configs", configs}});
     }
 
-    void support_page(httplib::Response& res, const Fields& q) {
+    void support_page(Response& res, const Fields& q) {
         std::string account = account_of(q);
         std::string device;
         if (auto* info = find(q, "userInfo")) {
-            auto parsed = json::parse(*info, nullptr, false);
+            auto parsed = parse_bounded(*info);
             if (parsed.is_discarded() || !parsed.is_object())
                 throw Reject{400, "userInfo is not a JSON object"};
             for (auto& [k, v] : parsed.items())
@@ -523,7 +529,7 @@ struct Server::Impl {
             "text/html; charset=utf-8");
     }
 
-    void user_scores(const httplib::Request& req, httplib::Response& res, const Fields& q) {
+    void user_scores(const Request& req, Response& res, const Fields& q) {
         check_admin(req);
         std::string account = account_of(q);
         if (!storage->account_exists(account)) throw Reject{404, "User not found"};
@@ -535,13 +541,13 @@ struct Server::Impl {
         send_json(res, 200, {{"userScores", scores}});
     }
 
-    void delete_user(const httplib::Request& req, httplib::Response& res, const Fields& q) {
+    void delete_user(const Request& req, Response& res, const Fields& q) {
         check_admin(req);
         if (!storage->delete_account(account_of(q))) throw Reject{404, "User not found"};
         send_json(res, 200, {{"message", "User deleted"}});
     }
 
-    void game_get(const httplib::Request& req, httplib::Response& res) {
+    void game_get(const Request& req, Response& res) {
         Fields q = query_of(req);
         const auto& event = need(q, "event");
         check_app(q);
@@ -555,7 +561,7 @@ struct Server::Impl {
         throw Reject{400, "unknown event"};
     }
 
-    void game_post(const httplib::Request& req, httplib::Response& res) {
+    void game_post(const Request& req, Response& res) {
         Fields q = query_of(req);
         check_app(q);
         if (need(q, "event") != "userdata") throw Reject{400, "unknown event"};
@@ -593,7 +599,7 @@ struct Server::Impl {
             bool is_number = std::find(std::begin(number_members), std::end(number_members), k) !=
                              std::end(number_members);
             if (is_json && v.is_string()) {
-                value = json::parse(v.get<std::string>(), nullptr, false);
+                value = parse_bounded(v.get<std::string>());
                 if (value.is_discarded()) throw Reject{400, "invalid JSON in " + k};
             }
             if (is_json && !value.is_object() && !value.is_array())
@@ -624,7 +630,7 @@ struct Server::Impl {
         return e;
     }
 
-    static Fields analytics_params(const httplib::Request& req) {
+    static Fields analytics_params(const Request& req) {
         Fields fields = query_of(req);
         if (req.method == "POST" && !req.body.empty()) {
             Fields body;
@@ -637,7 +643,7 @@ struct Server::Impl {
         return fields;
     }
 
-    void analytics(const httplib::Request& req, httplib::Response& res) {
+    void analytics(const Request& req, Response& res) {
         Fields f = analytics_params(req);
         const auto& key = need(f, "app_key");
         if (!valid_app_key(key)) throw Reject{400, "invalid app_key"};
@@ -647,11 +653,11 @@ struct Server::Impl {
         send_json(res, 200, {{"result", "Success"}});
     }
 
-    void analytics_bulk(const httplib::Request& req, httplib::Response& res) {
+    void analytics_bulk(const Request& req, Response& res) {
         Fields f = analytics_params(req);
         const auto& key = need(f, "app_key");
         if (!valid_app_key(key)) throw Reject{400, "invalid app_key"};
-        json list = json::parse(need(f, "requests"), nullptr, false);
+        json list = parse_bounded(need(f, "requests"));
         if (list.is_discarded() || !list.is_array()) throw Reject{400, "requests is not a list"};
         std::vector<AnalyticsEvent> events;
         for (const auto& item : list) {
@@ -671,7 +677,7 @@ struct Server::Impl {
     // --- test controls -------------------------------------------------------------------
 
     // Applies a forced behaviour to a protocol request. Returns true when it answered.
-    bool apply_test_rule(const httplib::Request& req, httplib::Response& res) {
+    bool apply_test_rule(const Request& req, Response& res) {
         std::string event;
         Fields q;
         auto mark = req.target.find('?');
@@ -690,11 +696,7 @@ struct Server::Impl {
         if (rule.delay_ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(rule.delay_ms));
         if (rule.drop) {
-            // Headers promise a body that never comes: the client sees the connection end.
-            res.status = 200;
-            res.set_content_provider(
-                64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; },
-                nullptr);
+            res.drop = true;
             return true;
         }
         if (rule.not_json) {
@@ -710,159 +712,176 @@ struct Server::Impl {
     }
 
     // Kept in memory for the client's tests, never written to the log.
-    void log_test_request(const httplib::Request& req, const httplib::Response& res) {
+    void log_test_request(const Request& req, const Response& res) {
         if (req.path.starts_with("/test/")) return;
         std::lock_guard lock(test_mutex);
         request_log.push_back({{"method", req.method},
                                {"path", req.path},
                                {"target", req.target},
                                {"body", req.body},
-                               {"contentType", req.get_header_value("Content-Type")},
+                               {"contentType", req.header("Content-Type")},
                                {"adminToken", req.has_header("X-Admin-Token")},
                                {"status", res.status}});
         if (request_log.size() > 1000) request_log.erase(request_log.begin());
     }
 
-    void install_test_routes() {
-        http->Post("/test/next", [this](const httplib::Request& req, httplib::Response& res) {
-            json body = json::parse(req.body, nullptr, false);
-            if (!body.is_object()) return send_error(res, {400, "body is not a JSON object"});
+    // The test controls' own requests. Returns false for a path that is not one of them.
+    bool test_route(const Request& req, Response& res) {
+        const std::string& m = req.method;
+        if (req.path == "/test/next" && m == "POST") {
+            json body = parse_bounded(req.body, kJsonDepth);
+            if (!body.is_object()) return send_error(res, {400, "body is not a JSON object"}), true;
             TestRule rule;
-            rule.event = body.value("event", "");
-            rule.status = body.value("status", 0);
-            rule.delay_ms = body.value("delayMs", 0);
-            rule.not_json = body.value("notJson", false);
-            rule.drop = body.value("drop", false);
-            rule.remaining = body.value("count", 1);
+            try {
+                rule.event = body.value("event", "");
+                rule.status = body.value("status", 0);
+                rule.delay_ms = body.value("delayMs", 0);
+                rule.not_json = body.value("notJson", false);
+                rule.drop = body.value("drop", false);
+                rule.remaining = body.value("count", 1);
+            } catch (const json::exception&) {
+                return send_error(res, {400, "invalid rule"}), true;
+            }
             if ((rule.status && (rule.status < 100 || rule.status > 599)) || rule.delay_ms < 0 ||
                 rule.delay_ms > 60000 || rule.remaining < 1)
-                return send_error(res, {400, "invalid rule"});
+                return send_error(res, {400, "invalid rule"}), true;
             std::lock_guard lock(test_mutex);
             rules.push_back(rule);
             send_json(res, 200, {{"result", "Success"}});
-        });
-        http->Delete("/test/next", [this](const httplib::Request&, httplib::Response& res) {
+        } else if (req.path == "/test/next" && m == "DELETE") {
             std::lock_guard lock(test_mutex);
             rules.clear();
             send_json(res, 200, {{"result", "Success"}});
-        });
-        http->Get("/test/requests", [this](const httplib::Request&, httplib::Response& res) {
+        } else if (req.path == "/test/requests" && (m == "GET" || m == "HEAD")) {
             std::lock_guard lock(test_mutex);
             send_json(res, 200, {{"requests", request_log}});
-        });
-        http->Delete("/test/requests", [this](const httplib::Request&, httplib::Response& res) {
+        } else if (req.path == "/test/requests" && m == "DELETE") {
             std::lock_guard lock(test_mutex);
             request_log = json::array();
             send_json(res, 200, {{"result", "Success"}});
-        });
-        http->Post("/test/clock", [this](const httplib::Request& req, httplib::Response& res) {
-            json body = json::parse(req.body, nullptr, false);
-            if (!body.is_object()) return send_error(res, {400, "body is not a JSON object"});
+        } else if (req.path == "/test/clock" && m == "POST") {
+            json body = parse_bounded(req.body, kJsonDepth);
+            if (!body.is_object()) return send_error(res, {400, "body is not a JSON object"}), true;
             std::lock_guard lock(test_mutex);
             if (body.contains("now") && body["now"].is_number_integer())
                 clock_override = body["now"].get<int64_t>();
             else
                 clock_override.reset();
             send_json(res, 200, {{"result", "Success"}});
-        });
+        } else {
+            return false;
+        }
+        return true;
     }
 
     // --- wiring --------------------------------------------------------------------------
 
     template <class F>
-    auto guarded(F f) {
-        return [this, f](const httplib::Request& req, httplib::Response& res) {
-            try {
-                (this->*f)(req, res);
-            } catch (const Reject& r) {
-                send_error(res, r);
-            } catch (const StorageError& e) {
-                log(LogLevel::error, "storage failure", {{"error", e.what()}});
-                send_error(res, {503, "Storage unavailable"});
-            }
-        };
+    void guarded(F f, const Request& req, Response& res) {
+        try {
+            f();
+        } catch (const Reject& r) {
+            send_error(res, r);
+        } catch (const StorageError& e) {
+            log(LogLevel::error, "storage failure", {{"error", e.what()}});
+            send_error(res, {503, "Storage unavailable"});
+        }
+        (void)req;
     }
 
-    void build() {
-        if (!settings.cert_file.empty()) {
-            auto ssl = std::make_unique<httplib::SSLServer>(settings.cert_file.c_str(),
-                                                            settings.key_file.c_str());
-            if (!ssl->is_valid())
-                throw std::runtime_error("cannot load the TLS certificate or key");
-            http = std::move(ssl);
-        } else {
-            if (!is_loopback(settings.host))
-                throw std::runtime_error(
-                    "plain HTTP is only served on a loopback address; give --cert and --key");
-            http = std::make_unique<httplib::Server>();
-        }
-        int threads = settings.threads;
-        http->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-        // SO_REUSEADDR only: the library's default SO_REUSEPORT would let a second server
-        // start on a port already served and take half of its connections.
-        http->set_socket_options([](socket_t sock) {
-            int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
-        http->set_payload_max_length(settings.max_body);
-        // Answers go out in more than one write; without this, Nagle's algorithm and delayed
-        // acknowledgements add about 40 ms to every keep-alive request.
-        http->set_tcp_nodelay(true);
-        http->set_keep_alive_max_count(100000);
-        http->set_keep_alive_timeout(5);
-        http->set_read_timeout(10);
-        http->set_write_timeout(10);
-
-        http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            t_request_start = std::chrono::steady_clock::now();
-            if (settings.test_controls && !req.path.starts_with("/test/") &&
-                apply_test_rule(req, res))
-                return httplib::Server::HandlerResponse::Handled;
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        // Runs before each answer is written, so a client sees its request in the log as soon
-        // as it has the answer.
-        if (settings.test_controls)
-            http->set_post_routing_handler(
-                [this](const httplib::Request& req, httplib::Response& res) {
-                    log_test_request(req, res);
-                });
-        http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            if (!log_enabled(LogLevel::info)) return;
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                  t_request_start)
-                            .count();
-            json fields = {{"method", req.method},
-                           {"path", req.path},
-                           {"status", res.status},
-                           {"ms", std::round(ms * 100) / 100}};
-            // Only the event name, and only when it is a plain word: never values or bodies.
-            auto q = req.target.find('?');
+    // Runs on a worker thread for every request the transport has read whole.
+    void handle(const Request& req, Response& res) {
+        const std::string& m = req.method;
+        bool get = m == "GET" || m == "HEAD";
+        // Only the event name, and only when it is a plain word: never values or bodies.
+        if (auto q = req.target.find('?'); q != std::string::npos) {
             Fields query;
-            if (q != std::string::npos && split_raw(req.target.substr(q + 1), query))
-                if (auto* e = find(query, "event"); e && is_word(*e)) fields["event"] = *e;
-            log(LogLevel::info, "request", fields);
-        });
-        http->set_exception_handler(
-            [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-                log(LogLevel::error, "handler failed");
-                send_json(res, 500, {{"error", "Internal error"}, {"message", "Internal error"}});
-            });
-
-        for (const char* path : {"/get/v2/", "/get/v2"}) http->Get(path, guarded(&Impl::game_get));
-        for (const char* path : {"/post/v2/", "/post/v2"})
-            http->Post(path, guarded(&Impl::game_post));
-        http->Get("/i", guarded(&Impl::analytics));
-        http->Post("/i", guarded(&Impl::analytics));
-        http->Get("/i/bulk", guarded(&Impl::analytics_bulk));
-        http->Post("/i/bulk", guarded(&Impl::analytics_bulk));
-        http->Get("/health", [this](const httplib::Request&, httplib::Response& res) {
+            if (split_raw(std::string_view(req.target).substr(q + 1), query))
+                if (auto* e = find(query, "event"); e && is_word(*e)) res.log_event = *e;
+        }
+        if (settings.test_controls) {
+            if (req.path.starts_with("/test/")) {
+                if (!test_route(req, res)) send_error(res, {404, "Not found"});
+                return;
+            }
+            if (apply_test_rule(req, res)) return log_test_request(req, res);
+        }
+        if (req.path == "/get/v2/" || req.path == "/get/v2") {
+            if (get)
+                guarded([&] { game_get(req, res); }, req, res);
+            else
+                send_error(res, {405, "Method not allowed"});
+        } else if (req.path == "/post/v2/" || req.path == "/post/v2") {
+            if (m == "POST")
+                guarded([&] { game_post(req, res); }, req, res);
+            else
+                send_error(res, {405, "Method not allowed"});
+        } else if (req.path == "/i" || req.path == "/i/bulk") {
+            if (get || m == "POST") {
+                if (req.path == "/i")
+                    guarded([&] { analytics(req, res); }, req, res);
+                else
+                    guarded([&] { analytics_bulk(req, res); }, req, res);
+            } else {
+                send_error(res, {405, "Method not allowed"});
+            }
+        } else if (req.path == "/health" && get) {
             bool ok = storage->healthy();
             send_json(
                 res, ok ? 200 : 503,
                 {{"status", ok ? "ok" : "storage unavailable"}, {"storage", storage->kind()}});
-        });
-        if (settings.test_controls) install_test_routes();
+        } else if (files && get) {
+            files->serve(req, res);
+        } else {
+            send_error(res, {404, "Not found"});
+        }
+        // Runs before the answer is written, so a client sees its request in the log as soon
+        // as it has the answer.
+        if (settings.test_controls) log_test_request(req, res);
+    }
+
+    void log_request(const Request& req, const Response& res, double ms) {
+        if (!log_enabled(LogLevel::info)) return;
+        json fields = {{"method", req.method.empty() ? "-" : req.method},
+                       {"path", req.path},
+                       {"status", res.status},
+                       {"ms", std::round(ms * 100) / 100},
+                       {"client", req.peer}};
+        if (!res.log_event.empty()) fields["event"] = res.log_event;
+        // A path is logged only up to its first 200 bytes and only when it is printable text.
+        std::string& path = fields["path"].get_ref<std::string&>();
+        if (path.size() > 200) path.resize(200);
+        for (char& c : path)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+                c = '?';
+        log(LogLevel::info, "request", fields);
+    }
+
+    NetSettings net_settings() const {
+        NetSettings n;
+        n.host = settings.host;
+        n.port = settings.port;
+        n.cert_file = settings.cert_file;
+        n.key_file = settings.key_file;
+        n.workers = settings.threads;
+        n.max_body = settings.max_body;
+        n.max_connections = settings.max_connections;
+        n.header_timeout_s = settings.header_timeout_s;
+        n.idle_timeout_s = settings.idle_timeout_s;
+        n.drain_s = settings.drain_s;
+        return n;
+    }
+
+    void build() {
+        if (settings.cert_file.empty() && !is_loopback(settings.host))
+            throw std::runtime_error(
+                "plain HTTP is only served on a loopback address; give --cert and --key");
+        if (!settings.web_dir.empty()) files = std::make_unique<StaticFiles>(settings.web_dir);
+        http = std::make_unique<HttpServer>(
+            net_settings(), [this](const Request& req, Response& res) { handle(req, res); },
+            [this](const Request& req, const Response& res, double ms) {
+                log_request(req, res, ms);
+            });
     }
 };
 
@@ -882,17 +901,8 @@ Server::~Server() {
 }
 
 void Server::start() {
-    auto& http = *impl_->http;
-    if (impl_->settings.port == 0)
-        impl_->port = http.bind_to_any_port(impl_->settings.host);
-    else if (http.bind_to_port(impl_->settings.host, impl_->settings.port))
-        impl_->port = impl_->settings.port;
-    else
-        impl_->port = -1;
-    if (impl_->port <= 0)
-        throw std::runtime_error("cannot listen on " + impl_->settings.host + ":" +
-                                 std::to_string(impl_->settings.port));
-    impl_->thread = std::thread([&http] { http.listen_after_bind(); });
+    impl_->http->start();
+    impl_->port = impl_->http->port();
 }
 
 int Server::port() const {
@@ -901,7 +911,6 @@ int Server::port() const {
 
 void Server::stop() {
     if (impl_->http) impl_->http->stop();
-    if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 Storage& Server::storage() {

@@ -22,9 +22,15 @@ struct Settings {
     std::string admin_token;           // empty: the debug endpoints are off
     std::string app_name = "Orvanti";  // display name; appName must be one of its two forms
     nlohmann::json machine_configs = nlohmann::json::object();
-    int threads = 96;
+    int threads = 64;  // serve the connections and do the database work; bounded, not one
+                       // per connection
     int pool = 16;
     size_t max_body = 1 << 20;
+    int max_connections = 20000;
+    double header_timeout_s = 10;  // a request's line and headers, from its first byte
+    double idle_timeout_s = 5;     // keep-alive wait for the next request
+    double drain_s = 10;           // stop(): time left to requests under way
+    std::string web_dir;           // static files served beside the protocol (a web build)
     bool test_controls = false;
     bool group_commit = true;  // SQLite: several uploads share one transaction
 };
@@ -56,7 +62,8 @@ class Server {
     // Binds the address (port 0 picks a free one) and serves on a thread of its own.
     void start();
     int port() const;
-    // Stops accepting, finishes the requests in flight, then returns.
+    // Stops accepting, finishes the requests in flight (for up to the drain time), then
+    // returns.
     void stop();
 
     Storage& storage();

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -129,6 +132,18 @@ void sqlite_checkpoint(Connection& c) {
 }
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path) {
+    // The database holds every player's record: owner-only. SQLite gives its WAL and shared-
+    // memory files the mode of the database file, so creating that one 0600 covers them; files
+    // left wider by an older server are narrowed.
+    if (path != ":memory:" && !path.empty()) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            struct stat st {};
+            std::string file = path + suffix;
+            if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077)) ::chmod(file.c_str(), 0600);
+        }
+    }
     return std::make_unique<SqliteConnection>(path);
 }
 

@@ -474,6 +474,84 @@ TEST_P(ServerTest, AnalyticsSinkStoresWhatThePartySends) {
     EXPECT_EQ(server_->storage().event_count("dev-9"), 7);
 }
 
+TEST_P(ServerTest, DeepNestingIsRefusedEverywhereAndStoredRecordsCannotCrashARestore) {
+    // 100,000 levels: a recursive walk of such a tree runs out of stack.
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    std::string deep_object;
+    for (int i = 0; i < 100000; ++i) deep_object += "{\"a\":";
+    deep_object += "1" + std::string(100000, '}');
+    std::string enc_deep = httplib::detail::encode_query_param(deep);
+    // A query must fit in the request line: 1,000 levels there, still far past the bound.
+    std::string enc_query_deep = httplib::detail::encode_query_param(std::string(1000, '[') +
+                                                                     std::string(1000, ']'));
+    std::string key(40, 'a');
+    std::string form = "application/x-www-form-urlencoded";
+    std::string upload_target = "/post/v2/?event=userdata&appName=orvanti&accountID=deep";
+    std::string deep_record = R"({"credits":1,"x":)" + deep + "}";
+    struct Case {
+        const char* what;
+        std::string method, target, body, type;
+    } cases[] = {
+        {"upload record", "POST", upload_target,
+         "&score=" + b64("1") + "&userData=" + b64(deep_record), form},
+        {"upload record as text/plain", "POST", upload_target,
+         "&score=" + b64("1") + "&userData=" + b64("{\"a\":" + deep_object + "}"), "text/plain"},
+        {"analytics metrics in the query", "GET",
+         "/i?app_key=" + key + "&device_id=dev-d&begin_session=1&metrics=" + enc_query_deep, "",
+         ""},
+        {"analytics metrics in the body", "POST", "/i",
+         "app_key=" + key + "&device_id=dev-d&begin_session=1&metrics=" + enc_deep, form},
+        {"analytics events", "POST", "/i",
+         "app_key=" + key + "&device_id=dev-d&events=" + enc_deep, form},
+        {"analytics bulk", "POST", "/i/bulk?app_key=" + key, "requests=" + enc_deep, form},
+        {"analytics bulk entry", "POST", "/i/bulk?app_key=" + key,
+         "requests=" + httplib::detail::encode_query_param("[{\"device_id\":\"dev-d\",\"m\":" +
+                                                           deep + "}]"),
+         form},
+        {"support page device information", "GET",
+         "/get/v2/?event=webviewsupport&appName=orvanti&accountID=dev-d&userInfo=" +
+             enc_query_deep,
+         "",
+         ""},
+        {"test control rule", "POST", "/test/next", deep, "application/json"},
+        {"test clock", "POST", "/test/clock", deep_object, "application/json"},
+    };
+    for (const auto& c : cases) {
+        auto r = c.method == "GET" ? client_->Get(c.target.c_str())
+                                   : client_->Post(c.target.c_str(), c.body, c.type.c_str());
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, 400) << c.what;
+        ASSERT_EQ(get_json("/health")["status"], "ok") << c.what;
+    }
+    EXPECT_EQ(status_of("/get/v2/?event=userdata&appName=orvanti&accountID=deep"), 404);
+    EXPECT_EQ(server_->storage().event_count("dev-d"), 0);
+    // Nesting an ordinary record might have is fine.
+    json nested = player("n", 5);
+    nested["stats"] = {{"a", {{"b", {{"c", json::array({json::array({1})})}}}}}};
+    EXPECT_EQ(post_upload("nested", upload_body(5, nested)), 200);
+    EXPECT_EQ(get_json("/get/v2/?event=userdata&appName=orvanti&accountID=nested")["userData"],
+              nested);
+
+    // A record that got into the database before the bounds held is refused when read back,
+    // on every restore, and the server stays up.
+    Upload planted;
+    planted.account = "planted";
+    planted.record = deep_record;
+    planted.username = "p";
+    planted.avatar = "0";
+    planted.score = 1000;
+    server_->storage().upload({planted}, 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(status_of("/get/v2/?event=userdata&appName=orvanti&accountID=planted"), 500);
+        EXPECT_EQ(get_json("/health")["status"], "ok");
+    }
+    // The player's next upload replaces it.
+    EXPECT_EQ(upload("planted", 7), 200);
+    EXPECT_EQ(get_json("/get/v2/?event=userdata&appName=orvanti&accountID=planted")["userData"]
+                  ["credits"],
+              7);
+}
+
 TEST_P(ServerTest, TestControlsForceAnswersAndLogRequests) {
     auto next = [&](json rule) {
         ASSERT_EQ(client_->Post("/test/next", rule.dump(), "application/json")->status, 200);

@@ -150,4 +150,80 @@ TEST(ServerProcess, SigtermFinishesTheRequestInFlight) {
     std::filesystem::remove_all(dir);
 }
 
+// Opens a connection and sends the start of a request, never its end.
+int slow_client(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return -1;
+    const char start[] = "GET /health HTTP/1.1\r\nHost: x\r\n";
+    send(fd, start, sizeof start - 1, MSG_NOSIGNAL);
+    return fd;
+}
+
+TEST(ServerProcess, OneServerPerDataDirectoryAndSigtermEndsWithinItsDeadline) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orvanti-server-drain-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    int status = 0;
+    std::string version = run("--version", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(version.starts_with("orvanti-server ")) << version;
+
+    int port = free_port();
+    // Slow clients would hold their connections for 60 s; the drain gives them 1 s.
+    pid_t pid = spawn({"--port", std::to_string(port), "--data", dir.string(), "--header-timeout",
+                       "60", "--drain-timeout", "1", "--log-level", "warn"});
+    httplib::Client client("127.0.0.1", port);
+    ASSERT_TRUE(wait_until_up(client));
+
+    // A second server on the same data directory, on another port, is refused.
+    std::string second = run("--port " + std::to_string(free_port()) + " --data " + dir.string(),
+                             &status);
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(second.find("another orvanti-server"), std::string::npos) << second;
+    EXPECT_TRUE(client.Get("/health"));
+
+    // The player records are the owner's only.
+    for (const char* file : {"orvanti.sqlite3", "orvanti.sqlite3-wal"}) {
+        auto perms = std::filesystem::status(dir / file).permissions();
+        EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none)
+            << file;
+    }
+
+    std::vector<int> slow;
+    for (int i = 0; i < 5; ++i) slow.push_back(slow_client(port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto sent = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    // Each slow client sends one more header line every 200 ms meanwhile.
+    bool exited = false;
+    for (int tick = 0; tick < 50 && !exited; ++tick) {
+        for (int fd : slow) send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        exited = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(exited);
+    EXPECT_LT(seconds, 4.0) << "the drain deadline did not hold";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : slow) close(fd);
+
+    // Once it has stopped, the directory is free again.
+    pid = spawn({"--port", std::to_string(port), "--data", dir.string(), "--log-level", "warn"});
+    EXPECT_TRUE(wait_until_up(client));
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <thread>
 
 #include "engine/app/window.h"
 #include "engine/audio/audio.h"
@@ -261,32 +260,6 @@ void App::drawFrame() {
     lastFrame_.gpuWaitMs = fence_->afterPresent();
     lastFrame_.drawMs = msSinceStart() - lastFrame_.gpuWaitMs;
     ++framesDrawn_;
-}
-
-void App::pace() {
-    if (manualClock_) {
-        // Headless: exactly one frame of virtual time per turn, no waiting. The frame count
-        // gives the time, so no rounding error builds up.
-        manualClock_->set(headlessBaseMs_ + static_cast<double>(frame_) * 1000.0 / 60.0);
-        return;
-    }
-    const double now = clock_->nowMs();
-    if (nextFrameDue_ <= 0 || now - nextFrameDue_ > 100) nextFrameDue_ = now;
-    nextFrameDue_ += kFrameMs;
-    const double wait = nextFrameDue_ - clock_->nowMs();
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
-}
-
-int64_t App::run(int64_t maxFrames) {
-    int64_t turns = 0;
-    while (!quitting_ && (maxFrames < 0 || turns < maxFrames)) {
-        step();
-        ++turns;
-        if (quitting_) break;
-        pace();
-    }
-    if (quitting_) scenes_->collectGarbage();
-    return turns;
 }
 
 Pixels App::capture() {

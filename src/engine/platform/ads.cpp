@@ -189,7 +189,7 @@ std::shared_ptr<Group> DesktopAdProvider::fullScreenFrame(const std::string& hea
     // Input never reaches the game while a full-screen ad is up; the back key acts on the ad.
     keys_ = app_.input().addKeyListener([this](const KeyEvent& event) {
         if (event.isBack && event.phase == KeyPhase::up && fullScreen_) {
-            for (const char* name : {"adClose", "adSkip"}) {
+            for (const char* name : {"adClose", "adSkip", "adLeave"}) {
                 auto button = fullScreen_->findByName(name);
                 if (button && button->isVisible && button->tapHandler()) {
                     auto handler = button->tapHandler();
@@ -228,7 +228,10 @@ void DesktopAdProvider::showInterstitial(const std::string& placement) {
     platform_drawing::text(d, *card, "A stand-in for the ad network on the desktop.", s.bodyFont,
                            26, s.body, 0, 250, 500);
     emit({"displayed", "interstitial", false, {}, {}, {}});
-    if (options_.behaviour == Behaviour::neverClose) return;
+    if (options_.behaviour == Behaviour::neverClose) {
+        offerEscape(options_.interstitialCloseMs + options_.hungEscapeMs);
+        return;
+    }
     auto close = addButton("adClose", "Close", kContentWidth / 2, 1140, 300,
                            [this] { closeFullScreen("interstitial", true); });
     close->isVisible = false;
@@ -277,6 +280,8 @@ void DesktopAdProvider::showVideo(const std::string& placement) {
     emit({"playbackBegan", "rewardedVideo", false, {}, {}, {}});
 
     std::shared_ptr<Group> skip;
+    if (options_.behaviour == Behaviour::neverClose)
+        offerEscape(options_.videoMs + options_.hungEscapeMs);
     if (options_.behaviour != Behaviour::neverClose) {
         skip = addButton("adSkip", "Skip  (no reward)", kContentWidth / 2, 1140, 380,
                          [this] { closeFullScreen("rewardedVideo", false); });
@@ -307,6 +312,36 @@ void DesktopAdProvider::showVideo(const std::string& placement) {
             if (options_.behaviour == Behaviour::neverClose || !weakFrame.lock()) return;
             addButton("adClose", "Close", kContentWidth / 2, 1140, 300,
                       [this] { closeFullScreen("rewardedVideo", true); });
+        },
+        owned);
+}
+
+void DesktopAdProvider::offerEscape(double afterMs) {
+    std::weak_ptr<Group> weakFrame = fullScreen_;
+    TimerOptions owned;
+    owned.withOwner(fullScreen_);
+    app_.timers().after(
+        afterMs,
+        [this, weakFrame] {
+            auto frame = weakFrame.lock();
+            if (!frame || frame != fullScreen_) return;
+            Display& d = app_.display();
+            const auto& s = options_.style;
+            auto card = d.newGroup(frame.get());
+            card->setPosition(kContentWidth / 2, 1150);
+            platform_drawing::panel(d, *card, 600, 190, s);
+            platform_drawing::text(d, *card, "This ad is not responding", s.titleFont, 32, s.title,
+                                   0, -48);
+            // What a player does with a hung ad on a phone: leave the app and come back. The
+            // ad never reports closing; the resume tells the game it is over.
+            addButton("adLeave", "Back to the game", 0, 30, 420, [this] {
+                if (!fullScreen_) return;
+                fullScreen_->removeSelf();
+                fullScreen_.reset();
+                keys_.disconnect();
+                app_.input().system({SystemEventType::suspend});
+                app_.input().system({SystemEventType::resume});
+            })->setPosition(kContentWidth / 2, 1182);
         },
         owned);
 }

@@ -57,7 +57,8 @@ class AdProvider {
 enum class DesktopAdBehaviour {
     normal,      // ads load, show and close as they should
     fail,        // every show reports "failed"
-    neverClose,  // full-screen ads are displayed but offer no way out and never report closing
+    neverClose,  // full-screen ads are displayed, offer no close of their own and never report
+                 // closing; after a while the player may leave them as from a hung ad on a phone
     notReady,    // nothing is ever loaded: canShow and isLoaded answer false
 };
 struct DesktopAdOptions {
@@ -67,6 +68,8 @@ struct DesktopAdOptions {
     double interstitialCloseMs = 3000;  // until the interstitial's close button shows
     double videoMs = 15000;             // the video's length
     double skipMs = 2000;               // until the video's skip button shows
+    // never-close: how long after the close would have shown the player is offered a way out
+    double hungEscapeMs = 4000;
     PlatformStyle style{};
 };
 
@@ -112,6 +115,8 @@ class DesktopAdProvider final : public AdProvider {
     void showVideo(const std::string& placement);
     std::shared_ptr<Group> fullScreenFrame(const std::string& heading,
                                            const std::string& placement);
+    // never-close: after afterMs, a way out of the hung full-screen ad.
+    void offerEscape(double afterMs);
     void closeFullScreen(const std::string& type, bool finished);
     std::shared_ptr<Group> addButton(const std::string& name, const std::string& label, float x,
                                      float y, float w, std::function<void()> onTap);

@@ -83,15 +83,16 @@ void DrawnAlerts::present() {
     const bool sideBySide = count == 2;
     const float buttonsHeight =
         sideBySide ? kButtonHeight : static_cast<float>(count) * (kButtonHeight + 18) - 18;
+    // The title sits in the panel's header strip (its shine, 15 to 65 below the top edge).
     const float height =
-        60 + titleText->height + 24 + messageText->height + 40 + buttonsHeight + 50;
+        16 + titleText->height + 34 + messageText->height + 40 + buttonsHeight + 46;
     // The panel goes below the texts: make it, then raise the texts above it.
     auto panelGroup = d.newGroup(card.get());
     platform_drawing::panel(d, *panelGroup, kPanelWidth, height, style_);
     panelGroup->toBack();
-    float y = -height / 2 + 60 + titleText->height / 2;
+    float y = -height / 2 + 16 + titleText->height / 2;
     titleText->setPosition(0, y);
-    y += titleText->height / 2 + 24 + messageText->height / 2;
+    y += titleText->height / 2 + 34 + messageText->height / 2;
     messageText->setPosition(0, y);
     y += messageText->height / 2 + 40 + kButtonHeight / 2;
 

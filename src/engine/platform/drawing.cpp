@@ -29,8 +29,9 @@ std::shared_ptr<Group> button(Display& display, Group& parent, const std::string
     face->strokeWidth = 2;
     auto caption =
         text(display, *group, label, style.titleFont, h * 0.42f, style.buttonText, 0, 0, 0);
-    // Long captions shrink to fit the button.
-    if (caption->width > w - 24 && caption->width > 0) caption->setScale((w - 24) / caption->width);
+    // Long captions shrink to fit the button, keeping clear of its rounded ends.
+    const float room = w - h * 0.8f;
+    if (caption->width > room && caption->width > 0) caption->setScale(room / caption->width);
     std::weak_ptr<RoundedRectangle> weakFace = face;
     face->onTouch([weakFace](const TouchEvent& event) {
         if (auto f = weakFace.lock()) {

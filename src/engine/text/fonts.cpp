@@ -1,7 +1,6 @@
 #include "engine/text/fonts.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,61 +18,12 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// fontconfig matches loosely; accept the answer only when one of its family names is ours.
-bool familyMatches(FcPattern* font, std::string_view family) {
-    const std::string want = lower(family);
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (lower(reinterpret_cast<const char*>(name)) == want) return true;
-    return false;
-}
-
-std::optional<std::filesystem::path> match(std::string_view family, std::string_view style,
-                                           bool requireFamily) {
-    if (!FcInit()) return std::nullopt;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return std::nullopt;
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(std::string(family).c_str()));
-    if (!style.empty())
-        FcPatternAddString(pattern, FC_STYLE,
-                           reinterpret_cast<const FcChar8*>(std::string(style).c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    std::optional<std::filesystem::path> found;
-    if (font) {
-        FcChar8* file = nullptr;
-        if ((!requireFamily || familyMatches(font, family)) &&
-            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
-            found = std::filesystem::path(reinterpret_cast<const char*>(file));
-        FcPatternDestroy(font);
-    }
-    FcPatternDestroy(pattern);
-    return found;
-}
-
 bool isFontFileName(const std::string& name) {
     const std::string l = lower(name);
     return l.ends_with(".ttf") || l.ends_with(".otf") || l.ends_with(".ttc");
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> findFontFile(std::string_view family, std::string_view style) {
-    if (family.empty()) return std::nullopt;
-    return match(family, style, true);
-}
-
-std::filesystem::path defaultFontFile() {
-    static const std::filesystem::path file = [] {
-        if (auto f = match("DejaVu Sans", "Book", true)) return *f;
-        if (auto f = match("sans-serif", "", false)) return *f;
-        return std::filesystem::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    }();
-    return file;
-}
 
 FontLibrary::FontLibrary(std::filesystem::path resourceDir)
     : resourceDir_(std::move(resourceDir)) {}

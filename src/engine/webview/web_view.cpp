@@ -8,6 +8,7 @@
 #include "engine/display/group.h"
 #include "engine/display/shapes.h"
 #include "engine/display/text.h"
+#include "engine/platform/drawing.h"
 
 namespace engine {
 
@@ -55,8 +56,14 @@ bool DesktopWebView::navigate(const std::string& url) {
         listener({WebViewEvent::Type::error, url, "the browser could not be started"});
         return false;
     }
-    if (isOpen()) listener({WebViewEvent::Type::loaded, url, {}});
+    if (isOpen()) pageLoaded(url);
     return true;
+}
+
+void DesktopWebView::pageLoaded(const std::string& url) {
+    if (!listener_) return;
+    Listener listener = listener_;
+    listener({WebViewEvent::Type::loaded, url, {}});
 }
 
 void DesktopWebView::close() {
@@ -68,57 +75,38 @@ void DesktopWebView::close() {
 
 void DesktopWebView::buildPanel(const RectF& frame, const std::string& url) {
     Display& d = app_.display();
+    const PlatformStyle style{};  // the platform's panel, as its alerts and ads use
     panel_ = d.newGroup(nullptr);
-    auto background = d.newRoundedRect(panel_.get(), frame.x + frame.w / 2, frame.y + frame.h / 2,
-                                       frame.w, frame.h, 18);
-    background->fill = Color{0.97f, 0.97f, 0.99f, 1};
-    background->strokeColor = Color{0.55f, 0.6f, 0.7f, 1};
-    background->strokeWidth = 3;
     // The page's own background swallows touches, as a native view would.
+    auto background = d.newRect(panel_.get(), frame.x + frame.w / 2, frame.y + frame.h / 2,
+                                frame.w, frame.h);
+    background->fill = Paint::none();
+    background->isHitTestable = true;
     background->onTouch([](const TouchEvent&) { return true; });
+    auto card = d.newGroup(panel_.get());
+    card->setPosition(frame.x + frame.w / 2, frame.y + frame.h / 2);
+    platform_drawing::panel(d, *card, frame.w, frame.h, style);
 
-    auto title = d.newText(panel_.get(), {.text = "Support",
-                                          .font = "Arial Rounded MT Bold",
-                                          .fontSize = 54,
-                                          .x = frame.x + frame.w / 2,
-                                          .y = frame.y + 110});
-    title->setFillColor(Color{0.1f, 0.2f, 0.45f, 1});
-    auto body =
-        d.newText(panel_.get(), {.text = "The support page has opened in your web browser.\n\n"
-                                         "Come back here when you are done.",
-                                 .font = "Arial Rounded MT Bold",
-                                 .fontSize = 32,
-                                 .wrapWidth = frame.w - 120,
-                                 .align = TextAlign::center,
-                                 .x = frame.x + frame.w / 2,
-                                 .y = frame.y + frame.h * 0.4f});
-    body->setFillColor(Color{0.2f, 0.22f, 0.3f, 1});
+    const std::string font = "Arial Rounded MT Bold";
+    platform_drawing::text(d, *panel_, "Support", font, 54, style.title, frame.x + frame.w / 2,
+                           frame.y + 70);
+    platform_drawing::text(d, *panel_,
+                           "The support page has opened in your web browser.\n\n"
+                           "Come back here when you are done.",
+                           font, 32, style.body, frame.x + frame.w / 2, frame.y + frame.h * 0.4f,
+                           frame.w - 120);
     // Only scheme and host: the query carries the player's identity and device details.
     std::string origin = url;
     if (const size_t scheme = url.find("://"); scheme != std::string::npos) {
         const size_t slash = url.find('/', scheme + 3);
         origin = url.substr(0, slash);
     }
-    auto where = d.newText(panel_.get(), {.text = origin,
-                                          .font = "Arial Rounded MT Bold",
-                                          .fontSize = 24,
-                                          .wrapWidth = frame.w - 80,
-                                          .align = TextAlign::center,
-                                          .x = frame.x + frame.w / 2,
-                                          .y = frame.y + frame.h * 0.6f});
-    where->setFillColor(Color{0.45f, 0.48f, 0.55f, 1});
+    platform_drawing::text(d, *panel_, origin, font, 24, Color::hex(0xC9B8FF),
+                           frame.x + frame.w / 2, frame.y + frame.h * 0.6f, frame.w - 80);
 
-    closeControl_ = d.newGroup(panel_.get());
-    auto button = d.newRoundedRect(closeControl_.get(), frame.x + frame.w / 2,
-                                   frame.y + frame.h - 120, 320, 96, 48);
-    button->fill = LinearGradient{Color{0.2f, 0.55f, 0.95f, 1}, Color{0.08f, 0.3f, 0.75f, 1}, 90};
-    auto label = d.newText(closeControl_.get(), {.text = "Close",
-                                                 .font = "Arial Rounded MT Bold",
-                                                 .fontSize = 40,
-                                                 .x = button->x,
-                                                 .y = button->y});
-    label->setFillColor(Color{1, 1, 1, 1});
-    button->onTap([this](const TapEvent&) {
+    closeControl_ = platform_drawing::button(d, *panel_, "Close", frame.x + frame.w / 2,
+                                             frame.y + frame.h - 120, 320, 96, style);
+    closeControl_->onTap([this](const TapEvent&) {
         navigate(closeUrl_);
         return true;
     });

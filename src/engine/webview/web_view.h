@@ -58,6 +58,8 @@ class DesktopWebView final : public WebView {
 
     // The page asks for url (a link followed in it); false when it was not loaded.
     bool navigate(const std::string& url);
+    // The page at url has loaded: the listener hears so.
+    void pageLoaded(const std::string& url);
     // The panel, while open (tests tap its close control).
     std::shared_ptr<Group> panel() const { return panel_; }
     std::shared_ptr<Group> closeControl() const { return closeControl_; }
@@ -69,6 +71,7 @@ class DesktopWebView final : public WebView {
     std::string closeUrl_;
     Opener opener_;
     Listener listener_;
+    RectF frame_{};
     std::shared_ptr<Group> panel_;
     std::shared_ptr<Group> closeControl_;
 };

@@ -77,6 +77,9 @@ std::string usage(const std::string& program) {
            "                        from the top left: the top row's 5, the middle row's 5,\n"
            "                        the bottom row's 5; separated by commas or blanks, e.g.\n"
            "                        --force-grid 5,5,5,5,5,1,2,3,4,1,2,3,4,1,2\n"
+           "  --tap X,Y@MS          debug mode only: tap the point X,Y of the 720 x 1280\n"
+           "                        screen MS after the start (repeatable), e.g. --tap\n"
+           "                        668,50@6000 opens the menu once the splash has gone\n"
            "  --help                show this text\n";
 }
 
@@ -165,6 +168,12 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--notification") {
             if (!value(v) || v.empty()) return fail("--notification needs an item");
             cl.notification = v;
+        } else if (arg == "--tap") {
+            if (!value(v)) return fail("--tap needs X,Y@MS");
+            std::string error;
+            const auto tap = ScriptedTap::parse(v, error);
+            if (!tap) return fail("--tap " + error);
+            cl.taps.push_back(*tap);
         } else if (arg == "--force-grid") {
             if (!value(v)) return fail("--force-grid needs icon numbers");
             // The icons may also follow as separate arguments: take every number that does.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/app/capture_moment.h"
+#include "game/app/scripted_taps.h"
 
 namespace game {
 
@@ -38,6 +39,7 @@ struct CommandLine {
     // --force-grid ICONS: the icon numbers the next paid spin lands, by grid position (row by
     // row from the top left), separated by commas or blanks or given as separate arguments.
     std::optional<std::string> forceGrid;
+    std::vector<ScriptedTap> taps;  // --tap X,Y@MS (repeatable, debug mode only)
     bool help = false;  // --help / -h
 
     // --notification ITEM: launched as if by a tapped notification carrying ITEM.

@@ -103,6 +103,7 @@ AppOptions appOptions(const CommandLine& commandLine) {
     options.screenshotAt = commandLine.screenshotAt;
     options.ledgerFile = commandLine.ledger;
     options.forceGrid = commandLine.forceGrid;
+    options.taps = commandLine.taps;
     return options;
 }
 
@@ -186,6 +187,16 @@ int runApp(const AppOptions& options) {
                 engine::setLogSink({});
                 return 2;
             }
+        }
+        std::shared_ptr<void> taps;
+        if (!options.taps.empty()) {
+            if (!globals().isDebug) {
+                std::fprintf(stderr, "orvanti: --tap works in debug mode only (--simulator)\n");
+                shutdownGame();
+                engine::setLogSink({});
+                return 2;
+            }
+            taps = playTaps(app, options.taps);
         }
         std::shared_ptr<void> moment;
         if (options.screenshotAt) moment = quitAtMoment(app, *options.screenshotAt);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/app/capture_moment.h"
+#include "game/app/scripted_taps.h"
 
 namespace engine {
 class App;
@@ -49,6 +50,7 @@ struct AppOptions {
     std::shared_ptr<engine::WallClock> wallClock;  // null: the system's
     std::filesystem::path ledgerFile;              // every credit move as CSV, when given
     std::optional<std::string> forceGrid;  // icons the next paid spin lands (debug mode only)
+    std::vector<ScriptedTap> taps;         // taps the run plays by itself (debug mode only)
     // Runs once start-up has entered the machine scene, before the loop (autoplay starts here).
     // What it returns is kept until the loop has ended and is released while the app still
     // exists, so it may hold the app's timers and listeners.

@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/app.h"
-#include "engine/display/display.h"
-#include "engine/time/timers.h"
-#include "game/app/globals.h"
-#include "game/core/machine/hud.h"
-#include "game/core/state.h"
-#include "game/utilities/save_policy.h"
-
 namespace game::core::bet {
 
 Direction directionFromName(std::string_view name) {
@@ -55,41 +47,3 @@ double affordable(const std::vector<double>& ladder, double bet, double credits)
 }
 
 }  // namespace game::core::bet
-
-namespace game::core {
-
-void Hud::updateBetAmount(const std::string& direction) {
-    if (machine().diamonds.enabled) {
-        removeDiamondOverlay();
-        if (const auto& layer = state().groups.topBarGroup) {
-            moreDiamonds_ =
-                app().display().newImage(layer.get(), "images/more-diamonds.png",
-                                         engine::kContentWidth / 2, engine::kContentHeight / 2);
-            std::weak_ptr<int> alive = alive_;
-            moreDiamondsTimer_ = app().timers().after(1000, [this, alive] {
-                if (alive.lock()) removeDiamondOverlay();
-            });
-        }
-    }
-    auto& store = globals().storeTable;
-    const double next = bet::stepped(
-        machine().betValues, store.betAmount.toDouble(), static_cast<double>(store.level),
-        machine().levelsNeededToNextBet, bet::directionFromName(direction));
-    store.betAmount = Credits::fromDouble(next);
-    updateTextFields();
-    globals().saves.saveAt(SaveOccasion::hudChange);
-}
-
-void Hud::maxBet() {
-    if (machine().betValues.empty()) return;
-    globals().storeTable.betAmount = Credits::fromDouble(machine().betValues.back());
-    updateTextFields();  // stored with the next spin
-}
-
-void Hud::removeDiamondOverlay() {
-    moreDiamondsTimer_.cancel();
-    if (moreDiamonds_) moreDiamonds_->removeSelf();
-    moreDiamonds_.reset();
-}
-
-}  // namespace game::core

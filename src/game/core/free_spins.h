@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/core/operations.h"
+#include "game/core/rules/free_spin_series.h"
 
 namespace engine {
 class Group;
@@ -15,10 +16,6 @@ struct MachineLink;
 // The free-spin series: the popup call, the respin of each free spin without a bet, and the
 // darkened background with light column panels that marks a running series.
 namespace game::core::free_spins {
-
-// Scatters may win more free spins during a series this many times; after that they win none
-// until the series has ended, so machine data that retriggers on every spin still ends.
-inline constexpr int kMaxRetriggersPerSeries = 10;
 
 class FreeSpins final : public FreeSpinControl {
   public:

@@ -22,14 +22,6 @@ std::string sceneName(const std::string& minigame) {
     return "minigames/" + minigame + "/" + minigame;
 }
 
-int levelFactor(double level) {
-    return 3 * static_cast<int>(std::ceil(level / 5));
-}
-
-int chestLevelFactor(double level) {
-    return static_cast<int>(level);
-}
-
 double playerLevel() {
     return static_cast<double>(globals().storeTable.level);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/operations.h"
+#include "game/minigames/level_factors.h"
 
 namespace engine {
 class App;
@@ -48,10 +49,6 @@ class Minigames final : public core::MinigameControl {
 std::vector<std::string> availableMinigames(engine::App& app,
                                             const std::vector<std::string>& names);
 
-// Level factors: pick-a-card, wheel and rope scale by 3 x ceil(level / 5), the chests by the
-// level itself.
-int levelFactor(double level);
-int chestLevelFactor(double level);
 // The player's `level` of `storeTable`, read once by each minigame when it loads.
 double playerLevel();
 

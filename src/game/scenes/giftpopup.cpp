@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
+#include "game/scenes/ui_kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/number_format.h"
@@ -91,6 +92,9 @@ void GiftPopupScene::open() {
     text->setFillColor(engine::Color::hex(0xFFF3B0));
     // 5. The closed gift goes: it opens once only.
     closed_->removeSelf();
+    // A button says how to take the prize (a tap anywhere on the opened gift does the same).
+    const float below = kH / 2 + opened_->height / 2 + 60;
+    kit::goldButton(d, &view(), "COLLECT", kW / 2, below, 300, 90, [this] { close(); });
 }
 
 void GiftPopupScene::show(engine::ScenePhase phase) {

@@ -19,6 +19,7 @@
 #include "game/utilities/networkcalls.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/toast.h"
+#include "game/scenes/ui_kit.h"
 
 namespace game::scenes {
 
@@ -30,13 +31,18 @@ using Json = nlohmann::json;
 constexpr const char* kFont = "Arial Rounded MT Bold";
 constexpr const char* kAvatarSheet = "images/myprofile/avatars/avatars.json";
 
-const engine::Color kBlueTop{0.16f, 0.47f, 0.93f, 1};
-const engine::Color kBlueBottom{0.05f, 0.22f, 0.62f, 1};
-const engine::Color kTabOn{0.12f, 0.42f, 0.9f, 1};
-const engine::Color kTabOff{0.72f, 0.74f, 0.78f, 1};
-const engine::Color kPaleGrey{0.93f, 0.94f, 0.96f, 1};
-const engine::Color kPaleGreen{0.82f, 0.95f, 0.8f, 1};
-const engine::Color kInk{0.14f, 0.16f, 0.22f, 1};
+// The board's panel is the game's indigo one; the top bar keeps its blue (sapphire fading to
+// the night), the chosen tab is sapphire, the player's own row emerald.
+const engine::Color kBlueTop = engine::Color::hex(0x2F6BFF);
+const engine::Color kBlueBottom = engine::Color::hex(0x241070);
+const engine::Color kTabOn = engine::Color::hex(0x2F6BFF);
+const engine::Color kTabOff = engine::Color::hex(0x2A1C6E);
+const engine::Color kPaleGrey = engine::Color{0.79f, 0.72f, 1.0f, 0.10f};
+const engine::Color kPaleGreen = engine::Color::hex(0x26D07C, 0.30f);
+const engine::Color kInk = engine::Color::hex(0xFFF3D6);
+const engine::Color kScore = engine::Color::hex(0xFFD86A);
+constexpr float kInset = 26;  // the panel's gold frame and its rounded corners
+constexpr double kNoAnswerMs = 6000;
 
 std::string textOf(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
@@ -85,8 +91,8 @@ void LeaderboardScene::create(const engine::SceneParams& params) {
     auto shade = d.newRect(&view(), 360, 640, 720, 1280);
     shade->fill = engine::Color{0, 0, 0, 1};
     shade->alpha = 0.7f;
-    auto panel = d.newRoundedRect(&view(), 360, 640, L::kPanelW, L::kPanelH, 28);
-    panel->fill = engine::Color{1, 1, 1, 1};
+    kit::panel(d, &view(), globals().levelPath.empty() ? "ostrel" : globals().levelPath, 360, 640,
+               L::kPanelW, L::kPanelH);
 
     buildTopBar();
     buildTabs();
@@ -114,15 +120,27 @@ void LeaderboardScene::hide(engine::ScenePhase phase) {
 
 void LeaderboardScene::buildTopBar() {
     engine::Display& d = app().display();
-    const float cx = 360, top = L::kPanelY, barCy = top + L::kBarH / 2;
-    auto bar = d.newRoundedRect(&view(), cx, barCy, L::kPanelW, L::kBarH, 28);
+    const float cx = 360, top = L::kPanelY + kInset, barH = L::kBarH - kInset;
+    const float barCy = top + barH / 2, barW = L::kPanelW - 2 * kInset;
+    auto bar = d.newRoundedRect(&view(), cx, barCy, barW, barH, 20);
     bar->fill = engine::LinearGradient{kBlueTop, kBlueBottom, 90};
-    // Square lower corners: the list starts right below.
-    auto barFoot = d.newRect(&view(), cx, top + L::kBarH - 20, L::kPanelW, 40);
-    barFoot->fill = engine::LinearGradient{engine::Color{0.07f, 0.27f, 0.7f, 1}, kBlueBottom, 90};
+    // Square lower corners: the tabs start right below, under a gold rule.
+    auto barFoot = d.newRect(&view(), cx, top + barH - 15, barW, 30);
+    barFoot->fill = engine::LinearGradient{engine::Color::hex(0x2A1C86), kBlueBottom, 90};
+    auto rule = d.newRect(&view(), cx, top + barH, barW, 4);
+    rule->fill = engine::LinearGradient{kit::kGoldLight, kit::kGoldShade, 90};
+    auto shine = d.newRoundedRect(&view(), cx, top + 26, barW - 30, 36, 16);
+    shine->setFillColor(engine::Color::rgb(1, 1, 1, 0.08f));
+    shine->isDecoration = true;
 
     const Globals& g = globals();
-    ownAvatar_ = avatarImage(&view(), g.storeTable.avatar, cx, barCy, 150);
+    auto ring = d.newCircle(&view(), cx, barCy, 66);
+    ring->fill = engine::LinearGradient{kit::kGoldLight, kit::kGoldShade, 90};
+    ring->setStrokeColor(kit::kOutline);
+    ring->strokeWidth = 3;
+    auto well = d.newCircle(&view(), cx, barCy, 59);
+    well->fill = engine::RadialGradient{engine::Color::hex(0x6A3FE0), kit::kIndigo};
+    ownAvatar_ = avatarImage(&view(), g.storeTable.avatar, cx, barCy, 112);
     ownAvatar_->onTap([this](const engine::TapEvent&) {
         if (app().scenes().hasScene("scenes/myprofile")) {
             engine::SceneOptions options;
@@ -132,69 +150,69 @@ void LeaderboardScene::buildTopBar() {
         return true;
     });
 
+    const float sideX = 135;  // the two groups' centres, from the bar's ends
     rankGroup_ = d.newGroup(&view());
     auto rankTitle = d.newText(rankGroup_.get(), {.text = "Your Rank",
                                                   .font = kFont,
-                                                  .fontSize = 30,
-                                                  .x = L::kPanelX + 120,
-                                                  .y = barCy - 30});
-    rankTitle->setFillColor(engine::Color{0.85f, 0.92f, 1, 1});
+                                                  .fontSize = 26,
+                                                  .x = L::kPanelX + sideX,
+                                                  .y = barCy - 28});
+    rankTitle->setFillColor(kit::kLavender);
     const auto& history = g.storeTable.stats.rankHistory;
     rankValue_ = d.newText(rankGroup_.get(),
                            {.text = history.empty() ? "" : utility::comma_value(history.back()),
-                            .font = kFont,
-                            .fontSize = 44,
-                            .x = L::kPanelX + 120,
-                            .y = barCy + 22});
+                            .font = kit::font(2),
+                            .fontSize = 54,
+                            .x = L::kPanelX + sideX,
+                            .y = barCy + 20});
+    rankValue_->setFillColor(kit::kGoldLight);
     rankGroup_->isVisible = false;
 
     auto credits = d.newGroup(&view());
     auto creditsTitle = d.newText(credits.get(), {.text = "Credits",
                                                   .font = kFont,
-                                                  .fontSize = 30,
-                                                  .x = L::kPanelX + L::kPanelW - 120,
-                                                  .y = barCy - 30});
-    creditsTitle->setFillColor(engine::Color{0.85f, 0.92f, 1, 1});
-    d.newText(credits.get(), {.text = utility::comma_value(g.storeTable.credits.text()),
-                              .font = kFont,
-                              .fontSize = 40,
-                              .x = L::kPanelX + L::kPanelW - 120,
-                              .y = barCy + 22});
+                                                  .fontSize = 26,
+                                                  .x = L::kPanelX + L::kPanelW - sideX,
+                                                  .y = barCy - 28});
+    creditsTitle->setFillColor(kit::kLavender);
+    auto amount = d.newText(credits.get(), {.text = utility::comma_value(g.storeTable.credits.text()),
+                                            .font = kit::font(2),
+                                            .fontSize = 50,
+                                            .x = L::kPanelX + L::kPanelW - sideX,
+                                            .y = barCy + 20});
+    amount->setFillColor(kit::kGoldLight);
+    kit::fitText(*amount, 170, 60);
 
     auto closeGroup = d.newGroup(&view());
-    auto square =
-        d.newRoundedRect(closeGroup.get(), L::kPanelX + L::kPanelW - 40, top + 40, 56, 56, 10);
-    square->fill = engine::Color{0.62f, 0.64f, 0.68f, 1};
-    auto x =
-        d.newText(closeGroup.get(),
-                  {.text = "X", .font = kFont, .fontSize = 34, .x = square->x, .y = square->y});
-    x->setFillColor(engine::Color{1, 1, 1, 1});
-    square->onTap([this](const engine::TapEvent&) {
-        this->close();
-        return true;
-    });
-    closeButton_ = square;
+    const engine::Vec2 spot = kit::closeSpot(360, 640, L::kPanelW, L::kPanelH);
+    kit::closeButton(d, closeGroup.get(), spot.x, spot.y, [this] { this->close(); });
+    closeButton_ = closeGroup;
 }
 
 void LeaderboardScene::buildTabs() {
     const auto titles = leaderboardTitles();
     if (titles.size() <= 1) return;
     engine::Display& d = app().display();
-    const float gap = 8, left = L::kPanelX + 14, width = L::kPanelW - 28;
+    const float gap = 8, left = L::kPanelX + kInset + 10, width = L::kPanelW - 2 * kInset - 20;
     const float tabW =
         (width - gap * static_cast<float>(titles.size() - 1)) / static_cast<float>(titles.size());
     const float y = L::kPanelY + L::kBarH + 12 + (L::kTabH - 12) / 2;
     for (size_t i = 0; i < titles.size(); ++i) {
         const std::string timeframe = networkcalls::timeframeOf(titles[i]);
         auto tab = d.newGroup(&view());
+        const bool on = timeframe == category_;
         auto box =
             d.newRoundedRect(tab.get(), left + tabW / 2 + static_cast<float>(i) * (tabW + gap), y,
-                             tabW, L::kTabH - 16, 16);
-        box->fill = timeframe == category_ ? kTabOn : kTabOff;
+                             tabW, L::kTabH - 20, 18);
+        box->fill = on ? engine::LinearGradient{engine::Color::hex(0x5A8CFF), kTabOn, 90}
+                       : engine::LinearGradient{engine::Color::hex(0x3A2A86), kTabOff, 90};
+        box->setStrokeColor(on ? kit::kGold : engine::Color{0.79f, 0.72f, 1.0f, 0.3f});
+        box->strokeWidth = on ? 3 : 1.5f;
         auto label =
             d.newText(tab.get(),
-                      {.text = titles[i], .font = kFont, .fontSize = 28, .x = box->x, .y = box->y});
-        label->setFillColor(engine::Color{1, 1, 1, 1});
+                      {.text = titles[i], .font = kFont, .fontSize = 26, .x = box->x, .y = box->y});
+        label->setFillColor(on ? engine::Color{1, 1, 1, 1} : kit::kLavender);
+        kit::fitText(*label, tabW - 16, L::kTabH - 24);
         tab->name = timeframe;
         box->onTap([this, timeframe](const engine::TapEvent&) {
             if (auto* calls = networkcalls::client()) calls->showLeaderboards(timeframe, false);
@@ -207,9 +225,21 @@ void LeaderboardScene::buildTabs() {
 void LeaderboardScene::buildList() {
     engine::Display& d = app().display();
     listTop_ = L::kPanelY + L::kBarH + (tabs_.empty() ? 8 : L::kTabH);
-    listHeight_ = L::kPanelY + L::kPanelH - 24 - listTop_;
+    listHeight_ = L::kPanelY + L::kPanelH - kInset - 6 - listTop_;
     auto clip = d.newContainer(&view(), L::kPanelW, listHeight_);
     clip->setPosition(L::kPanelX, listTop_);
+    // Until a result comes, the list says it is on its way.
+    waiting_ = kit::stateCard(d, &view(), 360, listTop_ + 200, 460, "...",
+                              "Loading the leaderboard", "", kit::kSapphire);
+    // No answer at all (offline, or the request was lost): say so rather than wait forever.
+    after(kNoAnswerMs, [this] {
+        if (!waiting_ || closing_) return;
+        waiting_->removeSelf();
+        waiting_ = kit::stateCard(app().display(), &view(), 360, listTop_ + 200, 480, "!",
+                                  "The leaderboard could not be loaded",
+                                  "Check your connection, then tap a tab to try again.",
+                                  kit::kRuby);
+    });
     // Takes the drags that scroll the list (it has no background of its own to show).
     auto grip = d.newRect(clip.get(), L::kPanelW / 2, listHeight_ / 2, L::kPanelW, listHeight_);
     grip->fill = engine::Paint::none();
@@ -281,18 +311,32 @@ void LeaderboardScene::showResult(const Json& result) {
     if (result.contains("error")) {
         const std::string text = textOf(result["error"]);
         errors_.push_back(text);
-        auto line =
-            d.newText(&view(), {.text = text,
-                                .font = kFont,
-                                .fontSize = 32,
-                                .wrapWidth = L::kPanelW - 60,
-                                .align = engine::TextAlign::center,
-                                .x = 360,
-                                .y = listTop_ + 50 + 44 * static_cast<float>(errors_.size() - 1)});
-        line->setFillColor(engine::Color{0.85f, 0.1f, 0.1f, 1});
+        if (waiting_) waiting_->removeSelf();
+        waiting_.reset();
+        if (errors_.size() == 1 && rows_.empty()) {
+            // The first error on an empty board gets the whole card: a ruby medallion, the
+            // text, and what the player can do about it.
+            auto card = kit::stateCard(d, &view(), 360, listTop_ + 200, 480, "!", text,
+                                       "Check your connection, then tap a tab to try again.",
+                                       kit::kRuby);
+            card->name = "error";
+            return;
+        }
+        auto line = d.newText(
+            &view(), {.text = text,
+                      .font = kFont,
+                      .fontSize = 28,
+                      .wrapWidth = L::kPanelW - 80,
+                      .align = engine::TextAlign::center,
+                      .x = 360,
+                      .y = listTop_ + (rows_.empty() ? 400 : 40) +
+                           40 * static_cast<float>(errors_.size() - 1)});
+        line->setFillColor(engine::Color::hex(0xFF8A9A));
         return;
     }
     if (!result.contains("leaderboards")) return;
+    if (waiting_) waiting_->removeSelf();
+    waiting_.reset();
 
     Globals& g = globals();
     if (result.contains("usersRank")) {
@@ -330,36 +374,61 @@ void LeaderboardScene::showResult(const Json& result) {
         row.own = !ownId.empty() && row.deviceID == ownId;
 
         const float top = static_cast<float>(number - 1) * L::kRowH;
+        const float mid = top + L::kRowH / 2;
         row.group = d.newGroup(listContent_.get());
-        auto shade =
-            d.newRect(row.group.get(), L::kPanelW / 2, top + L::kRowH / 2, L::kPanelW, L::kRowH);
+        auto shade = d.newRoundedRect(row.group.get(), L::kPanelW / 2, mid,
+                                      L::kPanelW - 2 * kInset - 16, L::kRowH - 8, 16);
         shade->fill =
-            row.own ? kPaleGreen : (number % 2 == 1 ? kPaleGrey : engine::Color{1, 1, 1, 1});
+            row.own ? kPaleGreen : (number % 2 == 1 ? kPaleGrey : engine::Color{0, 0, 0, 0});
+        if (row.own) {
+            shade->setStrokeColor(engine::Color::hex(0x26D07C, 0.9f));
+            shade->strokeWidth = 2;
+        }
+        // The first three places wear gold, silver and bronze medallions.
+        if (number <= 3) {
+            const engine::Color medal[] = {engine::Color::hex(0xF5B324), engine::Color::hex(0xC9C9D9),
+                                           engine::Color::hex(0xC8793A)};
+            auto disc = d.newCircle(row.group.get(), 54, mid, 21);
+            disc->fill = engine::RadialGradient{engine::Color::hex(0xFFFFFF, 0.9f),
+                                                medal[number - 1], 0.35f, 0.3f, 0.6f};
+            disc->setStrokeColor(kit::kOutline);
+            disc->strokeWidth = 2;
+        }
         auto place = d.newText(row.group.get(), {.text = std::to_string(number),
-                                                 .font = kFont,
-                                                 .fontSize = 30,
-                                                 .x = 42,
-                                                 .y = top + L::kRowH / 2});
-        place->setFillColor(kInk);
+                                                 .font = kit::font(2),
+                                                 .fontSize = 32,
+                                                 .x = 54,
+                                                 .y = mid + 1});
+        place->setFillColor(number <= 3 ? engine::Color::hex(0x3A1A00) : kit::kLavender);
+        kit::fitText(*place, 58, 40);
+        auto ring = d.newCircle(row.group.get(), 126, mid, (L::kRowH - 24) / 2 + 3);
+        ring->fill = engine::LinearGradient{kit::kGoldLight, kit::kGoldShade, 90};
         row.avatar =
             avatarImage(row.group.get(), entry.contains("avatar") ? entry["avatar"] : Json("0"),
-                        118, top + L::kRowH / 2, L::kRowH - 20);
-        const float nameWidth = L::kPanelW * 0.6f;
-        auto name = d.newText(row.group.get(), {.text = row.name,
-                                                .font = kFont,
-                                                .fontSize = 28,
-                                                .wrapWidth = nameWidth,
-                                                .align = engine::TextAlign::left,
-                                                .x = 180 + nameWidth / 2,
-                                                .y = top + L::kRowH / 2});
-        name->setFillColor(kInk);
+                        126, mid, L::kRowH - 24);
         auto score = d.newText(row.group.get(), {.text = row.score,
                                                  .font = kFont,
-                                                 .fontSize = 30,
-                                                 .x = L::kPanelW - 24,
-                                                 .y = top + L::kRowH / 2});
+                                                 .fontSize = 28,
+                                                 .x = L::kPanelW - kInset - 22,
+                                                 .y = mid});
         score->setAnchor(1, 0.5f);
-        score->setFillColor(engine::Color{0.1f, 0.38f, 0.8f, 1});
+        score->setFillColor(kScore);
+        kit::fitText(*score, 190, 40);
+        // The name has the room between the avatar and the score, two lines at most; a longer
+        // name shrinks rather than running into the score or out of its row.
+        const float nameLeft = 180;
+        const float scoreLeft = L::kPanelW - kInset - 22 - score->width * score->xScale;
+        const float nameWidth = std::min(L::kPanelW * 0.6f, scoreLeft - 16 - nameLeft);
+        auto name = d.newText(row.group.get(), {.text = row.name,
+                                                .font = kFont,
+                                                .fontSize = 27,
+                                                .wrapWidth = nameWidth,
+                                                .align = engine::TextAlign::left,
+                                                .x = nameLeft,
+                                                .y = mid});
+        name->setAnchor(0, 0.5f);
+        name->setFillColor(row.own ? engine::Color{1, 1, 1, 1} : kInk);
+        kit::fitText(*name, nameWidth, L::kRowH - 18);
         if (row.own) rankValue_->setText(std::to_string(number));
         if (debug) {
             const Row copy{row.number, row.deviceID, row.name, row.score,

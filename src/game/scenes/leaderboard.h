@@ -89,6 +89,7 @@ class LeaderboardScene : public engine::Scene {
     float listTop_ = 0, listHeight_ = 0;
     std::vector<Row> rows_;
     std::vector<std::string> errors_;
+    std::shared_ptr<engine::Group> waiting_;  // the card shown until a result comes
     std::shared_ptr<engine::Group> dialog_;
     bool closing_ = false;
 };

@@ -131,8 +131,14 @@ void LevelUpScene::create(const engine::SceneParams& params) {
     const engine::Color pale = engine::Color::hex(0xFFF3B0);
     const float columnTop = kPopupY - 78;
     const float leftX = kW / 2 - 200, rightX = kW / 2 + 200;
-    label(d, &view(), reward_.headline, 1, 45, leftX, columnTop, pale);
-    label(d, &view(), reward_.subline, 0, 30, leftX, columnTop + 42, engine::Color::hex(0xFFFFFF));
+    // Each column's two lines stay inside its plate: a long word shrinks rather than spill.
+    constexpr float kPlate = 166;
+    auto fit = [](const std::shared_ptr<engine::Text>& text) {
+        if (text && text->width > kPlate) text->setScale(kPlate / text->width);
+    };
+    fit(label(d, &view(), reward_.headline, 1, 45, leftX, columnTop, pale));
+    fit(label(d, &view(), reward_.subline, 0, 30, leftX, columnTop + 42,
+              engine::Color::hex(0xFFFFFF)));
     d.newImage(&view(), "images/level-up/" + reward_.image, leftX, kPopupY + 80);
     if (reward_.effect == RewardEffect::freeSpins) {
         g.deviceTable.freeSpins += 10;
@@ -142,8 +148,11 @@ void LevelUpScene::create(const engine::SceneParams& params) {
 
     // 8. The credits.
     credits_ = static_cast<int>(g.random().random(2, 5)) * 50;
-    label(d, &view(), std::to_string(credits_), 1, 45, kW / 2, columnTop, pale);
-    label(d, &view(), "CREDITS", 0, 30, kW / 2, columnTop + 42, engine::Color::hex(0xFFFFFF));
+    fit(label(d, &view(), std::to_string(credits_), 1, 45, kW / 2, columnTop, pale));
+    fit(label(d, &view(), "CREDITS", 0, 30, kW / 2, columnTop + 42, engine::Color::hex(0xFFFFFF)));
+    // The third column's header, like the other two: what the button below offers.
+    fit(label(d, &view(), "BONUS", 1, 45, rightX, columnTop, pale));
+    fit(label(d, &view(), "GAME", 0, 30, rightX, columnTop + 42, engine::Color::hex(0xFFFFFF)));
     d.newImage(&view(), "images/level-up/money-bag.png", kW / 2, kPopupY + 80);
 
     // 9. The minigame button.
@@ -156,7 +165,9 @@ void LevelUpScene::create(const engine::SceneParams& params) {
                                                  return true;
                                              });
     view().insert(minigame);
-    minigame->setPosition(rightX, kPopupY + 30);
+    // Below its column's header, inside the plate.
+    minigame->setScale(0.8f);
+    minigame->setPosition(rightX, kPopupY + 80);
     minigame_ = minigame;
 
     // 10. The fanfare, the save and the silent upload.
@@ -174,10 +185,11 @@ void LevelUpScene::requestMinigameVideo() {
     std::weak_ptr<const void> alive = lifetime();
     auto onComplete = [this, alive](bool) {
         if (!alive.lock() || closing_ || !minigame_ || minigame_->isRemoved()) return;
-        const float x = minigame_->x, y = minigame_->y;
+        const float x = minigame_->x, y = minigame_->y, scale = minigame_->xScale;
         minigame_->removeSelf();
         minigame_ =
             app().display().newImage(&view(), "images/level-up/minigame-unlocked.png", x, y);
+        minigame_->setScale(scale);
     };
     app().events().dispatch(adRequest("video", "show", "levelUpMiniGame", onComplete));
     // Owed whatever becomes of the video.

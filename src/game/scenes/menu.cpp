@@ -16,6 +16,7 @@
 #include "game/scenes/payinfo.h"
 #include "game/scenes/paylines.h"
 #include "game/scenes/settings.h"
+#include "game/scenes/ui_kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/records.h"
@@ -35,95 +36,118 @@ namespace game::scenes {
 // ---------------------------------------------------------------------------------------------
 // The link to the game.
 
-ScreensLink completeLink(engine::App& app, ScreensLink link) {
-    link.app = &app;
-    if (!link.store) link.store = []() -> records::PlayerRecord& { return globals().storeTable; };
-    if (!link.saveStore)
-        link.saveStore = [] { globals().saves.saveAt(SaveOccasion::playerChange); };
-    if (!link.machineData)
-        link.machineData = []() -> const Json* {
-            const auto& data = globals().machineData;
-            return data ? &*data : nullptr;
-        };
-    if (!link.reelsSpinning)
-        link.reelsSpinning = [] { return globals().hooks.machine().reelsSpinning(); };
-    if (!link.show)
-        link.show = [&app](const std::string& scene, bool fade, engine::SceneParams params) {
-            if (!app.scenes().hasScene(scene)) return false;
-            engine::SceneOptions options;
-            options.isModal = true;
-            if (fade) options.effect = engine::SceneEffect::fade;
-            options.timeMs = 300;
-            options.params = std::move(params);
-            return app.scenes().showOverlay(scene, std::move(options));
-        };
-    if (!link.toast)
-        link.toast = [](const std::string& text, double durationMs) {
-            if (auto& toasts = globals().toast) toasts->show(text, durationMs);
-        };
-    if (!link.mute)
-        link.mute = [] {
-            if (auto& sounds = globals().sounds) sounds->mute();
-        };
-    if (!link.unmute)
-        link.unmute = [] {
-            if (auto& sounds = globals().sounds) sounds->unMute();
-        };
-    if (!link.openLeaderboards)
-        // Asked at the tap: the server client may be set up after the menu.
-        link.openLeaderboards = [] {
-            ServerCalls& server = globals().hooks.server();
-            if (!server.available()) return false;
-            server.submitUsersData(true, true);
-            return true;
-        };
-    if (!link.openUrl)
-        // The browser opens the page; no shell ever sees the address.
-        link.openUrl = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
-    if (!link.dispatch)
-        link.dispatch = [&app](const std::string& event, const std::string& intent,
-                               const Json& params) {
-            app.events().dispatch(event, intent, nlohmann::json::parse(params.dump()));
-        };
-    if (!link.isDebug) link.isDebug = [] { return globals().isDebug; };
-    if (!link.enableDebug) link.enableDebug = [] { globals().isDebug = true; };
-    if (link.deviceId.empty()) {
-        link.deviceId = globals().deviceTable.deviceID.empty() ? globals().deviceId
-                                                               : globals().deviceTable.deviceID;
-    }
-    if (link.appVersion.empty())
-        link.appVersion = std::string(ORVANTI_APP_VERSION) + "(" + ORVANTI_BUILD_CODE + ")";
-    if (link.privacyPolicyUrl.empty()) link.privacyPolicyUrl = globals().settings.privacyPolicyUrl;
-    if (link.debugUserName.empty()) link.debugUserName = globals().settings.debugUserName;
-    if (link.levelPath.empty()) link.levelPath = globals().machineName;
-    return link;
+GameScreensLink::GameScreensLink(engine::App& app) {
+    this->app = &app;
+    deviceId = globals().deviceTable.deviceID.empty() ? globals().deviceId
+                                                      : globals().deviceTable.deviceID;
+    appVersion = std::string(ORVANTI_APP_VERSION) + "(" + ORVANTI_BUILD_CODE + ")";
+    privacyPolicyUrl = globals().settings.privacyPolicyUrl;
+    debugUserName = globals().settings.debugUserName;
+    levelPath = globals().machineName;
 }
 
-void installMenuScreens(engine::App& app, ScreensLink given) {
-    const ScreensLink link = completeLink(app, std::move(given));
-    auto& scenes = app.scenes();
-    scenes.registerScene(kMenuScene, [link] { return std::make_unique<MenuScene>(link); });
-    scenes.registerScene(kSettingsScene, [link] { return std::make_unique<SettingsScene>(link); });
-    scenes.registerScene(kPayInfoScene, [link] { return std::make_unique<PayInfoScene>(link); });
-    scenes.registerScene(kPaylinesScene, [link] { return std::make_unique<PaylinesScene>(link); });
-    scenes.registerScene(kProfileScene, [link] { return std::make_unique<ProfileScene>(link); });
+records::PlayerRecord& GameScreensLink::store() {
+    return globals().storeTable;
 }
+
+void GameScreensLink::saveStore() {
+    globals().saves.saveAt(SaveOccasion::playerChange);
+}
+
+const Json* GameScreensLink::machineData() {
+    const auto& data = globals().machineData;
+    return data ? &*data : nullptr;
+}
+
+bool GameScreensLink::reelsSpinning() {
+    return globals().hooks.machine().reelsSpinning();
+}
+
+bool GameScreensLink::show(const std::string& scene, bool fade, engine::SceneParams params) {
+    if (!app->scenes().hasScene(scene)) return false;
+    engine::SceneOptions options;
+    options.isModal = true;
+    if (fade) options.effect = engine::SceneEffect::fade;
+    options.timeMs = 300;
+    options.params = std::move(params);
+    return app->scenes().showOverlay(scene, std::move(options));
+}
+
+void GameScreensLink::toast(const std::string& text, double durationMs) {
+    if (auto& toasts = globals().toast) toasts->show(text, durationMs);
+}
+
+void GameScreensLink::mute() {
+    if (auto& sounds = globals().sounds) sounds->mute();
+}
+
+void GameScreensLink::unmute() {
+    if (auto& sounds = globals().sounds) sounds->unMute();
+}
+
+bool GameScreensLink::openLeaderboards() {
+    // Asked at the tap: the server client may be set up after the menu.
+    ServerCalls& server = globals().hooks.server();
+    if (!server.available()) return false;
+    server.submitUsersData(true, true);
+    return true;
+}
+
+bool GameScreensLink::openUrl(const std::string& url) {
+    // The browser opens the page; no shell ever sees the address.
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
+void GameScreensLink::dispatch(const std::string& event, const std::string& intent,
+                               const Json& params) {
+    app->events().dispatch(event, intent, nlohmann::json::parse(params.dump()));
+}
+
+bool GameScreensLink::isDebug() {
+    return globals().isDebug;
+}
+
+void GameScreensLink::enableDebug() {
+    globals().isDebug = true;
+}
+
+void installMenuScreens(engine::App& app, std::shared_ptr<ScreensLink> link) {
+    if (!link) link = std::make_shared<GameScreensLink>(app);
+    // The screens are built anew at every showing; the registrations keep the link alive.
+    auto& scenes = app.scenes();
+    scenes.registerScene(kMenuScene, [link] { return std::make_unique<MenuScene>(*link); });
+    scenes.registerScene(kSettingsScene, [link] { return std::make_unique<SettingsScene>(*link); });
+    scenes.registerScene(kPayInfoScene, [link] { return std::make_unique<PayInfoScene>(*link); });
+    scenes.registerScene(kPaylinesScene, [link] { return std::make_unique<PaylinesScene>(*link); });
+    scenes.registerScene(kProfileScene, [link] { return std::make_unique<ProfileScene>(*link); });
+}
+
+namespace {
+// The machine's lock, overlays and thumbnail in place of the globals' ones.
+class MachineScreensLink final : public GameScreensLink {
+  public:
+    MachineScreensLink(engine::App& app, core::Machine& machine, core::Overlays& overlays)
+        : GameScreensLink(app), machine_(machine), overlays_(overlays) {}
+    bool reelsSpinning() override { return machine_.locked(); }
+    bool show(const std::string& scene, bool fade, engine::SceneParams params) override {
+        return overlays_.show(scene, std::move(params), fade);
+    }
+    void updateThumbnail() override { machine_.updateEverything(); }
+
+  private:
+    core::Machine& machine_;
+    core::Overlays& overlays_;
+};
+}  // namespace
 
 void installMenu(engine::App& app, core::Services& services) {
-    ScreensLink link;
-    core::Machine* machine = &services.machine;
-    core::Overlays* overlays = &services.overlays;
-    link.reelsSpinning = [machine] { return machine->locked(); };
-    link.show = [overlays](const std::string& scene, bool fade, engine::SceneParams params) {
-        return overlays->show(scene, std::move(params), fade);
-    };
-    link.updateThumbnail = [machine] { machine->updateEverything(); };
-    installMenuScreens(app, std::move(link));
+    installMenuScreens(app,
+                       std::make_shared<MachineScreensLink>(app, services.machine, services.overlays));
 }
 
-bool showMenu(const ScreensLink& link) {
-    if (link.reelsSpinning && link.reelsSpinning()) return false;
-    return link.show && link.show(kMenuScene, false, {});
+bool showMenu(ScreensLink& link) {
+    if (link.reelsSpinning()) return false;
+    return link.show(kMenuScene, false, {});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,13 +165,7 @@ engine::Connection backKey(engine::App& app, std::function<void()> onRelease) {
 
 std::shared_ptr<engine::DisplayObject> closeButton(engine::App& app, engine::Group* parent, float x,
                                                    float y, std::function<void()> onTap) {
-    auto button = app.display().newImage(parent, "images/close-button.png", x, y);
-    button->name = "closeButton";
-    button->onTap([onTap](const engine::TapEvent&) {
-        if (onTap) onTap();
-        return true;
-    });
-    return button;
+    return kit::closeButton(app.display(), parent, x, y, std::move(onTap));
 }
 
 std::string font(size_t oneBased) {
@@ -157,16 +175,7 @@ std::string font(size_t oneBased) {
 
 std::shared_ptr<engine::Text> heading(engine::Display& display, engine::Group* parent,
                                       const std::string& text, float x, float y, float fontSize) {
-    auto title = display.newText(parent, {.text = text,
-                                          .font = font(2),
-                                          .fontSize = fontSize,
-                                          .align = engine::TextAlign::center,
-                                          .x = x,
-                                          .y = y});
-    title->setFillColor(engine::Color::hex(0xFFD86A));
-    title->embossed = true;
-    title->setEmbossColor(engine::Color::hex(0xFFF3B0), engine::Color::hex(0x4A2500));
-    return title;
+    return kit::heading(display, parent, text, x, y, fontSize);
 }
 
 }  // namespace parts
@@ -250,7 +259,7 @@ void MenuScene::create(const engine::SceneParams&) {
 void MenuScene::show(engine::ScenePhase phase) {
     if (phase != engine::ScenePhase::did) return;
     // The menu does not open over spinning reels (a show that raced a spin start).
-    if (link_.reelsSpinning && link_.reelsSpinning()) {
+    if (link_.reelsSpinning()) {
         hideNow();
         return;
     }
@@ -298,7 +307,7 @@ void MenuScene::buildTopBar() {
 
 void MenuScene::buildEntries() {
     engine::Display& d = app().display();
-    const bool debug = link_.isDebug && link_.isDebug();
+    const bool debug = link_.isDebug();
     float top = kTopBarHeight;
     for (const Entry& entry : kEntries) {
         const std::string label = entry.label;
@@ -373,14 +382,14 @@ void MenuScene::activate(const std::string& label) {
         hideNow();
         // Every screen of the menu is registered with the game; one that does not open is a
         // fault of the build, for the log rather than the player.
-        if (!link_.show || !link_.show(scene, fade, std::move(params)))
+        if (!link_.show(scene, fade, std::move(params)))
             utility::print("menu: the screen did not open:", scene);
     };
     if (label == "Power Ups") {
         open("scenes/powerups", true);
     } else if (label == "View Leaderboards") {
         hideNow();
-        if (!link_.openLeaderboards || !link_.openLeaderboards())
+        if (!link_.openLeaderboards())
             link_.toast("Leaderboards need the game server, which this version does not reach yet",
                         3000);
     } else if (label == "View Paylines") {
@@ -396,7 +405,7 @@ void MenuScene::activate(const std::string& label) {
     } else if (label == "profile") {
         open(kProfileScene, false);
     } else if (label == "Privacy Policy") {
-        if (!link_.openUrl || !link_.openUrl(link_.privacyPolicyUrl)) {
+        if (!link_.openUrl(link_.privacyPolicyUrl)) {
             utility::print("could not open the privacy policy page");
             link_.toast("The privacy policy page could not be opened", 2000);
         }

@@ -40,37 +40,39 @@ inline constexpr const char* kPayInfoScene = "scenes/payinfo";
 inline constexpr const char* kPaylinesScene = "scenes/paylines";
 inline constexpr const char* kProfileScene = "scenes/myprofile";
 
-// What the menu screens reach of the game. installMenuScreens() fills the empty members from
-// the app's shared services; tests put their own in.
-struct ScreensLink {
-    engine::App* app = nullptr;
+// What the menu screens reach of the game. GameScreensLink is the game's own; a test derives
+// from it to put one part of its own in.
+class ScreensLink {
+  public:
+    virtual ~ScreensLink() = default;
     // The player record, and its save to gamestore.json.
-    std::function<records::PlayerRecord&()> store;
-    std::function<void()> saveStore;
+    virtual records::PlayerRecord& store() = 0;
+    virtual void saveStore() = 0;
     // The machine's machinedata.json as start-up decoded it; null when it had none.
-    std::function<const Json*()> machineData;
+    virtual const Json* machineData() = 0;
     // The machine's spin lock: the menu does not open while the reels spin.
-    std::function<bool()> reelsSpinning;
+    virtual bool reelsSpinning() = 0;
     // Opens another overlay (modally, with a fade when asked); false when it does not exist.
-    std::function<bool(const std::string& scene, bool fade, engine::SceneParams params)> show;
-    std::function<void(const std::string& text, double durationMs)> toast;
+    virtual bool show(const std::string& scene, bool fade, engine::SceneParams params) = 0;
+    virtual void toast(const std::string& text, double durationMs) = 0;
     // The sound manager's mute and unmute.
-    std::function<void()> mute;
-    std::function<void()> unmute;
+    virtual void mute() = 0;
+    virtual void unmute() = 0;
     // Submits the scores with notices and opens the leaderboards once done; false when the
     // game has no server client, and the menu then says so.
-    std::function<bool()> openLeaderboards;
+    virtual bool openLeaderboards() = 0;
     // Opens a web page in the browser.
-    std::function<bool(const std::string& url)> openUrl;
+    virtual bool openUrl(const std::string& url) = 0;
     // The app event bus (banner ads, "debugger", "countlyListener").
-    std::function<void(const std::string& event, const std::string& intent, const Json& params)>
-        dispatch;
+    virtual void dispatch(const std::string& event, const std::string& intent,
+                          const Json& params) = 0;
     // Redraws the top bar's avatar and name.
-    std::function<void()> updateThumbnail;
+    virtual void updateThumbnail() = 0;
     // Debug mode: read, and switched on by the debug user name.
-    std::function<bool()> isDebug;
-    std::function<void()> enableDebug;
+    virtual bool isDebug() = 0;
+    virtual void enableDebug() = 0;
 
+    engine::App* app = nullptr;
     std::string levelPath = "ostrel";
     std::string deviceId;
     std::string appVersion;  // "1.4(27)": the version and the build code
@@ -78,18 +80,37 @@ struct ScreensLink {
     std::string debugUserName;
 };
 
-// Fills the empty members of link from the app's services and globals.
-ScreensLink completeLink(engine::App& app, ScreensLink link = {});
+// The link to the game's globals and services: the records, the sounds, the toasts, the server
+// client, the scene manager and the browser.
+class GameScreensLink : public ScreensLink {
+  public:
+    explicit GameScreensLink(engine::App& app);
+    records::PlayerRecord& store() override;
+    void saveStore() override;
+    const Json* machineData() override;
+    bool reelsSpinning() override;
+    bool show(const std::string& scene, bool fade, engine::SceneParams params) override;
+    void toast(const std::string& text, double durationMs) override;
+    void mute() override;
+    void unmute() override;
+    bool openLeaderboards() override;
+    bool openUrl(const std::string& url) override;
+    void dispatch(const std::string& event, const std::string& intent, const Json& params) override;
+    void updateThumbnail() override {}
+    bool isDebug() override;
+    void enableDebug() override;
+};
 
-// Registers the menu, settings, pay table, payline chart and profile screens.
-void installMenuScreens(engine::App& app, ScreensLink link = {});
+// Registers the menu, settings, pay table, payline chart and profile screens; they share link
+// (the game's when none is given).
+void installMenuScreens(engine::App& app, std::shared_ptr<ScreensLink> link = nullptr);
 
 // The menu screens as a feature of the machine: the spin lock, the overlays and the thumbnail
 // come from the machine's services.
 void installMenu(engine::App& app, core::Services& services);
 
 // Shows the menu unless the reels spin; false when it was refused.
-bool showMenu(const ScreensLink& link);
+bool showMenu(ScreensLink& link);
 
 // Parts the screens share.
 namespace parts {
@@ -129,7 +150,7 @@ struct Drag {
 
 class MenuScene : public engine::Scene {
   public:
-    explicit MenuScene(ScreensLink link) : link_(std::move(link)) {}
+    explicit MenuScene(ScreensLink& link) : link_(link) {}
     void create(const engine::SceneParams& params) override;
     void show(engine::ScenePhase phase) override;
 
@@ -147,7 +168,7 @@ class MenuScene : public engine::Scene {
     bool onDrag(const engine::TouchEvent& event);
     void hideNow();
 
-    ScreensLink link_;
+    ScreensLink& link_;
     std::shared_ptr<engine::Group> panel_;
     std::vector<std::string> labels_;
     menu_panel::Drag drag_;

@@ -8,6 +8,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/widgets/text_field.h"
 #include "engine/widgets/utf8.h"
+#include "game/scenes/ui_kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/records.h"
@@ -113,22 +114,21 @@ void ProfileScene::create(const engine::SceneParams&) {
     panel_ = d.newGroup(&view());
     panel_->setPosition(w / 2, h / 2);
     const float left = -kPanelW / 2, top = -kPanelH / 2;
-    auto body = d.newRoundedRect(panel_.get(), 0, 0, kPanelW, kPanelH, 28);
-    body->fill =
-        engine::LinearGradient{engine::Color::hex(0xFFFFFF), engine::Color::hex(0xE6DEFF), 90};
-    body->setStrokeColor(engine::Color::hex(0xF5B324));
-    body->strokeWidth = 6;
+    auto body = kit::panel(d, panel_.get(), link_.levelPath, 0, 0, kPanelW, kPanelH);
     body->onTap([this](const engine::TapEvent&) {
         if (field_) field_->blur();
         return true;
     });
-    auto bar = d.newRoundedRect(panel_.get(), 0, top + kBarH / 2 + 3, kPanelW - 6, kBarH, 25);
+    // The bar sits inside the frame, clear of its rounded corners.
+    const float inset = 26, barW = kPanelW - 2 * inset, barTop = top + inset;
+    const float barH = kBarH - inset;
+    auto bar = d.newRoundedRect(panel_.get(), 0, barTop + barH / 2, barW, barH, 20);
     bar->fill =
         engine::LinearGradient{engine::Color::hex(0x2F6BFF), engine::Color::hex(0x3B1A8F), 0};
-    auto barBottom = d.newRect(panel_.get(), 0, top + kBarH - 10, kPanelW - 6, 26);
+    auto barBottom = d.newRect(panel_.get(), 0, barTop + barH - 13, barW, 26);
     barBottom->fill =
         engine::LinearGradient{engine::Color::hex(0x2F6BFF), engine::Color::hex(0x3B1A8F), 0};
-    auto rule = d.newRect(panel_.get(), 0, top + kBarH + 3, kPanelW - 6, 5);
+    auto rule = d.newRect(panel_.get(), 0, top + kBarH, barW, 4);
     rule->fill =
         engine::LinearGradient{engine::Color::hex(0xFFF3B0), engine::Color::hex(0xB86E00), 90};
 
@@ -138,9 +138,9 @@ void ProfileScene::create(const engine::SceneParams&) {
     if (name.empty()) name = "No Name";
     field_ = engine::TextField::create(
         app(), panel_.get(),
-        {.x = left + 180 + 175,
-         .y = top + kBarH / 2,
-         .width = 350,
+        {.x = left + 170 + 150,
+         .y = top + kBarH / 2 + 12,
+         .width = 300,
          .height = 66,
          .text = name,
          .font = parts::font(1),
@@ -152,35 +152,13 @@ void ProfileScene::create(const engine::SceneParams&) {
     auto label =
         d.newText(panel_.get(), {.text = "YOUR NAME", .font = parts::font(2), .fontSize = 24});
     label->setAnchor(0, 1);
-    label->setPosition(left + 180 + 4, top + kBarH / 2 - 36);
+    label->setPosition(left + 170 + 4, top + kBarH / 2 - 24);
     label->setFillColor(engine::Color::hex(0xFFF3B0));
 
-    // The grey square close button.
-    auto close = d.newRoundedRect(panel_.get(), kPanelW / 2 - 42, top + 40, 54, 54, 10);
-    close->fill =
-        engine::LinearGradient{engine::Color::hex(0xE4E0EE), engine::Color::hex(0x8E88A4), 90};
-    close->setStrokeColor(engine::Color::hex(0x2A1E58));
-    close->strokeWidth = 2;
-    close->name = "closeButton";
-    auto x = d.newText(panel_.get(), {.text = "X",
-                                      .font = parts::font(1),
-                                      .fontSize = 30,
-                                      .align = engine::TextAlign::center,
-                                      .x = close->x,
-                                      .y = close->y + 1});
-    x->setFillColor(engine::Color::hex(0x2A1E58));
-    close->onTap([this](const engine::TapEvent&) {
-        saveProfile();
-        return true;
-    });
+    const engine::Vec2 spot = kit::closeSpot(0, 0, kPanelW, kPanelH);
+    kit::closeButton(d, panel_.get(), spot.x, spot.y, [this] { saveProfile(); });
 
-    auto title = d.newText(panel_.get(), {.text = "SELECT AN AVATAR",
-                                          .font = parts::font(2),
-                                          .fontSize = 52,
-                                          .align = engine::TextAlign::center,
-                                          .x = 0,
-                                          .y = top + kBarH + 62});
-    title->setFillColor(engine::Color::hex(0x3B1A8F));
+    kit::heading(d, panel_.get(), "SELECT AN AVATAR", 0, top + kBarH + 62, 54);
 
     keep(parts::backKey(app(), [this] { saveProfile(); }));
     showPage(1);
@@ -190,13 +168,13 @@ void ProfileScene::drawThumbnail() {
     engine::Display& d = app().display();
     if (thumbnail_) thumbnail_->removeSelf();
     auto group = d.newGroup(panel_.get());
-    group->setPosition(-kPanelW / 2 + 92, -kPanelH / 2 + kBarH / 2 + 3);
-    auto back = d.newCircle(group.get(), 0, 0, 60);
+    group->setPosition(-kPanelW / 2 + 96, -kPanelH / 2 + 88);
+    auto back = d.newCircle(group.get(), 0, 0, 54);
     back->fill = engine::RadialGradient{engine::Color::hex(0x6A3FE0), engine::Color::hex(0x1E0F5C)};
     back->setStrokeColor(engine::Color::hex(0xF5B324));
     back->strokeWidth = 5;
     auto avatar = d.newImage(group.get(), sheet_, avatarFrame(*sheet_, link_.store().avatar));
-    utility::fitImage(*avatar, 104, 104, true);
+    utility::fitImage(*avatar, 94, 94, true);
     thumbnail_ = group;
 }
 
@@ -231,10 +209,16 @@ void ProfileScene::showPage(int page) {
             return true;
         });
         if (chosen && *chosen == number) {
-            outline_ = d.newRect(grid_.get(), cx, cy, AVATAR_SIZE - 25, AVATAR_SIZE - 25);
+            // The chosen avatar wears a ruby ring with a soft glow, round like the avatar.
+            auto glow = d.newCircle(grid_.get(), cx, cy, 66);
+            glow->fill = engine::RadialGradient{engine::Color::hex(0xE0213F, 0.55f),
+                                                engine::Color::hex(0xE0213F, 0.0f)};
+            glow->isDecoration = true;
+            glow->toBack();
+            outline_ = d.newCircle(grid_.get(), cx, cy, 57);
             outline_->fill = engine::Paint::none();
             outline_->setStrokeColor(kRed);
-            outline_->strokeWidth = 2;
+            outline_->strokeWidth = 5;
         }
     }
     grid_->setScale(kGridScale);
@@ -269,7 +253,7 @@ void ProfileScene::showPage(int page) {
                       .x = ROW_WIDTH,
                       .y = (arrowsY - grid_->y) / kGridScale});
     count->setScale(1 / kGridScale);
-    count->setFillColor(engine::Color::hex(0x3B1A8F));
+    count->setFillColor(engine::Color::hex(0xC9B8FF));
 }
 
 void ProfileScene::chooseAvatar(int number) {
@@ -284,17 +268,17 @@ void ProfileScene::saveProfile() {
     records::PlayerRecord& store = link_.store();
     const SavedName saved = nameToSave(field_->text(), store.username, link_.debugUserName);
     store.username = saved.username;
-    if (saved.debug && link_.enableDebug) link_.enableDebug();
-    if (link_.dispatch) link_.dispatch("debugger", saved.debug ? "show" : "hide", Json::object());
-    if (link_.saveStore) link_.saveStore();
+    if (saved.debug) link_.enableDebug();
+    link_.dispatch("debugger", saved.debug ? "show" : "hide", Json::object());
+    link_.saveStore();
     app().scenes().hideOverlay();
 }
 
 void ProfileScene::hide(engine::ScenePhase phase) {
     if (phase != engine::ScenePhase::did) return;
     if (field_) field_->blur();
-    if (link_.updateThumbnail) link_.updateThumbnail();
-    if (link_.dispatch) link_.dispatch("countlyListener", "updateUser", Json::object());
+    link_.updateThumbnail();
+    link_.dispatch("countlyListener", "updateUser", Json::object());
 }
 
 }  // namespace game::scenes

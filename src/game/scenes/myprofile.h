@@ -10,6 +10,7 @@
 namespace engine {
 class Display;
 class Image;
+class Circle;
 class Rectangle;
 class SpriteSheet;
 class TextField;
@@ -62,7 +63,7 @@ SavedName nameToSave(const std::string& typed, const std::string& previous,
 
 class ProfileScene : public engine::Scene {
   public:
-    explicit ProfileScene(ScreensLink link) : link_(std::move(link)) {}
+    explicit ProfileScene(ScreensLink& link) : link_(link) {}
     void create(const engine::SceneParams& params) override;
     void hide(engine::ScenePhase phase) override;
 
@@ -78,12 +79,12 @@ class ProfileScene : public engine::Scene {
   private:
     void drawThumbnail();
 
-    ScreensLink link_;
+    ScreensLink& link_;
     std::shared_ptr<engine::SpriteSheet> sheet_;
     std::shared_ptr<engine::Group> panel_;
     std::shared_ptr<engine::Group> grid_;
     std::shared_ptr<engine::DisplayObject> thumbnail_;
-    std::shared_ptr<engine::Rectangle> outline_;
+    std::shared_ptr<engine::Circle> outline_;
     std::shared_ptr<engine::TextField> field_;
     int page_ = 1;
     bool saved_ = false;

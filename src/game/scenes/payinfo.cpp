@@ -87,28 +87,19 @@ std::optional<double> returnAt(const Json& report, double bet, double level) {
     return parts[0] + parts[1] * prize / bet;
 }
 
-std::string returnLine(const Json& report, double bet, double level) {
+std::string returnLine(const Json& report, double, double) {
     if (!report.is_object()) return {};
     auto rtp = report.find("rtp");
-    auto hits = report.find("hitFrequency");
-    auto spins = report.find("spins");
-    if (rtp == report.end() || !rtp->is_number() || hits == report.end() || !hits->is_number() ||
-        spins == report.end() || !spins->is_number())
-        return {};
-    char text[160];
-    std::snprintf(text, sizeof text, "Return to player %.1f %%", rtp->get<double>() * 100);
+    if (rtp == report.end() || !rtp->is_number()) return {};
+    // What a player needs: the return at the bet it is stated for, and why it differs at other
+    // bets. The per-bet table and the simulation's figures belong to the odds report.
+    char text[96];
+    std::snprintf(text, sizeof text, "Theoretical return %.1f %%", rtp->get<double>() * 100);
     std::string line = text;
     auto topBet = report.find("rtpBet");
-    if (topBet != report.end() && topBet->is_number() && topBet->get<double>() > 0) {
+    if (topBet != report.end() && topBet->is_number() && topBet->get<double>() > 0)
         line += " at a bet of " + utility::comma_value(topBet->get<double>());
-        if (const auto yours = returnAt(report, bet, level);
-            yours && std::abs(*yours - rtp->get<double>()) >= 0.0005) {
-            std::snprintf(text, sizeof text, "\n%.1f %% at your bet of ", *yours * 100);
-            line += text + utility::comma_value(bet) + " (bonus games pay by level)";
-        }
-    }
-    std::snprintf(text, sizeof text, "\nwins on %.1f %% of ", hits->get<double>() * 100);
-    return line + text + utility::comma_value(spins->get<double>()) + " simulated spins";
+    return line + ".\nBonus games pay fixed prizes that grow with your level.";
 }
 
 }  // namespace payinfo
@@ -128,14 +119,14 @@ const engine::Color kLavender = engine::Color::hex(0xC9B8FF);
 
 void PayInfoScene::create(const engine::SceneParams&) {
     engine::Display& d = app().display();
-    if (link_.dispatch) link_.dispatch("adListener", "hide", Json{{"adType", "banner"}});
+    link_.dispatch("adListener", "hide", Json{{"adType", "banner"}});
     auto bg = d.newImageRect(&view(), "images/pay-screens/bg.png", engine::kContentWidth,
                              engine::kContentHeight);
     bg->setAnchor(0, 0);
     bg->onTouch([](const engine::TouchEvent&) { return true; });
 
     const payinfo::PayData data = payinfo::loadPayData(
-        app(), link_.levelPath, link_.machineData ? link_.machineData() : nullptr);
+        app(), link_.levelPath, link_.machineData());
     if (!data.reels) utility::print("reelData JSON is MISSING");
     if (!data.combos) utility::print("winningCombos JSON is MISSING");
     if (!data.machine) utility::print("machineData JSON is MISSING");
@@ -243,7 +234,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
                            engine::kContentHeight - 70);
     next->name = "nextButton";
     next->onTap([this](const engine::TapEvent&) {
-        if (link_.show) link_.show(kPaylinesScene, false, {});
+        link_.show(kPaylinesScene, false, {});
         return true;
     });
     const std::string measured =
@@ -251,11 +242,12 @@ void PayInfoScene::build(const payinfo::PayData& data) {
     if (!measured.empty()) {
         auto line = d.newText(&view(), {.text = measured,
                                         .font = parts::font(1),
-                                        .fontSize = 19,
-                                        .wrapWidth = 540,
+                                        .fontSize = 20,
+                                        .wrapWidth = 560,
                                         .align = engine::TextAlign::center,
-                                        .x = 320,
-                                        .y = engine::kContentHeight - 72});
+                                        .x = 330,
+                                        .y = engine::kContentHeight - 70});
+        line->name = "returnLine";
         line->setFillColor(kLavender);
     }
 }
@@ -265,7 +257,7 @@ void PayInfoScene::close() {
 }
 
 void PayInfoScene::hide(engine::ScenePhase phase) {
-    if (phase == engine::ScenePhase::did && link_.dispatch)
+    if (phase == engine::ScenePhase::did)
         link_.dispatch("adListener", "show", Json{{"adType", "banner"}});
 }
 

@@ -47,7 +47,7 @@ std::optional<double> returnAt(const Json& oddsReport, double bet, double level)
 
 class PayInfoScene : public engine::Scene {
   public:
-    explicit PayInfoScene(ScreensLink link) : link_(std::move(link)) {}
+    explicit PayInfoScene(ScreensLink& link) : link_(link) {}
     void create(const engine::SceneParams& params) override;
     void hide(engine::ScenePhase phase) override;
 
@@ -61,7 +61,7 @@ class PayInfoScene : public engine::Scene {
     void build(const payinfo::PayData& data);
     void close();
 
-    ScreensLink link_;
+    ScreensLink& link_;
     std::shared_ptr<engine::ScrollView> list_;
     std::vector<std::vector<std::string>> shown_;
     bool built_ = false;

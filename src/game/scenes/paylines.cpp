@@ -8,6 +8,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/core/definition.h"
 #include "game/scenes/payinfo.h"
+#include "game/scenes/ui_kit.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::scenes {
@@ -19,11 +20,26 @@ Layout layout(int columns, int rows, int paylineCount) {
     if (columns <= 0 || rows <= 0 || paylineCount <= 0) return out;
     out.square = std::floor(kChartWidth / static_cast<float>(columns));
     out.chartHeight = out.square * static_cast<float>(rows);
-    const int charts = (paylineCount + 1) / 2;
-    for (int c = 0; c < charts; ++c)
-        out.charts.push_back({static_cast<float>(c % 3) * (kChartWidth + kChartGapX),
-                              static_cast<float>(c / 3) * (out.chartHeight + kChartGapY),
-                              2 * c + 1});
+    int perRow = std::min(paylineCount, 4);
+    if (paylineCount > 4) {
+        int emptiest = paylineCount;
+        for (const int candidate : {4, 3, 5}) {
+            const int empty = (candidate - paylineCount % candidate) % candidate;
+            if (empty < emptiest) {
+                emptiest = empty;
+                perRow = candidate;
+            }
+        }
+    }
+    out.perRow = perRow;
+    const float pitchX = kChartWidth + kChartGapX;
+    for (int c = 0; c < paylineCount; ++c) {
+        const int row = c / perRow, inRow = c % perRow;
+        const int rowCount = std::min(perRow, paylineCount - row * perRow);
+        const float shift = static_cast<float>(perRow - rowCount) * pitchX / 2;
+        out.charts.push_back({shift + static_cast<float>(inRow) * pitchX,
+                              static_cast<float>(row) * (out.chartHeight + kChartGapY), c + 1});
+    }
     return out;
 }
 
@@ -46,7 +62,7 @@ namespace {
 
 constexpr float kTop = 150, kBottom = 1150;
 // The charts are drawn larger than their data size so the numbers read on a phone.
-constexpr float kMaxBlockWidth = 640;
+constexpr float kMaxBlockWidth = 620;
 
 engine::Color toColor(const colors::Rgb& c) {
     return engine::Color::rgb(static_cast<float>(c.r), static_cast<float>(c.g),
@@ -57,61 +73,89 @@ engine::Color toColor(const colors::Rgb& c) {
 
 void PaylinesScene::create(const engine::SceneParams&) {
     engine::Display& d = app().display();
-    if (link_.dispatch) link_.dispatch("adListener", "hide", Json{{"adType", "banner"}});
+    link_.dispatch("adListener", "hide", Json{{"adType", "banner"}});
     auto bg = d.newImageRect(&view(), "images/pay-screens/bg.png", engine::kContentWidth,
                              engine::kContentHeight);
     bg->setAnchor(0, 0);
     bg->onTouch([](const engine::TouchEvent&) { return true; });
 
     const payinfo::PayData data = payinfo::loadPayData(
-        app(), link_.levelPath, link_.machineData ? link_.machineData() : nullptr);
+        app(), link_.levelPath, link_.machineData());
     parts::heading(d, &view(), "PAYLINES", 360, 78, 72);
 
     if (data.combos && data.reels) {
         const int columns = static_cast<int>(data.reels->reelData.size());
         const int rows = data.reels->data.totalReelsTall;
         const auto& lines = data.combos->paylines;
+        // Lines that name no cell of the window get no chart.
+        std::vector<int> drawn;
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (!paylines::points(lines[k].positions, columns, rows, 1).empty())
+                drawn.push_back(static_cast<int>(k) + 1);
         const paylines::Layout layout =
-            paylines::layout(columns, rows, static_cast<int>(lines.size()));
+            paylines::layout(columns, rows, static_cast<int>(drawn.size()));
         auto block = d.newGroup(&view());
         const float s = layout.square;
+        const float gridW = s * static_cast<float>(columns), gridH = s * static_cast<float>(rows);
         for (const paylines::Chart& chart : layout.charts) {
+            const int k = drawn[static_cast<size_t>(chart.first - 1)];
             ++charts_;
+            const engine::Color colour = toColor(
+                core::paylineColor(*data.combos, k).value_or(colors::Rgb{0.54, 0.17, 0.89}));
+            const auto pts =
+                paylines::points(lines[static_cast<size_t>(k - 1)].positions, columns, rows, s);
             auto group = d.newGroup(block.get());
             group->setPosition(chart.left, chart.top);
-            auto frame = d.newRoundedRect(group.get(), s * columns / 2, s * rows / 2,
-                                          s * columns + 10, s * rows + 10, 6);
-            frame->fill = engine::Color{0.04f, 0.02f, 0.16f, 0.75f};
-            frame->setStrokeColor(engine::Color::hex(0xB86E00));
-            frame->strokeWidth = 2;
+            // A small reel window: a gold frame around night-indigo cells.
+            auto rim = d.newRoundedRect(group.get(), gridW / 2, gridH / 2, gridW + 12, gridH + 12, 7);
+            rim->fill = engine::LinearGradient{kit::kGoldLight, kit::kGoldShade, 90};
+            rim->setStrokeColor(kit::kOutline);
+            rim->strokeWidth = 2;
+            auto well = d.newRect(group.get(), gridW / 2, gridH / 2, gridW + 2, gridH + 2);
+            well->setFillColor(kit::kNight);
+            std::vector<bool> lit(static_cast<size_t>(columns * rows), false);
+            for (const int cell : lines[static_cast<size_t>(k - 1)].positions)
+                if (cell >= 1 && cell <= columns * rows) lit[static_cast<size_t>(cell - 1)] = true;
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < columns; ++c) {
                     auto square =
-                        d.newRect(group.get(), (c + 0.5f) * s, (r + 0.5f) * s, s - 1, s - 1);
-                    square->fill = engine::LinearGradient{engine::Color::hex(0xE4E0EE),
-                                                          engine::Color::hex(0xB9B2CC), 90};
+                        d.newRect(group.get(), (c + 0.5f) * s, (r + 0.5f) * s, s - 2, s - 2);
+                    if (lit[static_cast<size_t>(r * columns + c)])
+                        square->fill = engine::LinearGradient{
+                            engine::Color{colour.r, colour.g, colour.b, 0.55f},
+                            engine::Color{colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, 0.55f},
+                            90};
+                    else
+                        square->fill = engine::LinearGradient{engine::Color::hex(0x3B2A8F),
+                                                              engine::Color::hex(0x22135E), 90};
                 }
-            for (int k = chart.first; k <= chart.first + 1 && k <= static_cast<int>(lines.size());
-                 ++k) {
-                const auto pts =
-                    paylines::points(lines[static_cast<size_t>(k - 1)].positions, columns, rows, s);
-                if (pts.empty()) continue;
-                const engine::Color colour = toColor(
-                    core::paylineColor(*data.combos, k).value_or(colors::Rgb{0.54, 0.17, 0.89}));
-                if (pts.size() >= 2) {
-                    auto line = d.newLine(group.get(), pts);
-                    line->setStrokeColor(colour);
-                    line->strokeWidth = 4;
-                }
-                auto number = d.newText(group.get(), {.text = std::to_string(k),
-                                                      .font = parts::font(1),
-                                                      .fontSize = 19,
-                                                      .align = engine::TextAlign::right});
-                number->setAnchor(1, 0.5f);
-                number->setPosition(-7, pts.front().y);
-                number->setFillColor(colour);
-                ++lines_;
+            if (pts.size() >= 2) {
+                // A dark casing under the colour keeps the line clear of the cells.
+                auto casing = d.newLine(group.get(), pts);
+                casing->setStrokeColor(engine::Color::hex(0x05021A, 0.8f));
+                casing->strokeWidth = 7;
+                auto line = d.newLine(group.get(), pts);
+                line->setStrokeColor(colour);
+                line->strokeWidth = 4;
             }
+            for (const auto& p : pts) {
+                auto dot = d.newCircle(group.get(), p.x, p.y, 3.5f);
+                dot->setFillColor(engine::Color{1, 1, 1, 0.9f});
+            }
+            // Its number on a gold tab over the frame's top-left corner.
+            auto tab = d.newCircle(group.get(), -2, -2, 14);
+            tab->fill = engine::LinearGradient{kit::kGoldLight, kit::kGoldShade, 90};
+            tab->setStrokeColor(kit::kOutline);
+            tab->strokeWidth = 2;
+            auto number = d.newText(group.get(), {.text = std::to_string(k),
+                                                  .font = parts::font(2),
+                                                  .fontSize = 22,
+                                                  .align = engine::TextAlign::center,
+                                                  .x = -2,
+                                                  .y = -1});
+            number->setFillColor(engine::Color::hex(0x3A1A00));
+            kit::fitText(*number, 24, 24);
+            ++lines_;
         }
         const engine::RectF box = block->localBounds();
         if (!box.empty()) {
@@ -128,7 +172,7 @@ void PaylinesScene::create(const engine::SceneParams&) {
                            engine::kContentHeight - 70);
     back->name = "backButton";
     back->onTap([this](const engine::TapEvent&) {
-        if (link_.show) link_.show(kPayInfoScene, false, {});
+        link_.show(kPayInfoScene, false, {});
         return true;
     });
     parts::closeButton(app(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
@@ -140,7 +184,7 @@ void PaylinesScene::close() {
 }
 
 void PaylinesScene::hide(engine::ScenePhase phase) {
-    if (phase == engine::ScenePhase::did && link_.dispatch)
+    if (phase == engine::ScenePhase::did)
         link_.dispatch("adListener", "show", Json{{"adType", "banner"}});
 }
 

@@ -12,6 +12,7 @@
 #include "game/utilities/adClass.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/toast.h"
+#include "game/scenes/ui_kit.h"
 
 namespace game::scenes::powerups {
 
@@ -30,17 +31,19 @@ std::string iconPath(const std::string& image, const std::string& levelPath) {
     return path;
 }
 
+std::string boostStartedNotice(const std::string& title) {
+    return (title.empty() ? std::string("Your boost") : title) + " is on!";
+}
+
 namespace {
 
 constexpr float kW = engine::kContentWidth, kH = engine::kContentHeight;
 constexpr float kListX = 50, kListY = 75, kRowHeight = 150;
 constexpr float kListW = kW - 100, kListH = kH - 300;
 constexpr float kDragSlop = 12;
-
-std::string font(size_t index) {
-    const auto& fonts = globals().fonts;
-    return index < fonts.size() ? fonts[index] : std::string();
-}
+// The cards sit below the title, inside the frame.
+constexpr float kCardsY = kListY + 190, kCardsH = kListH - 210;
+constexpr float kCardTallH = (kCardsH - 20) / 2, kCardH = 230;
 
 }  // namespace
 
@@ -61,21 +64,25 @@ void PowerupsScene::create(const engine::SceneParams&) {
     auto dark = d.newRect(&view(), kW / 2, kH / 2, kW, kH);
     dark->setFillColor(engine::Color::rgb(0, 0, 0, 1));
     dark->alpha = 0.6f;
-    // The frame is stretched a little beyond the list, so the rows sit inside it.
-    auto frame = d.newImageRect(&view(), "machines/" + link_.levelPath + "/images/modalBG.png",
-                                kListW + 40, kListH + 50);
-    frame->setPosition(kW / 2, kListY + kListH / 2);
+    const float panelW = kListW + 40, panelH = kListH + 50, panelY = kListY + kListH / 2;
+    kit::panel(d, &view(), link_.levelPath, kW / 2, panelY, panelW, panelH);
+    kit::heading(d, &view(), "POWER UPS", kW / 2, kListY + 88, 70);
+    auto pitch = d.newText(&view(), {.text = "Watch a short video to start a boost",
+                                     .font = kit::font(1),
+                                     .fontSize = 24,
+                                     .align = engine::TextAlign::center,
+                                     .x = kW / 2,
+                                     .y = kListY + 150});
+    pitch->setFillColor(kit::kLavender);
 
-    // 3. The scrolling list: a clipped container, dragged vertically.
-    list_ = d.newContainer(&view(), kListW, kListH);
+    // 3. The scrolling list of offer cards: a clipped container, dragged vertically.
+    list_ = d.newContainer(&view(), kListW, kCardsH);
     list_->name = "list";
-    list_->setPosition(kListX, kListY);
-    auto grip = d.newRect(list_.get(), kListW / 2, kListH / 2, kListW, kListH);
+    list_->setPosition(kListX, kCardsY);
+    auto grip = d.newRect(list_.get(), kListW / 2, kCardsH / 2, kListW, kCardsH);
     grip->alpha = 0;
     grip->isHitTestable = true;
     content_ = d.newGroup(list_.get());
-    const float contentHeight = static_cast<float>(entries.size()) * kRowHeight;
-    scrollRange_ = std::max(0.0f, contentHeight - kListH);
     grip->onTouch([this](const engine::TouchEvent& event) {
         switch (event.phase) {
             case engine::TouchPhase::began:
@@ -95,75 +102,97 @@ void PowerupsScene::create(const engine::SceneParams&) {
         return true;
     });
 
-    // 5. The rows of the boosts on offer.
+    // 5. A card per boost on offer: its picture, what it does and a WATCH button. Two cards
+    // share the panel's height; more scroll.
     const bool oddsRunning = link_.isRunning && link_.isRunning("minigameOdds");
     const bool diamondsRunning = link_.isRunning && link_.isRunning("doubleDiamonds");
-    float y = 0;
+    size_t shown = 0;
+    for (const core::PowerUp& entry : entries)
+        if (offered(entry.name, oddsRunning, diamondsRunning)) ++shown;
+    const float cardH = shown <= 2 ? kCardTallH : kCardH;
+    const float cardW = kListW - 40;
+    float y = shown <= 2 ? 10 : 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const core::PowerUp& entry = entries[i];
         if (!offered(entry.name, oddsRunning, diamondsRunning)) continue;
         auto row = d.newGroup(content_.get());
         row->setPosition(0, y);
-        auto back = d.newRect(row.get(), kListW / 2, kRowHeight / 2, kListW - 16, kRowHeight);
-        // The fill follows the entry's place in the list (1-based odd: grey, even: brown).
-        back->setFillColor(i % 2 == 0 ? engine::Color::hex(0x2B2B33)
-                                      : engine::Color::hex(0x3A2614));
-        back->alpha = 0.5f;
+        const float cx = kListW / 2, cy = cardH / 2;
+        auto shadow = d.newRoundedRect(row.get(), cx + 4, cy + 6, cardW, cardH - 16, 26);
+        shadow->setFillColor(engine::Color::rgb(0.01f, 0.0f, 0.05f, 0.5f));
+        auto back = d.newRoundedRect(row.get(), cx, cy, cardW, cardH - 16, 26);
+        // The tone follows the entry's place in the list, as the stripes of a list would.
+        back->fill = i % 2 == 0 ? engine::LinearGradient{engine::Color::hex(0x3A2590),
+                                                         engine::Color::hex(0x1A0C4A), 90}
+                                : engine::LinearGradient{engine::Color::hex(0x4A2378),
+                                                         engine::Color::hex(0x1E0C42), 90};
+        back->setStrokeColor(engine::Color::hex(0xF5B324, 0.85f));
+        back->strokeWidth = 2.5f;
+        back->name = "card";
+        auto shine = d.newRoundedRect(row.get(), cx, 8 + 34, cardW - 30, 44, 20);
+        shine->setFillColor(engine::Color::rgb(1, 1, 1, 0.06f));
+        shine->isDecoration = true;
+
+        const float iconSize = shown <= 2 ? 190 : 140;
+        const float iconX = kListW / 2 - cardW / 2 + 24;
+        auto halo = d.newCircle(row.get(), iconX + iconSize / 2, cy, iconSize * 0.62f);
+        halo->fill = engine::RadialGradient{engine::Color::hex(0x9C7BFF, 0.45f),
+                                            engine::Color::hex(0x9C7BFF, 0.0f)};
+        halo->isDecoration = true;
         auto icon = d.newImage(row.get(), iconPath(entry.image, link_.levelPath));
-        utility::fitImage(*icon, 140, 140, true);
+        utility::fitImage(*icon, iconSize, iconSize, true);
         icon->setAnchor(0, 0.5f);
-        icon->setPosition(8 + 25, kRowHeight / 2);
-        const float textX = 8 + 25 + 140 + 20;
-        const float titleY = kRowHeight / 2 - kRowHeight / 4;
+        icon->setPosition(iconX, cy);
+
+        const float textX = iconX + iconSize + 26;
+        const float textW = kListW / 2 + cardW / 2 - 24 - textX;
+        const float top = cy - (cardH - 16) / 2;
         auto title = d.newText(
-            row.get(), {.text = entry.title, .font = font(0), .fontSize = 30, .wrapWidth = 450});
-        title->setAnchor(0, 0.5f);
-        title->setPosition(textX, titleY);
-        title->setFillColor(engine::Color::hex(0xFFF3B0));
+            row.get(), {.text = entry.title, .font = kit::font(1), .fontSize = 32, .wrapWidth = textW});
+        title->setAnchor(0, 0);
+        title->setPosition(textX, top + 26);
+        title->setFillColor(kit::kGoldLight);
+        kit::fitText(*title, textW, 80);
         auto description = d.newText(
             row.get(),
-            {.text = entry.description, .font = font(0), .fontSize = 25, .wrapWidth = 450});
+            {.text = entry.description, .font = kit::font(1), .fontSize = 24, .wrapWidth = textW});
         description->setAnchor(0, 0);
-        description->setPosition(textX, titleY + 20);
-        description->setFillColor(engine::Color::hex(0xCCCCCC));
+        description->setPosition(textX, top + 26 + title->height * title->yScale + 10);
+        description->setFillColor(engine::Color::hex(0xE4DDFF));
+        const float buttonH = shown <= 2 ? 72 : 60;
+        const float buttonTop = top + (cardH - 16) - buttonH - 22;
+        kit::fitText(*description, textW, buttonTop - description->y - 10);
         const size_t index = i;
+        auto watch = kit::goldButton(d, row.get(), "WATCH", textX + textW - 110,
+                                     buttonTop + buttonH / 2, 220, buttonH, [this, index] {
+                                         if (!dragged_) tapped(index);
+                                     });
+        // A tap on the card itself takes the offer too.
         back->onTap([this, index](const engine::TapEvent&) {
             if (!dragged_) tapped(index);
             return true;
         });
         rows_.push_back({row, i});
-        y += kRowHeight;
+        y += cardH;
     }
+    scrollRange_ = std::max(0.0f, y - kCardsH);
 
-    // 4. The close button at the list's top-right corner.
+    // 4. The close button inside the frame's top-right corner.
     close_ = d.newGroup(&view());
-    close_->setPosition(kListX + kListW, kListY);
-    auto disc = d.newCircle(close_.get(), 0, 0, 40);
-    disc->fill = engine::RadialGradient{engine::Color::hex(0xFF6A7A), engine::Color::hex(0x9A0A1E),
-                                        0.4f, 0.35f, 0.6f};
-    disc->setStrokeColor(engine::Color::hex(0xFFE0E4));
-    disc->strokeWidth = 2.5f;
-    d.newText(close_.get(), {.text = "X",
-                             .font = font(0),
-                             .fontSize = 45,
-                             .align = engine::TextAlign::center,
-                             .x = 0,
-                             .y = 2});
-    close_->onTap([this](const engine::TapEvent&) {
-        close();
-        return true;
-    });
+    const engine::Vec2 spot = kit::closeSpot(kW / 2, panelY, panelW, panelH);
+    kit::closeButton(d, close_.get(), spot.x, spot.y, [this] { close(); });
 
     // 6. Nothing on offer now.
     if (rows_.empty()) {
-        unavailable_ = d.newText(&view(), {.text = "Powerups currently unavailable",
-                                           .font = font(0),
-                                           .fontSize = 60,
-                                           .wrapWidth = 620,
-                                           .align = engine::TextAlign::center,
-                                           .x = kW / 2,
-                                           .y = 300});
-        unavailable_->setAnchor(0.5f, 0);
+        auto card = kit::stateCard(d, &view(), kW / 2, 470, 520, "!",
+                                   "Powerups currently unavailable",
+                                   entries.empty()
+                                       ? std::string()
+                                       : "Your boosts are running. Come back when they end.",
+                                   kit::kSapphire);
+        for (const auto& child : card->children())
+            if (child->name == "stateMessage")
+                unavailable_ = std::dynamic_pointer_cast<engine::Text>(child);
     }
 }
 
@@ -171,10 +200,18 @@ void PowerupsScene::tapped(size_t entry) {
     if (closing_ || entry >= link_.entries.size()) return;
     const core::PowerUp item = link_.entries[entry];
     auto grant = link_.runPowerupItem;
+    // Asked before the request: with no video ready the shop still closes and the request
+    // still waits for the next ad, but the player is told why nothing plays.
+    const engine::AppEventAnswer ready =
+        app().events().dispatch(adRequest("video", "isVideoAvailable"));
+    const bool videoReady = !ready || !ready->is_boolean() || ready->get<bool>();
     // The grant comes with the video's end, whatever it reports, after the shop has gone.
     app().events().dispatch(adRequest("video", "show", "powerUp", [grant, item](bool) {
         if (grant) grant(item.name, nlohmann::ordered_json(item.timeToRun));
+        if (globals().toast) globals().toast->show(boostStartedNotice(item.title), 2000);
     }));
+    if (!videoReady && globals().toast)
+        globals().toast->show(kNoVideoNotice, 3000);
     close();
 }
 

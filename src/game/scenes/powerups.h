@@ -25,6 +25,11 @@ bool offered(const std::string& name, bool minigameOddsRunning, bool doubleDiamo
 // An entry's icon path with every "MACHINE_PATH" replaced by the machine's folder.
 std::string iconPath(const std::string& image, const std::string& levelPath);
 
+// The notice once a boost has been granted, and the one when no video is ready to play.
+std::string boostStartedNotice(const std::string& title);
+inline constexpr const char* kNoVideoNotice =
+    "No video is ready right now. Please try again in a minute.";
+
 struct PowerupsLink {
     std::vector<core::PowerUp> entries;
     std::string levelPath;

@@ -6,6 +6,7 @@
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/switch.h"
 #include "game/core/turbo.h"
+#include "game/scenes/ui_kit.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::scenes {
@@ -84,7 +85,7 @@ void SettingsScene::create(const engine::SceneParams&) {
     list_ = engine::ScrollView::create(
         app(), &view(), {.x = kListX, .y = kListY, .width = kListW, .height = kListH});
     const std::vector<settings::Row> rows =
-        settings::readRows(link_.machineData ? link_.machineData() : nullptr);
+        settings::readRows(link_.machineData());
     auto sheet = d.loadSpriteSheet("images/settings/toggles.json", "images/settings/toggles.png");
     records::PlayerRecord& store = link_.store();
     parts::heading(d, &view(), "SETTINGS", w / 2, 205, 64);
@@ -92,17 +93,16 @@ void SettingsScene::create(const engine::SceneParams&) {
     int index = 0;
     for (const settings::Row& row : rows) {
         ++index;
-        auto band =
-            d.newRect(&list_->content(), kListW / 2, top + kRowH / 2, kListW - 60, kRowH - 6);
-        band->fill = index % 2 == 1 ? engine::Color{0.16f, 0.15f, 0.2f, 0.55f}
-                                    : engine::Color{0.3f, 0.17f, 0.08f, 0.55f};
+        // Rows alternate between two tones of the panel's indigo glass.
+        auto band = kit::rowBand(d, &list_->content(), kListW / 2, top + kRowH / 2, kListW - 90,
+                                 kRowH - 16, index % 2 == 0);
         auto title = d.newText(
             &list_->content(),
-            {.text = row.title, .font = parts::font(1), .fontSize = 30, .wrapWidth = 400});
+            {.text = row.title, .font = parts::font(1), .fontSize = 30, .wrapWidth = 370});
         title->setAnchor(0, 0.5f);
-        title->setPosition(52, top + kRowH / 2);
+        title->setPosition(68, top + kRowH / 2);
         title->setFillColor(kCream);
-        if (title->height > kRowH - 16) title->setScale((kRowH - 16) / title->height);
+        if (title->height > kRowH - 30) title->setScale((kRowH - 30) / title->height);
         if (row.hasSwitch) {
             auto toggle = engine::Switch::create(
                 app(), &list_->content(),
@@ -110,23 +110,35 @@ void SettingsScene::create(const engine::SceneParams&) {
                  .initialOn = settings::startsOn(store, row.name),
                  .sheet = sheet,
                  .onPress = [this](engine::Switch& s, bool on) { apply(s.id(), on); }});
-            toggle->setPosition(kListW - 52 - 60, top + kRowH / 2);
+            toggle->setPosition(kListW - 68 - 60, top + kRowH / 2);
             switches_.push_back(toggle);
+            // The whole row is the switch's label: a tap on its text flips it too.
+            std::weak_ptr<engine::Switch> weak = toggle;
+            auto flip = [weak](const engine::TapEvent&) {
+                if (auto s = weak.lock()) s->press();
+                return true;
+            };
+            for (const auto& part : band->children())
+                if (part->name == "band") part->onTap(flip);
+            title->onTap(flip);
         }
         top += kRowH;
     }
     list_->setContentSize(kListW, top + 40);
 
-    parts::closeButton(app(), &view(), kListX + kListW - 10, kListY + 10, [this] { close(); });
+    const engine::Vec2 spot = kit::closeSpot(w / 2, kListY + kListH / 2, 640, 900);
+    parts::closeButton(app(), &view(), spot.x, spot.y, [this] { close(); });
     keep(parts::backKey(app(), [this] { close(); }));
 }
 
 void SettingsScene::apply(const std::string& key, bool on) {
     if (!settings::storeValue(link_.store(), key, on)) return;
-    if (link_.saveStore) link_.saveStore();
+    link_.saveStore();
     if (key == "sounds") {
-        if (on && link_.unmute) link_.unmute();
-        if (!on && link_.mute) link_.mute();
+        if (on)
+            link_.unmute();
+        else
+            link_.mute();
     }
 }
 

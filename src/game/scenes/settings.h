@@ -41,7 +41,7 @@ bool startsOn(records::PlayerRecord& store, const std::string& key);
 
 class SettingsScene : public engine::Scene {
   public:
-    explicit SettingsScene(ScreensLink link) : link_(std::move(link)) {}
+    explicit SettingsScene(ScreensLink& link) : link_(link) {}
     void create(const engine::SceneParams& params) override;
 
     // A switch press: stores the new state, saves the record, mutes or unmutes.
@@ -52,7 +52,7 @@ class SettingsScene : public engine::Scene {
   private:
     void close();
 
-    ScreensLink link_;
+    ScreensLink& link_;
     std::shared_ptr<engine::ScrollView> list_;
     std::vector<std::shared_ptr<engine::Switch>> switches_;
 };

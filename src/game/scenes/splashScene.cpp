@@ -43,10 +43,30 @@ void SplashScene::create(const engine::SceneParams& params) {
     if (const auto* done = params.object<std::function<void()>>("onComplete")) onComplete_ = *done;
     const double timeMs = params.value<double>("splashTimer", 4000.0);
     const double dissolve = std::min(kDissolveMs, std::max(timeMs, 0.0));
+    // A dip through the night sky rather than a cross-fade: the splash sinks into a veil of the
+    // background's indigo, then the veil lifts off the machine. The logo is never seen over
+    // the machine's fields.
+    auto veil = display.newRect(&view(), kWidth / 2, kHeight / 2, kWidth, kHeight);
+    veil->fill = engine::LinearGradient{engine::Color::hex(0x0B0630), engine::Color::hex(0x1E0F5C),
+                                        90};
+    veil->alpha = 0;
+    const double sink = dissolve * 0.45;
+    engine::TweenOptions darken;
+    darken.timeMs = sink;
+    darken.delayMs = std::max(timeMs, 0.0) - dissolve;
+    darken.easing = engine::Easing::inSine;
+    std::weak_ptr<engine::DisplayObject> weakPicture = picture, weakSupport = support;
+    darken.onComplete = [weakPicture, weakSupport] {
+        if (auto p = weakPicture.lock()) p->isVisible = false;
+        if (auto s = weakSupport.lock()) s->isVisible = false;
+    };
+    engine::TweenProps dark;
+    dark.alpha = 1;
+    app().tweens().to(veil, dark, darken);
     engine::TweenOptions fade;
-    fade.timeMs = dissolve;
-    fade.delayMs = std::max(timeMs, 0.0) - dissolve;
-    fade.easing = engine::Easing::inOutSine;
+    fade.timeMs = dissolve - sink;
+    fade.delayMs = std::max(timeMs, 0.0) - dissolve + sink;
+    fade.easing = engine::Easing::outSine;
     engine::TweenProps gone;
     gone.alpha = 0;
     app().tweens().to(viewPtr(), gone, fade);

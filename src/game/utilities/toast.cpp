@@ -5,6 +5,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
+#include "game/app/globals.h"
 #include "game/app/scene_keys.h"
 #include "game/utilities/developer_log.h"
 
@@ -56,6 +57,8 @@ std::shared_ptr<engine::Group> Toasts::show(const std::string& text, double dura
     auto notice = display.newGroup(&layer());
     engine::TextOptions options;
     options.text = text;
+    // The game's rounded face, as on every other panel; the default font when it has none.
+    if (!globals().fonts.empty()) options.font = globals().fonts.front();
     options.fontSize = kFontSize;
     options.wrapWidth = kTextWidth;
     options.align = engine::TextAlign::center;
@@ -64,11 +67,23 @@ std::shared_ptr<engine::Group> Toasts::show(const std::string& text, double dura
         notice->removeSelf();
         return nullptr;
     }
-    auto box =
-        display.newRect(notice.get(), 0, 0, label->width + kPadWidth, label->height + kPadHeight);
-    box->setFillColor(engine::Color::rgb(0.1f, 0.1f, 0.1f));
-    box->setStrokeColor(engine::Color::rgb(0.05f, 0.05f, 0.05f));
-    box->strokeWidth = 2;
+    // A night-indigo plate in a gold rim with a soft shadow, like the game's panels; the rank
+    // popup is sapphire with gold lettering so it reads as good news.
+    const float bw = label->width + kPadWidth, bh = label->height + kPadHeight;
+    auto shadow = display.newRoundedRect(notice.get(), 3, 5, bw + 6, bh + 6, 16);
+    shadow->setFillColor(engine::Color::rgb(0.02f, 0.01f, 0.08f, 0.55f));
+    shadow->isDecoration = true;
+    auto rim = display.newRoundedRect(notice.get(), 0, 0, bw + 6, bh + 6, 16);
+    rim->fill = engine::LinearGradient{engine::Color::hex(0xFFF3B0), engine::Color::hex(0xB86E00), 90};
+    rim->setStrokeColor(engine::Color::hex(0x4A2500));
+    rim->strokeWidth = 2;
+    rim->isDecoration = true;
+    auto box = display.newRoundedRect(notice.get(), 0, 0, bw, bh, 13);
+    box->fill = isRankPopup ? engine::LinearGradient{engine::Color::hex(0x2F6BFF),
+                                                     engine::Color::hex(0x1E0F5C), 90}
+                            : engine::LinearGradient{engine::Color::hex(0x2A1668),
+                                                     engine::Color::hex(0x0B0630), 90};
+    label->setFillColor(isRankPopup ? engine::Color::hex(0xFFE27A) : engine::Color::hex(0xFFF3D6));
     label->toFront();
     ++made_;
     if (isRankPopup) utility::printDebug("leaderboardRankPopUp");

@@ -84,6 +84,23 @@ TEST(CommandLine, ForceGridTakesOneListOrSeparateNumbers) {
     }
 }
 
+TEST(CommandLine, TapsArePointsOfTheScreenAtMoments) {
+    const auto ok = parseCommandLine(
+        std::vector<std::string>{"--tap", "668,50@6000", "--tap=0.5,1280@0"});
+    ASSERT_TRUE(ok.options) << ok.error;
+    ASSERT_EQ(ok.options->taps.size(), 2u);
+    EXPECT_EQ(ok.options->taps[0].x, 668);
+    EXPECT_EQ(ok.options->taps[0].y, 50);
+    EXPECT_EQ(ok.options->taps[0].atMs, 6000);
+    EXPECT_EQ(ok.options->taps[1].x, 0.5f);
+    for (const char* bad : {"668,50", "668@50,6000", "x,50@1", "-1,50@1", "721,50@1",
+                            "10,1281@1", "10,10@-5", "10,10@", ",10@5"}) {
+        const auto r = parseCommandLine(std::vector<std::string>{"--tap", bad});
+        EXPECT_FALSE(r.options) << bad;
+        EXPECT_NE(r.error.find("--tap"), std::string::npos) << r.error;
+    }
+}
+
 TEST(CommandLine, BadInputIsRefused) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--bogus"},

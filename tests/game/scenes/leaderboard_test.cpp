@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/display/text.h"
 #include "engine/events/event_bus.h"
 #include "engine/scenes/scene_manager.h"
 #include "support/online_fixture.h"
@@ -53,6 +54,32 @@ TEST_F(LeaderboardTest, RowsNamesOwnRowAndTheEndOfTheList) {
     EXPECT_EQ(screen->rankText(), "2");  // the own row's number
     EXPECT_FALSE(screen->rankShown());   // without usersRank the group stays hidden
     EXPECT_TRUE(screen->errors().empty());
+}
+
+// However long the name, it stays left of the score and inside its own row.
+TEST_F(LeaderboardTest, LongNamesKeepClearOfTheScoreAndInsideTheirRow) {
+    startOnline();
+    Json rows = Json::array({row("a", "Maximilian Alexander von Sternberg-Holstein der Dritte",
+                                 "3", 123456789),
+                             row("b", "Wolfeschlegelsteinhausenbergerdorff", "1", 98765432),
+                             row("c", "Jo", "1", 5)});
+    auto* screen = open("weekly", boardOf(rows));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->rows().size(), 3u);
+    for (const auto& r : screen->rows()) {
+        std::shared_ptr<engine::Text> name, score;
+        for (const auto& child : r.group->children())
+            if (auto text = std::dynamic_pointer_cast<engine::Text>(child)) {
+                if (text->text() == r.name) name = text;
+                if (text->text() == r.score) score = text;
+            }
+        ASSERT_TRUE(name && score) << r.name;
+        const engine::RectF n = name->contentBounds(), sc = score->contentBounds();
+        const engine::RectF band = r.group->children().front()->contentBounds();
+        EXPECT_LE(n.right(), sc.x) << r.name;
+        EXPECT_GE(n.y, band.y) << r.name;
+        EXPECT_LE(n.bottom(), band.bottom()) << r.name;
+    }
 }
 
 TEST_F(LeaderboardTest, DraggingScrollsTheListWithinItsRows) {

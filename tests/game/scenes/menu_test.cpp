@@ -43,15 +43,25 @@ TEST(MenuPanelDrag, ReleaseClosesOnlyPastAQuarterAndNeverPassesTheOpenPosition) 
 class MenuTest : public ScreensTest {
   protected:
     MenuScene* openMenu() {
-        if (!showMenu(completeLinkForTest())) return nullptr;
+        TestLink link(*this);
+        if (!showMenu(link)) return nullptr;
         app().advance(600);
         return overlay<MenuScene>();
     }
-    ScreensLink completeLinkForTest() {
-        ScreensLink link = completeLink(app().app());
-        link.reelsSpinning = [this] { return state().boolean.areReelsSpinning; };
-        return link;
-    }
+    // The game's link with the machine fixture's spin lock, and the pages it was asked to open.
+    class TestLink : public GameScreensLink {
+      public:
+        explicit TestLink(MenuTest& test) : GameScreensLink(test.app().app()), test_(test) {}
+        bool reelsSpinning() override { return test_.state().boolean.areReelsSpinning; }
+        bool openUrl(const std::string& url) override {
+            urls.push_back(url);
+            return true;
+        }
+        std::vector<std::string> urls;
+
+      private:
+        MenuTest& test_;
+    };
     // A drag along the "View Paylines" row.
     void dragPanel(float fromX, float toX, float y = 380) {
         app().touch(engine::TouchPhase::began, fromX, y);
@@ -150,20 +160,15 @@ TEST_F(MenuTest, EntriesOpenTheirScreensAndTheRestSayWhatIsMissing) {
 
 TEST_F(MenuTest, PrivacyPolicyOpensTheSettingsPageAndTheMenuStays) {
     startScreens();
-    std::vector<std::string> urls;
-    ScreensLink link = completeLinkForTest();
-    link.openUrl = [&](const std::string& url) {
-        urls.push_back(url);
-        return true;
-    };
+    auto link = std::make_shared<TestLink>(*this);
     installMenuScreens(app().app(), link);
-    ASSERT_TRUE(showMenu(link));
+    ASSERT_TRUE(showMenu(*link));
     app().advance(600);
     auto hit = find("privacyLink");
     ASSERT_NE(hit, nullptr);
     app().tap(*hit);
     app().advance(300);
-    EXPECT_EQ(urls, (std::vector<std::string>{globals().settings.privacyPolicyUrl}));
+    EXPECT_EQ(link->urls, (std::vector<std::string>{globals().settings.privacyPolicyUrl}));
     EXPECT_EQ(scenes().overlayName(), kMenuScene);
 }
 

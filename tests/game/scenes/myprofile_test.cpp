@@ -139,7 +139,8 @@ TEST_F(ProfileTest, BadAvatarsAndHugeNamesOpenEveryScreenAndFitTheirBoxes) {
     EXPECT_EQ(store().username.size(), 10004u);  // nothing is filtered
 
     store().avatar = 5000;
-    ASSERT_TRUE(showMenu(completeLink(app().app())));
+    GameScreensLink link(app().app());
+    ASSERT_TRUE(showMenu(link));
     app().advance(600);
     // The name in the menu's top bar stays inside the panel.
     for (const auto& child : scenes().overlay()->view().children())

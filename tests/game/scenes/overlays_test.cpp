@@ -124,6 +124,7 @@ class Overlays : public ::testing::Test,
             requests.push_back(e.params.value("adType", "") + "/" + e.intent + "/" +
                                e.params.value("placement", ""));
             if (const auto* done = std::any_cast<game::AdCompletion>(&e.data)) pending = *done;
+            if (e.intent == "isVideoAvailable") return engine::AppEventAnswer{Json(videoReady)};
             return engine::AppEventAnswer{};
         });
     }
@@ -146,6 +147,7 @@ class Overlays : public ::testing::Test,
     engine::Connection ads;
     std::vector<std::string> requests;
     game::AdCompletion pending;
+    bool videoReady = true;  // the answer to "isVideoAvailable"
     std::vector<Json> payouts;
     std::vector<std::pair<std::string, Json>> grants;
     bool owedGift = false, owedMinigame = false;
@@ -297,11 +299,31 @@ TEST_F(Shop, TappedRowClosesAtOnceAndTheVideoGrantsItsDuration) {
     t.tap(*shop->rows()[2].group);  // the second double-diamonds entry
     t.advance(600);
     EXPECT_FALSE(shown());
-    EXPECT_EQ(requests, (std::vector<std::string>{"video/show/powerUp"}));
+    EXPECT_EQ(requests,
+              (std::vector<std::string>{"video/isVideoAvailable/", "video/show/powerUp"}));
     EXPECT_TRUE(grants.empty()) << "granted when the video ends";
     ASSERT_TRUE(pending);
+    const int notices = game::globals().toast->made();
     pending(false);
     EXPECT_EQ(grants, (std::vector<std::pair<std::string, Json>>{{"doubleDiamonds", 300.0}}));
+    EXPECT_EQ(game::globals().toast->made(), notices + 1) << "the boost is announced";
+}
+
+// With no video ready the shop still closes and the request still waits for the next ad, but
+// the player is told why nothing plays instead of the shop just vanishing.
+TEST_F(Shop, NoVideoReadySaysSoAndStillWaitsForOne) {
+    videoReady = false;
+    auto* shop = open(shipped(), false, false);
+    ASSERT_NE(shop, nullptr);
+    const int notices = game::globals().toast->made();
+    t.tap(*shop->rows()[0].group);
+    t.advance(600);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(requests.back(), "video/show/powerUp");
+    EXPECT_EQ(game::globals().toast->made(), notices + 1);
+    ASSERT_TRUE(pending);
+    pending(true);
+    EXPECT_EQ(grants, (std::vector<std::pair<std::string, Json>>{{"minigameOdds", 900.0}}));
 }
 
 TEST_F(Shop, RunningBoostsAreNotOfferedAndTheBackKeyCloses) {

@@ -55,22 +55,33 @@ TEST(PayTableRules, LinesLongestRunFirstAtTheBetAndRulesFilledIn) {
     EXPECT_FALSE(payinfo::returnAt(parts, 0, 1));
     EXPECT_FALSE(payinfo::returnAt({{"rtp", 0.95}}, 5, 1));
     const std::string line = payinfo::returnLine(parts, 5, 1);
-    EXPECT_NE(line.find("95.0 % at a bet of 5,000\n710.0 % at your bet of 5"), std::string::npos)
-        << line;
+    // Players see the return at the bet it is stated for and why other bets differ; the
+    // return at their own stake and the simulation's figures stay in the odds report.
+    EXPECT_NE(line.find("95.0 % at a bet of 5,000"), std::string::npos) << line;
+    EXPECT_NE(line.find("fixed prizes that grow with your level"), std::string::npos) << line;
+    EXPECT_EQ(line.find("710.0"), std::string::npos) << line;
+    EXPECT_EQ(line.find("simulated"), std::string::npos) << line;
 }
 
 TEST(PaylineChart, LayoutAndPointsDivideByNothingAndIndexNothing) {
     const auto shipped = paylines::layout(5, 3, 20);
     EXPECT_EQ(shipped.square, 28);
     EXPECT_EQ(shipped.chartHeight, 84);
-    ASSERT_EQ(shipped.charts.size(), 10u);
-    // Four rows of 3, 3, 3 and 1.
-    EXPECT_EQ(shipped.charts[2].left, 2 * (140 + 48));
-    EXPECT_EQ(shipped.charts[3].top, 84 + 50);
-    EXPECT_EQ(shipped.charts[9].top, 3 * (84 + 50));
-    EXPECT_EQ(shipped.charts[9].left, 0);
-    EXPECT_EQ(shipped.charts[9].first, 19);
-    EXPECT_EQ(paylines::layout(5, 3, 7).charts.size(), 4u);  // the last chart holds one
+    // One payline a chart: five full rows of four, none hidden under another.
+    ASSERT_EQ(shipped.charts.size(), 20u);
+    EXPECT_EQ(shipped.perRow, 4);
+    const float pitch = 140 + paylines::kChartGapX;
+    EXPECT_EQ(shipped.charts[3].left, 3 * pitch);
+    EXPECT_EQ(shipped.charts[4].top, 84 + paylines::kChartGapY);
+    EXPECT_EQ(shipped.charts[19].first, 20);
+    EXPECT_EQ(shipped.charts[16].left, 0) << "the last row is full";
+    // Seven lines: rows of four, the last row of three centred under the first.
+    const auto seven = paylines::layout(5, 3, 7);
+    ASSERT_EQ(seven.charts.size(), 7u);
+    EXPECT_EQ(seven.perRow, 4);
+    EXPECT_EQ(seven.charts[4].left, pitch / 2);
+    // Fifteen: rows of five (or three), never a lone chart.
+    EXPECT_EQ(paylines::layout(5, 3, 15).charts.size() % paylines::layout(5, 3, 15).perRow, 0u);
     EXPECT_TRUE(paylines::layout(0, 3, 20).charts.empty());
     EXPECT_TRUE(paylines::layout(5, 0, 20).charts.empty());
 
@@ -91,8 +102,9 @@ TEST_F(PayScreensTest, PayTableFollowsTheBetAndTheArrowsSwitchScreens) {
     ASSERT_TRUE(table->built());
     const auto atFive = table->shownPayouts();
     // The figures measured when the resources were built.
-    EXPECT_TRUE(hasNoticeContaining("Return to player"));
-    EXPECT_TRUE(hasNoticeContaining("1,000,000 simulated spins"));
+    EXPECT_TRUE(hasNoticeContaining("Theoretical return"));
+    EXPECT_TRUE(hasNoticeContaining("grow with your level"));
+    EXPECT_FALSE(hasNoticeContaining("simulated spins"));
     app().pressKey("back");
     app().frames(2);
     EXPECT_FALSE(scenes().overlayShown());
@@ -115,7 +127,7 @@ TEST_F(PayScreensTest, PayTableFollowsTheBetAndTheArrowsSwitchScreens) {
     app().frames(2);
     ASSERT_EQ(scenes().overlayName(), kPaylinesScene);
     auto* chart = overlay<PaylinesScene>();
-    EXPECT_EQ(chart->chartsDrawn(), 10);
+    EXPECT_EQ(chart->chartsDrawn(), 20);
     EXPECT_EQ(chart->linesDrawn(), 20);
     app().tap(*find("backButton"));
     app().frames(2);
@@ -171,8 +183,8 @@ TEST_F(PayScreensTest, PaylinesOutsideTheGridAreSkippedNotFollowed) {
     startScreens(options);
     ASSERT_TRUE(open(kPaylinesScene));
     auto* chart = overlay<PaylinesScene>();
-    EXPECT_EQ(chart->chartsDrawn(), 2);
-    EXPECT_EQ(chart->linesDrawn(), 3);  // the empty line draws nothing
+    EXPECT_EQ(chart->chartsDrawn(), 3);  // the empty line gets no chart
+    EXPECT_EQ(chart->linesDrawn(), 3);
 }
 
 }  // namespace

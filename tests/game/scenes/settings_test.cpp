@@ -67,6 +67,14 @@ TEST_F(SettingsTest, EachSwitchRoundTripsThroughTheRecordAndSoundTakesEffectAtOn
     app().tap(*screen->switchFor("specialeffects"));
     EXPECT_EQ(store().specialeffects, false);
 
+    // The row's words are its switch's label: a tap on them flips it too.
+    const engine::RectF row = screen->switchFor("notifications")->contentBounds();
+    app().tapAt(150, row.y + row.h / 2);
+    EXPECT_FALSE(screen->switchFor("notifications")->isOn());
+    EXPECT_EQ(store().notifications, false);
+    app().tapAt(150, row.y + row.h / 2);
+    EXPECT_EQ(store().notifications, true);
+
     // Built again from the record: the two stay off.
     app().pressKey("back");
     app().frames(2);

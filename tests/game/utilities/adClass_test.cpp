@@ -112,6 +112,23 @@ TEST_F(AdClassTest, AdShownThenBrokenIsPaidOnResume) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
+// A hung ad offers no close of its own; after a while the player may leave it as from a hung
+// ad on a phone, and the reward comes through the resume path, once.
+TEST_F(AdClassTest, AHungAdCanBeLeftAndIsPaidOnTheWayBack) {
+    start(DesktopAdBehaviour::neverClose);
+    requestVideo();
+    t.advance(16000);  // the video has played; no way out yet
+    ASSERT_TRUE(provider->fullScreen());
+    EXPECT_EQ(provider->fullScreen()->findByName("adLeave"), nullptr);
+    t.advance(4000);
+    tapAd("adLeave");
+    EXPECT_EQ(provider->fullScreen(), nullptr);
+    t.advance(1200);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:true"}));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "Ad showed black sceen");
+}
+
 TEST_F(AdClassTest, AppExitingPaysWhatIsOwedOnceAndIgnoresEverythingAfter) {
     start(DesktopAdBehaviour::normal);
     requestVideo();

@@ -11,10 +11,9 @@
 #include "engine/display/geometry.h"
 #include "engine/physics/world.h"
 #include "game/core/rules/odds.h"
-#include "game/minigames/cut_rope/cut_rope.h"
 #include "game/minigames/cut_rope/rig.h"
-#include "game/minigames/launch.h"
-#include "game/minigames/pharaoh_chest/pharaoh_chest.h"
+#include "game/minigames/level_factors.h"
+#include "game/minigames/pharaoh_chest/chests.h"
 #include "game/minigames/select_card/cards.h"
 #include "game/minigames/vertical_wheel/strip.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "game/core/bet.h"
-#include "game/core/free_spins.h"
+#include "game/core/rules/free_spin_series.h"
 
 namespace game::core {
 

@@ -27,19 +27,6 @@ namespace game::minigames::cut_rope {
 
 inline constexpr const char* kName = "cut_rope";
 
-// The scene's world. At 40 units per metre gravity 20 is 800 units/s2: the 385-unit pendulum
-// swings with a period of about 4.4 s (close to the 5 s between pushes) and a cut ball reaches
-// the barrels in about 1.3 s. A density unit of 28 kg/m2 makes the pushes swing the balls by
-// 20 to 40 degrees, the bowling ball least, the beach ball most, without throwing the ball
-// over the rope's hook. Two steps per frame keep the 35-link rope from stretching under the
-// heavy balls.
-inline constexpr engine::physics::WorldSettings kWorldSettings{.unitsPerMetre = 40,
-                                                               .densityScale = 28,
-                                                               .stepMs = 1000.0 / 120,
-                                                               .velocityIterations = 10,
-                                                               .positionIterations = 4,
-                                                               .maxStepsPerAdvance = 16};
-
 class CutRopeScene final : public MinigameScene {
   public:
     explicit CutRopeScene(const MinigameMachine& machine);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/minigames/minigame.h"
+#include "game/minigames/pharaoh_chest/chests.h"
 
 namespace engine {
 class Random;
@@ -16,14 +17,6 @@ class Text;
 namespace game::minigames::pharaoh_chest {
 
 inline constexpr const char* kName = "pharaoh_chest";
-inline constexpr int kChests = 9;
-inline constexpr int kPicks = 3;
-
-// What an opened chest holds: L x 25 x k, k from 3 to 10.
-double chestValue(int levelFactor, engine::Random& random);
-// One game's prize at levelFactor: the sum of the three chests opened.
-double playPrize(int levelFactor, engine::Random& random);
-
 class PharaohChestScene final : public MinigameScene {
   public:
     explicit PharaohChestScene(const MinigameMachine& machine);

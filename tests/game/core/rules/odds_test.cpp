@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/core/odds_command.h"
 #include "game/utilities/number_format.h"
 #include "support/tiny_machine.h"
 
@@ -115,89 +114,5 @@ TEST(Odds, WinHistogramBinsAreQuarterDecades) {
     EXPECT_DOUBLE_EQ(game::core::winHistogramEdge(24), 10000);
 }
 
-TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
-    core_test::MachineFolder folder;  // cleans up <temp>/<test>/, resources included
-    const auto resources = folder.path().parent_path() / "resources";
-    core_test::MachineFolder::writeInto(resources / "machines" / "tiny");
-    // With minigames, so their prizes (played in chunks on the threads) are in the comparison.
-    Json machine = core_test::tinyMachineData();
-    machine["minigames"] = {"select_card", "vertical_wheel", "pharaoh_chest"};
-    machine["reels"]["miniGameAfterXSpins"] = 50;
-    std::ofstream(resources / "machines" / "tiny" / "machinedata.json") << machine.dump();
-
-    game::core::OddsCommandOptions options;
-    options.resources = resources;
-    options.levelPath = "tiny";
-    options.spins = 5000;
-    options.seed = 9;
-    auto run = [&](int threads) {
-        options.threads = threads;
-        std::ostringstream out, err;
-        EXPECT_EQ(game::core::runOddsCommand(options, out, err), 0);
-        EXPECT_EQ(err.str(), "");
-        auto text = lines(out.str());
-        EXPECT_THAT(text.back(), HasSubstr("Elapsed: "));
-        text.pop_back();  // the only line that may differ
-        return text;
-    };
-    const auto one = run(1);
-    EXPECT_EQ(one.front(), "Odds simulation of machine tiny: 5000 spins, seed 9");
-    EXPECT_THAT(one, ::testing::Contains("Total Spins: 5000"));
-    EXPECT_THAT(one, ::testing::Contains(HasSubstr("Return per spin (RTP): ")));
-    EXPECT_THAT(one, ::testing::Contains(HasSubstr("3 or more scatters: ")));
-    EXPECT_THAT(one, ::testing::Contains(HasSubstr("Whole game per paid spin at level ")));
-    EXPECT_THAT(one, ::testing::Contains(HasSubstr("one pays at level 1: select_card ")));
-    EXPECT_EQ(run(3), one);
-
-    // For tools: the same run as one JSON object.
-    options.json = true;
-    options.threads = 2;
-    std::ostringstream json, jsonErr;
-    ASSERT_EQ(game::core::runOddsCommand(options, json, jsonErr), 0);
-    const Json report = Json::parse(json.str());
-    EXPECT_EQ(report["spins"], 5000);
-    for (const char* key :
-         {"paylineReturn", "paylineReturnCi95", "paylineReturnExact", "hitFrequency",
-          "hitFrequencyExact", "wholeGameReturn", "wholeGameReturnCi95", "spinsPerSecond"})
-        EXPECT_TRUE(report.contains(key)) << key;
-    EXPECT_TRUE(report["paylineReturnExact"].is_null());  // the tiny machine has a wild spread
-    EXPECT_EQ(report["paylineReturnCi95"].size(), 2u);
-    options.json = false;
-
-    // More threads than the spins can use: the report says how many ran.
-    {
-        options.threads = 100000;
-        std::ostringstream out, err;
-        EXPECT_EQ(game::core::runOddsCommand(options, out, err), 0);
-        EXPECT_EQ(err.str(),
-                  "--threads 100000: 5 threads used (at most 256, and no more than there are "
-                  "blocks of spins to share)\n");
-        EXPECT_THAT(lines(out.str()).back(), HasSubstr("on 5 threads;"));
-    }
-
-    // The chart: a PNG where asked, a clear error where it cannot be written.
-    {
-        options.plot = folder.path() / "chart.png";
-        std::ostringstream out, err;
-        ASSERT_EQ(game::core::runOddsCommand(options, out, err), 0) << err.str();
-        std::ifstream png(options.plot, std::ios::binary);
-        char signature[8] = {};
-        png.read(signature, 8);
-        EXPECT_EQ(std::string(signature + 1, 3), "PNG");
-        options.plot = folder.path() / "chart.png" / "under a file.png";
-        std::ostringstream out2, err2;
-        EXPECT_EQ(game::core::runOddsCommand(options, out2, err2), 1);
-        EXPECT_THAT(err2.str(), HasSubstr("--plot: could not write"));
-        options.plot.clear();
-    }
-
-    std::ostringstream out, err;
-    options.levelPath = "missing";
-    EXPECT_EQ(game::core::runOddsCommand(options, out, err), 1);
-    EXPECT_EQ(err.str(), "machinedata.json MISSING\n");
-    options.levelPath = "tiny";
-    options.spins = 0;
-    EXPECT_EQ(game::core::runOddsCommand(options, out, err), 2);
-}
 
 }  // namespace

@@ -1,0 +1,73 @@
+// The page's canvas as the window. The page's style sizes the canvas to the whole viewport;
+// SDL follows that size and draws at the device's pixel ratio, so the letterboxed content is as
+// sharp as the screen allows.
+#include <SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/app/window.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kContentW = 720;
+constexpr int kContentH = 1280;
+
+std::string rendererNameOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name) return info.name;
+    return "unknown";
+}
+
+}  // namespace
+
+Window::Window(const Options& options) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // Mouse and touch are one: a finger arrives as the mouse, not twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+    // A size unlike the canvas's own tells SDL that the page's style decides it.
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, kContentW / 4, kContentH / 4,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) throw std::runtime_error(std::string("no WebGL: ") + SDL_GetError());
+    rendererName_ = rendererNameOf(renderer_);
+    if (const char* driver = SDL_GetCurrentVideoDriver()) videoDriver_ = driver;
+}
+
+Window::~Window() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Affine Window::contentToOutput() const {
+    int ow = kContentW, oh = kContentH;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float s =
+        std::min(static_cast<float>(ow) / kContentW, static_cast<float>(oh) / kContentH);
+    return {s, 0, 0, s, (ow - kContentW * s) / 2, (oh - kContentH * s) / 2};
+}
+
+Vec2 Window::windowToContent(float wx, float wy) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float kx = ww > 0 ? static_cast<float>(ow) / ww : 1;
+    const float ky = wh > 0 ? static_cast<float>(oh) / wh : 1;
+    return contentToOutput().inverse().apply({wx * kx, wy * ky});
+}
+
+void Window::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// Font files on the desktop: whatever fontconfig knows to be installed.
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/text/fonts.h"
+
+namespace engine {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// fontconfig matches loosely; accept the answer only when one of its family names is ours.
+bool familyMatches(FcPattern* font, std::string_view family) {
+    const std::string want = lower(family);
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (lower(reinterpret_cast<const char*>(name)) == want) return true;
+    return false;
+}
+
+std::optional<std::filesystem::path> match(std::string_view family, std::string_view style,
+                                           bool requireFamily) {
+    if (!FcInit()) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return std::nullopt;
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(std::string(family).c_str()));
+    if (!style.empty())
+        FcPatternAddString(pattern, FC_STYLE,
+                           reinterpret_cast<const FcChar8*>(std::string(style).c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    std::optional<std::filesystem::path> found;
+    if (font) {
+        FcChar8* file = nullptr;
+        if ((!requireFamily || familyMatches(font, family)) &&
+            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
+            found = std::filesystem::path(reinterpret_cast<const char*>(file));
+        FcPatternDestroy(font);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> findFontFile(std::string_view family, std::string_view style) {
+    if (family.empty()) return std::nullopt;
+    return match(family, style, true);
+}
+
+std::filesystem::path defaultFontFile() {
+    static const std::filesystem::path file = [] {
+        if (auto f = match("DejaVu Sans", "Book", true)) return *f;
+        if (auto f = match("sans-serif", "", false)) return *f;
+        return std::filesystem::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    }();
+    return file;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+# Run by the build (cmake -P): fails it when a file of src/game includes a header its layer
+# may not reach.
+#
+#   core/rules/ and what the rules library holds: no scene, drawing or app header
+#   core/:                                          no game/scenes/ header
+#   core/rules/, core/round/, core/machine/, core/wallet/: no game/app/ header
+#
+# KNOWN lists the includes that break a rule today, one "file -> header" a line; they are to
+# go, and a new one fails the build. SOURCE_DIR is src/game, STAMP the file to touch on success.
+cmake_minimum_required(VERSION 3.25)
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
+file(STRINGS ${KNOWN} known REGEX "^[^#].*->")
+set(rules_files ${RULES_FILES})
+
+set(broken "")
+foreach(file ${files})
+  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^#include \"")
+  list(FIND rules_files ${file} in_rules)
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+    set(why "")
+    if(in_rules GREATER -1 OR file MATCHES "^core/rules/")
+      # The rules reach only their own library and the engine's pure parts.
+      string(REGEX REPLACE "^game/" "" inside "${header}")
+      string(REGEX REPLACE "\\.h$" ".cpp" inside_cpp "${inside}")
+      list(FIND rules_files ${inside} own_header)
+      list(FIND rules_files ${inside_cpp} own_source)
+      if(header MATCHES "^engine/(core|physics|files)/" OR header STREQUAL "engine/display/geometry.h"
+         OR own_header GREATER -1 OR own_source GREATER -1)
+      else()
+        set(why "the rules include neither scenes, drawing nor the app")
+      endif()
+    endif()
+    if(file MATCHES "^core/" AND header MATCHES "^game/scenes/")
+      set(why "core/ opens overlays by name and includes no scene")
+    endif()
+    if(file MATCHES "^core/(rules|round|machine|wallet)/" AND header MATCHES "^game/app/")
+      set(why "the rules, the round, the machine's presentation and the wallet read nothing of the app")
+    endif()
+    if(why)
+      list(FIND known "${file} -> ${header}" is_known)
+      if(is_known EQUAL -1)
+        string(APPEND broken "  src/game/${file} includes ${header}: ${why}\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(broken)
+  message(FATAL_ERROR "An include crosses the game's layers:\n${broken}")
+endif()
+file(TOUCH ${STAMP})

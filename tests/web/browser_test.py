@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Browser tests of the web build: Debian's Chromium, headless with software WebGL, driven over
+the DevTools protocol against build/web served on loopback.
+
+  tests/web/browser_test.py --page build/web --orvanti build/release/orvanti
+"""
+import argparse
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import png  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RECORD = "/data/orvanti/gamestore.json"
+SPIN = (530, 1020)  # the spin button's centre in content units (machines/ostrel/buttons.json)
+# The machine's reels and the HUD's top bar: what the same seed and frame must show alike.
+MACHINE_REGION = (20, 150, 680, 760)
+
+
+class Page:
+    """scripts/web-serve on a free loopback port."""
+
+    def __init__(self, directory):
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "scripts", "web-serve"), "--dir", directory,
+             "--port", "0"], stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("serving "):
+            raise RuntimeError("web-serve did not start")
+        self.url = line.split()[1]
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+def content_to_page(tab, x, y):
+    """A content point (720 x 1280 units) in the page's CSS pixels, through the letterbox."""
+    w, h = tab.evaluate("[innerWidth, innerHeight]")
+    s = min(w / 720, h / 1280)
+    return (w - 720 * s) / 2 + x * s, (h - 1280 * s) / 2 + y * s
+
+
+def start(tab, url, timeout=60):
+    tab.goto(url)
+    tab.wait_for("window.orvanti && orvanti.phase !== 'loading'", timeout)
+    phase = tab.evaluate("orvanti.phase")
+    if phase == "failed":
+        raise AssertionError("the game stopped: " + str(tab.evaluate("orvanti.errors")))
+    return phase
+
+
+def record(tab):
+    """The player record as the page's documents directory holds it (Base64 of JSON)."""
+    text = tab.evaluate(f"Module.FS.analyzePath('{RECORD}').exists ? "
+                        f"Module.FS.readFile('{RECORD}', {{encoding: 'utf8'}}) : null")
+    if text is None:
+        return None
+    try:
+        return json.loads(text)
+    except ValueError:
+        return json.loads(base64.b64decode(text))
+
+
+def spins(tab):
+    r = record(tab)
+    return r["stats"]["spins"] if r else 0
+
+
+def tap_spin_until_a_spin(tab, use_touch):
+    """Taps SPIN (a real input event) until the record shows a spin; the splash and welcome
+    take the first taps. Returns the number of taps."""
+    before = spins(tab)
+    x, y = content_to_page(tab, *SPIN)
+    for taps in range(1, 41):
+        (tab.touch if use_touch else tab.click)(x, y)
+        deadline = time.time() + 1.0
+        while time.time() < deadline:
+            if spins(tab) > before:
+                return taps
+            time.sleep(0.1)
+    raise AssertionError(f"40 taps on SPIN and no spin (spins stay {before})")
+
+
+def wait_stored(tab):
+    tab.wait_for("orvanti.storeIdle()", 20)
+
+
+# --- the tests -------------------------------------------------------------------------------
+
+def test_autoplay_shows_the_desktop_machine(args, page):
+    """?seed=3&autoplay=5 plays five spins; the machine then looks as the desktop draws it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        desktop_png = os.path.join(tmp, "desktop.png")
+        subprocess.run([args.orvanti, "--headless", "--seed", "3", "--autoplay", "5",
+                        "--documents", os.path.join(tmp, "docs"), "--screenshot", desktop_png],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=300)
+        desktop = png.read(open(desktop_png, "rb").read())
+        if args.keep:
+            open(os.path.join(args.keep, "autoplay-desktop.png"), "wb").write(
+                open(desktop_png, "rb").read())
+    browser = cdp.Browser()
+    try:
+        tab = browser.new_tab(720, 1280, 1)
+        start(tab, page.url + "?seed=3&autoplay=5&virtual-time")
+        tab.wait_for("orvanti.phase === 'ended'", 240)
+        assert tab.evaluate("orvanti.exitCode === undefined"), "the page's program exited"
+        time.sleep(0.3)
+        shot = png.read(tab.screenshot())
+        if args.keep:
+            open(os.path.join(args.keep, "autoplay-web.png"), "wb").write(tab.screenshot())
+        assert spins(tab) == 5, f"spins: {spins(tab)}"
+        assert (shot[0], shot[1]) == (720, 1280), f"screenshot {shot[0]} x {shot[1]}"
+        mean, share = png.region_difference(shot, desktop, MACHINE_REGION)
+        print(f"    machine region: mean difference {mean:.2f} of 255, {share:.2%} pixels off")
+        assert mean < 6 and share < 0.03, "the page's machine does not look like the desktop's"
+    finally:
+        browser.close()
+
+
+def run_tap_case(page, width, height, scale, use_touch):
+    browser = cdp.Browser()
+    try:
+        tab = browser.new_tab(width, height, scale, mobile=use_touch, touch=use_touch)
+        start(tab, page.url + "?seed=7")
+        tab.wait_for("orvanti.firstFrameMs !== null", 30)
+        # The whole screen fits and is drawn at the device's pixel ratio.
+        canvas = tab.evaluate("(c => [c.width, c.height, c.clientWidth, c.clientHeight])"
+                              "(document.getElementById('canvas'))")
+        assert canvas == [width * scale, height * scale, width, height], f"canvas {canvas}"
+        taps = tap_spin_until_a_spin(tab, use_touch)
+        print(f"    {width} x {height} at {scale}x, {'touch' if use_touch else 'mouse'}: "
+              f"a spin after {taps} taps")
+        return browser, tab
+    except BaseException:
+        browser.close()
+        raise
+
+
+def test_a_tap_on_spin_spins(args, page):
+    """A mouse click on SPIN in a desktop-sized page, and a touch on it in a phone-sized one."""
+    for width, height, scale, use_touch in [(720, 1280, 1, False), (390, 844, 3, True)]:
+        browser, _ = run_tap_case(page, width, height, scale, use_touch)
+        browser.close()
+
+
+def test_reload_keeps_the_record_and_a_second_tab_is_refused(args, page):
+    browser, tab = run_tap_case(page, 720, 1280, 1, False)
+    try:
+        # Let the spin end so that its round is saved, then take what the last save left.
+        tab.wait_for(f"(() => {{ try {{ return JSON.parse(atob(Module.FS.readFile('{RECORD}', "
+                     "{encoding: 'utf8'}))); } catch (e) { return null; } })()", 10)
+        time.sleep(6)
+        wait_stored(tab)
+        saved = record(tab)
+        other = browser.new_tab(720, 1280, 1)
+        assert start(other, page.url + "?seed=7") == "refused", "a second tab started a game"
+        text = other.evaluate("document.getElementById('message').textContent")
+        assert "already open" in text, f"the second tab says: {text!r}"
+        other.close()
+        tab.call("Page.reload")
+        assert start(tab, page.url + "?seed=7") == "running"
+        tab.wait_for("orvanti.firstFrameMs !== null", 30)
+        reloaded = record(tab)
+        for key in ("credits", "level"):
+            assert reloaded[key] == saved[key], f"{key}: {saved[key]} saved, {reloaded[key]} after"
+        assert reloaded["stats"]["spins"] == saved["stats"]["spins"] >= 1
+        print(f"    after reload: credits {reloaded['credits']}, "
+              f"spins {reloaded['stats']['spins']}, as saved")
+    finally:
+        browser.close()
+
+
+TESTS = [
+    test_autoplay_shows_the_desktop_machine,
+    test_a_tap_on_spin_spins,
+    test_reload_keeps_the_record_and_a_second_tab_is_refused,
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
+    parser.add_argument("--orvanti", default=os.path.join(ROOT, "build", "release", "src", "game",
+                                                          "orvanti"))
+    parser.add_argument("--keep", help="a directory for the screenshots taken")
+    parser.add_argument("-k", dest="only", help="run only tests whose name holds this")
+    args = parser.parse_args()
+    page = Page(args.page)
+    passed = failed = 0
+    try:
+        for test in TESTS:
+            if args.only and args.only not in test.__name__:
+                continue
+            print(f"{test.__name__} ...", flush=True)
+            began = time.time()
+            try:
+                test(args, page)
+                passed += 1
+                print(f"  ok ({time.time() - began:.1f} s)", flush=True)
+            except Exception:
+                failed += 1
+                traceback.print_exc()
+                print("  FAILED", flush=True)
+    finally:
+        page.close()
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
