@@ -46,12 +46,7 @@ int runAutoplay(AppOptions options, int64_t spins) {
                      static_cast<long long>(spins));
         code = 1;
     }
-    if (const int64_t failed = globals().saves.failures(); failed > 0) {
-        std::fprintf(stderr, "orvanti: %lld saves of the records failed\n",
-                     static_cast<long long>(failed));
-        code = 1;
-    }
-    return code;
+    return globals().saves.exitCode(code);
 }
 
 }  // namespace game

@@ -36,7 +36,8 @@ int runGame(const game::CommandLine& cl) {
     game::scenes::installSocialHooks(game::globals().hooks);
     game::installOnScreenLogHooks(game::globals().hooks);
     game::AppOptions options = game::appOptions(cl);
-    if (!cl.autoplay) return game::runApp(options);
+    // A run whose last save of the records failed ends non-zero, window or not.
+    if (!cl.autoplay) return game::globals().saves.exitCode(game::runApp(options));
     return game::runAutoplay(options, *cl.autoplay);
 }
 

@@ -57,6 +57,22 @@ void settleStoredBet(records::PlayerRecord& store, const std::optional<records::
     }
 }
 
+// Says what reading a record mended, and keeps a copy of one with fields of the wrong type
+// before the game writes it over.
+void reportRead(std::string_view file, const records::ReadReport& report, int64_t now) {
+    for (const std::string& mend : report.mends) {
+        const std::string line = "orvanti: " + std::string(file) + ": " + mend;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        utility::print(line);
+    }
+    if (report.wrongTypes.empty()) return;
+    std::string fields;
+    for (const std::string& wrong : report.wrongTypes)
+        fields += (fields.empty() ? "" : "; ") + wrong;
+    loadsave::keepCopy(
+        file, "has fields of the wrong type (" + fields + "), read as their defaults", now);
+}
+
 void readRecords(engine::App& app) {
     Globals& g = globals();
     auto& variables = app.scenes().variables();
@@ -65,20 +81,29 @@ void readRecords(engine::App& app) {
 
     // Saves that a crash interrupted left their temporary files behind.
     loadsave::removeStaleTemporaries(g.documentsDirectory);
+    // A save of both records that a crash interrupted is finished first.
+    if (const std::string replayed = loadsave::replayJournal(now); !replayed.empty()) {
+        std::fprintf(stderr, "orvanti: %s\n", replayed.c_str());
+        utility::print(replayed);
+    }
 
     // The player record; nothing readable is a first run.
     auto store = loadsave::loadRecord(records::kStoreFile, now);
     if (!store.table) variables.set(scene_keys::kIsFirstRun, true);
     // Defaults, and the current buckets by the device's own date.
-    g.storeTable =
-        records::readPlayer(store.table.value_or(records::Json::object()), now, g.random());
+    records::ReadReport storeRead;
+    g.storeTable = records::readPlayer(store.table.value_or(records::Json::object()), now,
+                                       g.random(), &storeRead);
+    reportRead(records::kStoreFile, storeRead, now);
     records::ensureScoreBuckets(g.storeTable, records::scoreKeys(utility::localTime(clock)));
     settleStoredBet(g.storeTable, g.machineData);
 
     // The device record.
     auto device = loadsave::loadRecord(records::kDeviceFile, now);
-    g.deviceTable =
-        records::readDevice(device.table.value_or(records::Json::object()), now, g.deviceId);
+    records::ReadReport deviceRead;
+    g.deviceTable = records::readDevice(device.table.value_or(records::Json::object()), now,
+                                        g.deviceId, &deviceRead);
+    reportRead(records::kDeviceFile, deviceRead, now);
 
     // A round the last run did not finish: its bet back, or what it had won (the free spins it
     // had left are dropped below, as at every start, but not their pot).
@@ -87,7 +112,11 @@ void readRecords(engine::App& app) {
     if ((settled.kind == Settled::refunded || settled.kind == Settled::credited) &&
         settled.amount > Credits())
         std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());
-    if (settled.kind != Settled::none) utility::print(settled.text());
+    if (settled.kind != Settled::none) {
+        utility::print(settled.text());
+        // Settled in memory: written at once, as one, so a second stop pays nothing twice.
+        g.saves.saveAt(SaveOccasion::roundSettled);
+    }
 
     // Another device id than the stored one is an account switch. Saved at the end
     // of init.

@@ -103,7 +103,7 @@ TEST_F(ExitCodes, AnAutoplayThatCannotPlayOrSaveFails) {
     EXPECT_EQ(runAutoplay(blocked, 2), 1);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("could not save gamestore.json"), std::string::npos) << said;
-    EXPECT_NE(said.find("saves of the records failed"), std::string::npos) << said;
+    EXPECT_NE(said.find("the last save of the records failed"), std::string::npos) << said;
 
     // And a good run ends with 0.
     resetGlobals();

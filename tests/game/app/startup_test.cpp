@@ -252,6 +252,52 @@ TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
     }
 }
 
+// Known fields of the wrong type: a copy of the record is set aside, with a line naming the
+// field, before anything is written over it, and the field reads as its default (the rest of
+// the record is kept). A text of digits reads as its number; a number past what the balance
+// holds is clamped. Each is said.
+TEST_F(Startup, WrongTypesInARecordAreSetAsideAndSaid) {
+    const Credits most = Credits::fromUnits(Credits::kMaxUnits);
+    struct Case {
+        const char* name;
+        Json credits;
+        Credits expected;
+        bool setAside;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"digits", "5000", Credits(5000), false, "credits is the text \"5000\"; read as 5000"},
+        {"true", true, Credits(1000), true, "credits is true, not a number"},
+        {"list", Json::array({5000}), Credits(1000), true, "credits is a list, not a number"},
+        {"object", {{"amount", 5000}}, Credits(1000), true, "credits is an object, not a number"},
+        {"null", nullptr, Credits(1000), true, "credits is null, not a number"},
+        {"2^63", Json(9223372036854775808ULL), most, false, "more than it can hold"},
+        {"1e300", 1e300, most, false, "more than it can hold"},
+        {"-2^63", Json(INT64_MIN), -most, false, "more than it can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunch();
+        for (const auto& entry : std::filesystem::directory_iterator(doc("")))
+            std::filesystem::remove_all(entry.path());
+        const std::string content =
+            engine::base64Encode(Json{{"credits", c.credits}, {"level", 7}}.dump());
+        engine::writeFileAtomic(doc("gamestore.json"), content);
+        ::testing::internal::CaptureStderr();
+        start();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(globals().storeTable.credits, c.expected);
+        EXPECT_EQ(globals().storeTable.level, 7);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(doc("")))
+            if (entry.path().filename().string().rfind("gamestore.json.bad-", 0) == 0)
+                copies.push_back(entry.path());
+        ASSERT_EQ(copies.size(), c.setAside ? 1u : 0u);
+        if (c.setAside) EXPECT_EQ(engine::readFile(copies[0]), content);
+    }
+}
+
 struct SplashCase {
     bool simulator;
     bool debugName;
