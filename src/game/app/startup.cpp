@@ -15,6 +15,7 @@
 #include "game/app/scene_keys.h"
 #include "game/core/bet.h"
 #include "game/core/round/round_record.h"
+#include "game/utilities/ABtest.h"
 #include "game/utilities/clock_time.h"
 #include "game/utilities/countly.h"
 #include "game/utilities/developer_log.h"
@@ -32,6 +33,18 @@ namespace {
 std::unique_ptr<engine::Connection>& keyHandler() {
     static std::unique_ptr<engine::Connection> connection;
     return connection;
+}
+
+// The machine's bet ladder; empty when the machine data has none.
+std::vector<Credits> betLadder(const std::optional<records::Json>& machine) {
+    std::vector<Credits> ladder;
+    if (!machine || !machine->is_object()) return ladder;
+    const auto bets = machine->find("betAmounts");
+    if (bets == machine->end() || !bets->is_object()) return ladder;
+    if (const auto values = bets->find("values"); values != bets->end() && values->is_array())
+        for (const auto& v : *values)
+            if (v.is_number()) ladder.push_back(Credits::fromDouble(v.get<double>()));
+    return ladder;
 }
 
 // A stored bet that is no rung of the ladder (a damaged or edited record) becomes the nearest
@@ -107,8 +120,11 @@ void readRecords(engine::App& app) {
 
     // A round the last run did not finish: its bet back, or what it had won (the free spins it
     // had left are dropped below, as at every start, but not their pot).
-    const auto settled = core::round_record::settle(g.deviceTable, g.storeTable, g.wallet);
+    const auto settled =
+        core::round_record::settle(g.deviceTable, g.storeTable, g.wallet, betLadder(g.machineData));
     using Settled = core::round_record::Settlement::Kind;
+    if (settled.kind == Settled::outOfBounds)
+        loadsave::keepCopy(records::kDeviceFile, "held " + settled.text(), now);
     if ((settled.kind == Settled::refunded || settled.kind == Settled::credited) &&
         settled.amount > Credits())
         std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());
@@ -163,7 +179,7 @@ void runMain(engine::App& app, const StartOptions& options) {
     // off for as long as its video subsystem is up, which is the whole run.
 
     // The shared modules, in order.
-    g.hooks.load(ModuleName::abTest, app);
+    abtest::load(g.deviceId, g.random());
     keyHandler() = std::make_unique<engine::Connection>(utility::installKeyHandler(app));
     g.toast = std::make_shared<Toasts>(app);
     g.sounds = std::make_shared<SoundManager>(&app.audio(), &app.events(), &app.timers(),

@@ -130,6 +130,17 @@ TEST_F(Startup, FirstRunOnANewDevice) {
               (std::vector<std::string>{"Arial Rounded MT Bold", "Bebas Neue", "Star Jedi"}));
 }
 
+TEST_F(Startup, LoadsTheABSplitOfTheDeviceId) {
+    StartOptions options;
+    options.deviceId = "device-3";
+    start(options);
+    EXPECT_EQ(globals().abSplitVersion, "B");
+    EXPECT_EQ(globals().houseAdMenuString,
+              "Get 10,000 free credits!\nTap and install out latest app");
+    for (const auto& line : log)
+        EXPECT_EQ(line.find("utilities/ABtest"), std::string::npos) << line;
+}
+
 TEST_F(Startup, SecondLaunchCountsOnAndIsNoFirstRun) {
     start();
     app.advance(4100);
@@ -214,7 +225,7 @@ TEST_F(Startup, AStoredBetOffTheLadderIsSettledAtLoad) {
 // A round the last run left open is settled at start, as one ledger line "grant:recovery": the
 // bet back while its outcome was not fixed, what it had won once it was (a free-spin pot
 // included, though its remaining free spins are dropped), nothing when the stored balance shows
-// it was settled already.
+// it was settled already or the entry is out of bounds.
 TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
     struct Case {
         const char* name;
@@ -232,6 +243,16 @@ TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
          Credits::fromUnits(1'315'500),
          {"7,grant:recovery,340.5,1315.5"}},
         {"settled before the kill", {{"spin", 8}, {"bet", 25}, {"credits", 900}}, Credits(975), {}},
+        // Crafted entries: a refund no rung of the ladder could have taken, an owed amount
+        // below zero. Nothing is paid (and the record is set aside).
+        {"a bet off the ladder",
+         {{"spin", 8}, {"bet", 1e15}, {"fixed", false}, {"owed", 0}, {"credits", 975}},
+         Credits(975),
+         {}},
+        {"owed below zero",
+         {{"spin", 8}, {"bet", 25}, {"fixed", true}, {"owed", -500}, {"credits", 975}},
+         Credits(975),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
