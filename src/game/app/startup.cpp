@@ -15,6 +15,7 @@
 #include "game/app/scene_keys.h"
 #include "game/core/bet.h"
 #include "game/core/round/round_record.h"
+#include "game/utilities/ABtest.h"
 #include "game/utilities/clock_time.h"
 #include "game/utilities/countly.h"
 #include "game/utilities/developer_log.h"
@@ -178,7 +179,7 @@ void runMain(engine::App& app, const StartOptions& options) {
     // off for as long as its video subsystem is up, which is the whole run.
 
     // The shared modules, in order.
-    g.hooks.load(ModuleName::abTest, app);
+    abtest::load(g.deviceId, g.random());
     keyHandler() = std::make_unique<engine::Connection>(utility::installKeyHandler(app));
     g.toast = std::make_shared<Toasts>(app);
     g.sounds = std::make_shared<SoundManager>(&app.audio(), &app.events(), &app.timers(),

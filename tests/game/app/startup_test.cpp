@@ -130,6 +130,17 @@ TEST_F(Startup, FirstRunOnANewDevice) {
               (std::vector<std::string>{"Arial Rounded MT Bold", "Bebas Neue", "Star Jedi"}));
 }
 
+TEST_F(Startup, LoadsTheABSplitOfTheDeviceId) {
+    StartOptions options;
+    options.deviceId = "device-3";
+    start(options);
+    EXPECT_EQ(globals().abSplitVersion, "B");
+    EXPECT_EQ(globals().houseAdMenuString,
+              "Get 10,000 free credits!\nTap and install out latest app");
+    for (const auto& line : log)
+        EXPECT_EQ(line.find("utilities/ABtest"), std::string::npos) << line;
+}
+
 TEST_F(Startup, SecondLaunchCountsOnAndIsNoFirstRun) {
     start();
     app.advance(4100);
