@@ -42,6 +42,18 @@ class SpinControl {
     virtual void roundOver() = 0;
     // The spin button tapped while the machine is locked: the instant stop.
     virtual bool instantStop() = 0;
+    // Asks a column (from 1) to stop: the free-spin series' schedule.
+    virtual void requestStop(int column) = 0;
+};
+
+// The reels' stop requests: the round's schedules ask a column to stop; the reels take its
+// result rows in from then on.
+class StopRequests {
+  public:
+    virtual ~StopRequests() = default;
+    // Column from 1. A column at rest ignores it; one already taking its rows in starts over.
+    virtual void requestStop(int column) = 0;
+    virtual int columnCount() const = 0;
 };
 
 // Told when a column's stop bounce is over.
@@ -74,6 +86,8 @@ class RoundPayout : public PayoutControl, public OwedHandIns {
     // The spin button during a counted payout: the rest is credited at once. False when no
     // counted payout runs.
     virtual bool finishPayoutNow() = 0;
+    // A spin has started: its payout walks from the first step.
+    virtual void roundStarted() = 0;
     // The round has ended: what it owed for itself (a landed minigame icon) goes with it.
     virtual void roundEnded() = 0;
 };

@@ -119,6 +119,7 @@ class Winning final : public RoundPayout, public FreeSpinControl, public WinPres
     bool isGiftOwed() const override;
     bool payoutRunning() const override;
     bool finishPayoutNow() override;
+    void roundStarted() override;
     void roundEnded() override;
     const Owed& owed() const;
 
