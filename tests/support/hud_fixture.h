@@ -19,6 +19,7 @@
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
 #include "game/core/round/charge.h"
+#include "game/core/round/levels.h"
 #include "game/core/spin.h"
 #include "game/core/state.h"
 #include "game/utilities/loadsave.h"
@@ -113,6 +114,14 @@ class HudFixture : public ::testing::Test {
         void giftOwed() override {}
         void giftGiven() override {}
         void levelReached() override { ++f.levelsReached_; }
+        // The round's level rule, as the payout flow applies it.
+        diamonds::Climb collectDiamonds() override {
+            Globals& g = globals();
+            const diamonds::Climb climb =
+                raiseLevel(g.storeTable, f.definition_->machineData, g.saves, f.events_);
+            if (climb.levelsGained > 0) levelReached();
+            return climb;
+        }
         bool isGiftOwed() const override { return false; }
         bool payoutRunning() const override { return f.payoutRunning_; }
         bool finishPayoutNow() override {

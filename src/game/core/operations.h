@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/diamonds.h"
 #include "game/core/hand_ins.h"
 
 namespace engine {
@@ -80,6 +81,9 @@ class RoundPayout : public PayoutControl, public OwedHandIns {
     // Diamonds climbed a level: the flow announces it at its level-up step (at once when the
     // machine is at rest).
     virtual void levelReached() = 0;
+    // The diamonds in the record (landed ones added) raise the level as far as they reach
+    // (see round/levels.h); a level reached is announced as above. The figures are the bar's.
+    virtual diamonds::Climb collectDiamonds() = 0;
     virtual bool isGiftOwed() const = 0;
     // A win is being credited (counted or shown).
     virtual bool payoutRunning() const = 0;

@@ -15,6 +15,7 @@
 #include "game/core/machine/payline_display.h"
 #include "game/core/machine/specials.h"
 #include "game/core/round/delays.h"
+#include "game/core/round/levels.h"
 #include "game/core/round/round_record.h"
 #include "game/core/state.h"
 #include "game/scenes/coinexplode2.h"
@@ -585,6 +586,14 @@ void Winning::giftGiven() {
 void Winning::levelReached() {
     flow_->owed.levelUp = true;
     if (!link_->state.boolean.areReelsSpinning) runPayout(Json());
+}
+
+diamonds::Climb Winning::collectDiamonds() {
+    Globals& g = globals();
+    const diamonds::Climb climb =
+        raiseLevel(g.storeTable, link_->definition.machineData, g.saves, link_->events);
+    if (climb.levelsGained > 0) levelReached();
+    return climb;
 }
 
 bool Winning::isGiftOwed() const {

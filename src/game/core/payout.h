@@ -116,6 +116,7 @@ class Winning final : public RoundPayout, public FreeSpinControl, public WinPres
     void giftOwed() override;
     void giftGiven() override;
     void levelReached() override;
+    diamonds::Climb collectDiamonds() override;
     bool isGiftOwed() const override;
     bool payoutRunning() const override;
     bool finishPayoutNow() override;
