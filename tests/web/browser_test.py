@@ -20,7 +20,14 @@ import png  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RECORD = "/data/orvanti/gamestore.json"
-SPIN = (530, 1020)  # the spin button's centre in content units (machines/ostrel/buttons.json)
+def _button(name):
+    """A HUD button's centre in content units, from the machine's buttons.json."""
+    with open(os.path.join(ROOT, "assets", "machines", "ostrel", "buttons.json")) as f:
+        entry = next(b for b in json.load(f) if b["id"] == name)
+    return entry["x"], entry["y"]
+
+
+SPIN = _button("spinButton")
 # The machine's reels and the HUD's top bar: what the same seed and frame must show alike.
 MACHINE_REGION = (20, 150, 680, 760)
 
@@ -212,7 +219,7 @@ class GameServer:
         self.process.wait(10)
 
 
-LEADERBOARDS = (410, 1185)  # the HUD's leaderboards button (machines/ostrel/buttons.json)
+LEADERBOARDS = _button("leaderboardsButton")
 SUPPORT = (595, 1035)  # the splash's support button
 SUPPORT_CLOSE = (360, 850)  # the Close under the support page's frame (10, 25, 700, 900)
 
@@ -260,8 +267,8 @@ def test_from_the_game_server_the_first_run_restores_and_leaderboards_open(args,
                 after = png.read(tab.screenshot())
                 mean, _ = png.region_difference(before, after, (60, 200, 600, 800))
                 assert mean > 20, f"the leaderboards did not open over the machine ({mean:.1f})"
-                uploaded = record(tab)["credits"]
-                assert uploaded != 1000, "the spin left the credits as a new player has them"
+                uploaded = record(tab)
+                assert uploaded["stats"]["spins"] >= 1
             finally:
                 browser.close()
             browser = cdp.Browser()  # a new profile: nothing stored, the first run again
@@ -270,11 +277,12 @@ def test_from_the_game_server_the_first_run_restores_and_leaderboards_open(args,
                 start(tab, url)
                 restored = tab.wait_for(
                     "(() => { try { const r = JSON.parse(atob(Module.FS.readFile("
-                    f"'{RECORD}', {{encoding: 'utf8'}}))); return r.credits == {json.dumps(uploaded)}"
+                    f"'{RECORD}', {{encoding: 'utf8'}}))); return r.stats.spins == "
+                    f"{uploaded['stats']['spins']} && r.credits == {json.dumps(uploaded['credits'])}"
                     " ? r.credits : null; } catch (e) { return null; } })()", 60)
                 assert server.answered("userdata"), "no restore reached the server"
                 print(f"    support page opened and closed, leaderboards shown; a new profile "
-                      f"restored {restored} credits")
+                      f"restored {restored} credits and {uploaded['stats']['spins']} spins")
             finally:
                 browser.close()
         finally:

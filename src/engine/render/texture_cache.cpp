@@ -22,6 +22,11 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::prefetch(const std::string& path) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads has no worker to decode on: the picture decodes when first shown.
+    (void)path;
+    return;
+#endif
     if (textures_.count(path) || pictures_.count(path) || prefetched_.count(path)) return;
     const std::string file = resolve(path).string();
     prefetched_[path] = std::async(std::launch::async, [file] { return IMG_Load(file.c_str()); });
