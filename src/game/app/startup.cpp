@@ -28,12 +28,6 @@ namespace game {
 
 namespace {
 
-// The key handler's registration lives as long as the game.
-std::unique_ptr<engine::Connection>& keyHandler() {
-    static std::unique_ptr<engine::Connection> connection;
-    return connection;
-}
-
 // A stored bet that is no rung of the ladder (a damaged or edited record) becomes the nearest
 // rung the player's level opens, so it can neither pay credits back nor pass the level's cap.
 void settleStoredBet(records::PlayerRecord& store, const std::optional<records::Json>& machine) {
@@ -135,7 +129,7 @@ void runMain(engine::App& app, const StartOptions& options) {
 
     // The shared modules, in order.
     g.hooks.load(ModuleName::abTest, app);
-    keyHandler() = std::make_unique<engine::Connection>(utility::installKeyHandler(app));
+    g.keyHandler = std::make_shared<engine::Connection>(utility::installKeyHandler(app));
     g.toast = std::make_shared<Toasts>(app);
     g.sounds = std::make_shared<SoundManager>(&app.audio(), &app.events(), &app.timers(),
                                               g.resourceDirectory);
@@ -151,8 +145,8 @@ void runMain(engine::App& app, const StartOptions& options) {
 }
 
 void shutdownGame() {
-    keyHandler().reset();
     Globals& g = globals();
+    g.keyHandler.reset();
     g.networkCalls.reset();
     g.socialLogin.reset();
     g.countly.reset();
