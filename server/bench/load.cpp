@@ -39,8 +39,12 @@ a mix of uploads, rank requests and leaderboards, then print requests/s and late
   --ack-log FILE       append "account seq" for every upload answered 200 (durability drill)
   --json               print the result as one JSON line
 
+  --tie-score C        rank requests ask about C credits for the seeded accounts seed-0 ...
+                       seed-(accounts - 1) (with --seed-players --tie-share: ranks at a tie)
+
 Seeding: --seed-players N --database WHERE  stores N players straight into the database
   (sqlite:PATH or postgresql://...), with log-uniform scores and today's buckets.
+  --tie-share F        put that fraction of them on one score, --tie-score C (default 1000)
 Check: --verify FILE [--host/--ports]  restores every account of an ack log and fails when a
   record holds an older sequence number than the last upload answered 200.
 )";
@@ -54,6 +58,8 @@ struct Options {
     int accounts = 100000;
     std::string ack_log, verify, database;
     int64_t seed_players = 0;
+    double tie_share = 0;
+    int64_t tie_score = -1;
     bool json = false;
 };
 
@@ -159,6 +165,10 @@ int run_load(const Options& o) {
                         ack.flush();
                     }
                 } else if (kind == 1) {
+                    if (o.tie_score >= 0) {
+                        credits = o.tie_score;
+                        account = "seed-" + std::to_string(rng() % uint64_t(o.accounts));
+                    }
                     auto r = client.Get(("/get/v2/?event=currentrank&appName=orvanti&score=" +
                                          std::to_string(credits) + "&accountID=" + account)
                                             .c_str());
@@ -234,6 +244,8 @@ int run_seed(const Options& o) {
                     u.username = "Player" + std::to_string(50000 + i % 950000);
                     u.avatar = std::to_string(i % 30);
                     int64_t credits = log_uniform_score(rng);
+                    if (o.tie_share > 0 && double(rng() % 1000000) < o.tie_share * 1e6)
+                        credits = std::max<int64_t>(0, o.tie_score);
                     u.score = credits * 1000;  // stored in thousandths
                     u.record = json{{"credits", credits}, {"username", u.username}}.dump();
                     u.bucket[int(Period::daily)] = stamped_bucket(Period::daily, keys);
@@ -327,6 +339,10 @@ int main(int argc, char** argv) {
             o.seed_players = std::stoll(value());
         } else if (a == "--database") {
             o.database = value();
+        } else if (a == "--tie-share") {
+            o.tie_share = std::stod(value());
+        } else if (a == "--tie-score") {
+            o.tie_score = std::stoll(value());
         } else if (a == "--json") {
             o.json = true;
         } else {
@@ -334,6 +350,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (o.seed_players > 0 && o.tie_share > 0 && o.tie_score < 0) o.tie_score = 1000;
     if (o.seed_players > 0) {
         if (o.database.empty()) {
             std::fprintf(stderr, "orvanti-load: --seed-players needs --database\n");

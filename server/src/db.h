@@ -81,12 +81,13 @@ struct Dialect {
     // Table option of the keyed tables (SQLite: WITHOUT ROWID, one B-tree instead of two).
     const char* keyed_table_suffix = "";
     // Run every 200 ms on a connection of its own, off the request path (SQLite: the WAL
-    // checkpoint, so no writer ever waits for it).
-    std::function<void(Connection&)> background;
+    // checkpoint). `writers` is the in-process writer lock, for a pass that must hold writers
+    // back for a moment.
+    std::function<void(Connection&, std::mutex& writers)> background;
 };
 
 // The SQLite maintenance pass: a passive checkpoint, and a restart of the WAL once it is long.
-void sqlite_checkpoint(Connection& c);
+void sqlite_checkpoint(Connection& c, std::mutex& writers);
 
 std::unique_ptr<Storage> make_sql_storage(Pool::Factory factory, int pool_size, Dialect dialect);
 

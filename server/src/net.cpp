@@ -70,10 +70,17 @@ struct HttpServer::Impl {
 
     std::optional<asio::ssl::context> tls;
     asio::io_context accept_ioc;  // the accept loop, on a thread of its own
-    asio::io_context ioc;         // connections and their handlers
-    // Keeps the threads running while stop() drains, also when no connection waits on the
-    // network for a moment.
-    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(ioc);
+    // One event loop per thread, each serving its share of the connections and running their
+    // handlers itself: a request wakes exactly the thread that serves it and is handled there.
+    struct Loop {
+        asio::io_context ioc{1};
+        // Keeps the thread running while stop() drains, also when none of its connections
+        // waits on the network for a moment.
+        asio::executor_work_guard<asio::io_context::executor_type> work =
+            asio::make_work_guard(ioc);
+    };
+    std::vector<std::unique_ptr<Loop>> loops;
+    size_t next_loop = 0;  // accept thread only
     std::optional<tcp::acceptor> acceptor;
     asio::steady_timer retry_timer{accept_ioc};
     std::vector<std::thread> io_threads;
@@ -269,8 +276,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     // The handler runs here, on the thread that read the request: one wake-up per request, no
     // hand-over between threads. The threads that run connections are the bounded pool of the
-    // database work; a slow handler holds one of them, never the accept loop (a thread of its
-    // own) nor the connections the other threads serve.
+    // database work; a slow handler holds its thread (and the connections that thread serves,
+    // a share of them all), never the accept loop, a thread of its own.
     void dispatch() {
         auto message = parser_->release();
         parser_.reset();
@@ -399,7 +406,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 };
 
 void HttpServer::Impl::accept() {
-    acceptor->async_accept(asio::make_strand(ioc), [this](beast::error_code ec,
+    auto& loop = *loops[next_loop++ % loops.size()];
+    acceptor->async_accept(loop.ioc, [this](beast::error_code ec,
                                                           tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
         if (ec) {
@@ -485,10 +493,12 @@ void HttpServer::start() {
         throw std::runtime_error("cannot listen on " + s.host + ":" + std::to_string(s.port) +
                                  ": " + ec.message());
     impl_->port = acceptor.local_endpoint().port();
+    for (int i = 0; i < std::max(1, s.workers); ++i)
+        impl_->loops.push_back(std::make_unique<Impl::Loop>());
     impl_->accept();
     impl_->accept_thread = std::thread([this] { impl_->accept_ioc.run(); });
-    for (int i = 0; i < std::max(1, s.workers); ++i)
-        impl_->io_threads.emplace_back([this] { impl_->ioc.run(); });
+    for (auto& loop : impl_->loops)
+        impl_->io_threads.emplace_back([l = loop.get()] { l->ioc.run(); });
     impl_->started = true;
 }
 
@@ -518,8 +528,10 @@ void HttpServer::stop() {
         while (m.open.load() > 0 && Clock::now() < grace)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    m.work.reset();
-    m.ioc.stop();
+    for (auto& loop : m.loops) {
+        loop->work.reset();
+        loop->ioc.stop();
+    }
     for (auto& t : m.io_threads) t.join();
     m.io_threads.clear();
 }

@@ -55,7 +55,36 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " payload TEXT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS events_device ON events (device_id, received_us)",
     },
+    {
+        // All-time ties in O(log n): each score hands out arrival numbers (tie_seq, 1, 2, ...)
+        // in the order players reach it, and tie_blocks counts the holders of a score per block
+        // of 1,024 numbers. A player's place among the ties is a sum over the blocks before
+        // theirs plus at most 1,024 index entries of their own block.
+        "ALTER TABLE scores ADD COLUMN tie_seq BIGINT NOT NULL DEFAULT 0",
+        "CREATE TABLE IF NOT EXISTS tie_next ("
+        " score BIGINT PRIMARY KEY,"
+        " next BIGINT NOT NULL)%KEYED%",
+        "CREATE TABLE IF NOT EXISTS tie_blocks ("
+        " score BIGINT NOT NULL,"
+        " block BIGINT NOT NULL,"
+        " n BIGINT NOT NULL,"
+        " PRIMARY KEY (score, block))%KEYED%",
+        "DROP INDEX IF EXISTS scores_board",
+        "CREATE INDEX IF NOT EXISTS scores_board_ties ON scores"
+        " (period, bkey, band DESC, score DESC, tie_seq, updated_us, account_id)",
+        // Scores stored before: numbered by their earlier change, as they ranked.
+        "UPDATE scores SET tie_seq = r.seq FROM (SELECT account_id, ROW_NUMBER() OVER"
+        " (PARTITION BY score ORDER BY updated_us, account_id) AS seq FROM scores"
+        " WHERE period = 0) r WHERE scores.period = 0 AND scores.account_id = r.account_id",
+        "INSERT INTO tie_next (score, next) SELECT score, MAX(tie_seq) + 1 FROM scores"
+        " WHERE period = 0 GROUP BY score",
+        "INSERT INTO tie_blocks (score, block, n) SELECT score, tie_seq / 1024, COUNT(*)"
+        " FROM scores WHERE period = 0 GROUP BY score, tie_seq / 1024",
+    },
 };
+
+// Arrival numbers per block of tie_blocks.
+constexpr int64_t kTieBlock = 1024;
 
 struct Sql {
     int id;
@@ -89,18 +118,32 @@ STATEMENT(kAliasGet, "SELECT new_id FROM aliases WHERE old_id = $1");
 STATEMENT(kAliasPut,
           "INSERT INTO aliases (old_id, new_id, joined_us) VALUES ($1, $2, $3)"
           " ON CONFLICT (old_id) DO NOTHING");
-STATEMENT(kScoresGet, "SELECT period, bkey, band, score FROM scores WHERE account_id = $1");
+STATEMENT(kScoresGet,
+          "SELECT period, bkey, band, score, tie_seq FROM scores WHERE account_id = $1");
 STATEMENT(kScoreUpsert,
-          "INSERT INTO scores (account_id, period, bkey, band, score, updated_us)"
-          " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (account_id, period) DO UPDATE SET"
+          "INSERT INTO scores (account_id, period, bkey, band, score, updated_us, tie_seq)"
+          " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (account_id, period) DO UPDATE SET"
           " bkey = excluded.bkey, band = excluded.band, score = excluded.score,"
-          " updated_us = excluded.updated_us");
-STATEMENT(kScoresOf, "SELECT period, bkey, band FROM scores WHERE account_id = $1");
+          " updated_us = excluded.updated_us, tie_seq = excluded.tie_seq");
+STATEMENT(kScoresOf,
+          "SELECT period, bkey, band, score, tie_seq FROM scores WHERE account_id = $1");
 STATEMENT(kScoresRename, "UPDATE scores SET account_id = $2 WHERE account_id = $1");
 STATEMENT(kScoresDelete, "DELETE FROM scores WHERE account_id = $1");
 STATEMENT(kScoreWithTime,
-          "SELECT score, updated_us FROM scores WHERE account_id = $1 AND period = $2"
+          "SELECT score, updated_us, tie_seq FROM scores WHERE account_id = $1 AND period = $2"
           " AND bkey = $3");
+STATEMENT(kTieNext,
+          "INSERT INTO tie_next (score, next) VALUES ($1, 2) ON CONFLICT (score) DO UPDATE SET"
+          " next = tie_next.next + 1 RETURNING next - 1");
+STATEMENT(kTieBlockAdd,
+          "INSERT INTO tie_blocks (score, block, n) VALUES ($1, $2, $3)"
+          " ON CONFLICT (score, block) DO UPDATE SET n = tie_blocks.n + excluded.n");
+STATEMENT(kTieBlocksBefore,
+          "SELECT COALESCE(SUM(n), 0) FROM tie_blocks WHERE score = $1 AND block < $2");
+STATEMENT(kTieHolders, "SELECT COALESCE(SUM(n), 0) FROM tie_blocks WHERE score = $1");
+STATEMENT(kTiesInBlock,
+          "SELECT COUNT(*) FROM scores WHERE period = 0 AND bkey = 0 AND band = $1"
+          " AND score = $2 AND tie_seq >= $3 AND tie_seq < $4");
 STATEMENT(kBandAdd,
           "INSERT INTO rank_bands (period, bkey, band, shard, n) VALUES ($1, $2, $3, $4, $5)"
           " ON CONFLICT (period, bkey, band, shard) DO UPDATE SET n = rank_bands.n + excluded.n");
@@ -120,7 +163,7 @@ STATEMENT(kTop,
           "SELECT s.account_id, a.username, a.avatar, s.score FROM scores s"
           " JOIN accounts a ON a.account_id = s.account_id"
           " WHERE s.period = $1 AND s.bkey = $2"
-          " ORDER BY s.band DESC, s.score DESC, s.updated_us, s.account_id LIMIT $3");
+          " ORDER BY s.band DESC, s.score DESC, s.tie_seq, s.updated_us, s.account_id LIMIT $3");
 STATEMENT(kEventPut,
           "INSERT INTO events (id, received_us, app_key, device_id, kind, payload)"
           " VALUES ($1, $2, $3, $4, $5, $6)");
@@ -132,8 +175,10 @@ int64_t to_int(const std::optional<std::string>& v) {
     return v ? std::strtoll(v->c_str(), nullptr, 10) : 0;
 }
 
-// (period, bucket, band) -> change of the count of scores in that band.
+// (period, bucket, band) -> change of the count of scores in that band; (-1, score, block) ->
+// change of the holders of an all-time score in that block of arrival numbers.
 using BandDeltas = std::map<std::tuple<int64_t, int64_t, int64_t>, int64_t>;
+constexpr int64_t kTieKey = -1;
 
 class SqlStorage : public Storage {
   public:
@@ -214,7 +259,19 @@ class SqlStorage : public Storage {
             int64_t p = int64_t(period), band = score_band(score);
             int64_t ahead = above(c, period, bucket, score);
             auto own = run(c, kScoreWithTime, {account, p, bucket});
-            if (!own.empty() && to_int(own[0][0]) == score)
+            bool holds = !own.empty() && to_int(own[0][0]) == score;
+            if (period == Period::alltime) {
+                // Equal scores reached earlier rank first: the blocks of arrival numbers before
+                // the account's own, then its own block up to its number. A score the account
+                // does not hold has all its holders ahead.
+                if (!holds) return ahead + to_int(run(c, kTieHolders, {score})[0][0]) + 1;
+                int64_t seq = to_int(own[0][2]);
+                int64_t first = seq / kTieBlock * kTieBlock;
+                ahead += to_int(run(c, kTieBlocksBefore, {score, seq / kTieBlock})[0][0]);
+                ahead += to_int(run(c, kTiesInBlock, {band, score, first, seq})[0][0]);
+                return ahead + 1;
+            }
+            if (holds)
                 ahead += to_int(run(c, kTiesBefore,
                                     {p, bucket, band, score, to_int(own[0][1]), account})[0][0]);
             else
@@ -355,8 +412,11 @@ class SqlStorage : public Storage {
     }
 
     void drop_scores(Connection& c, const std::string& account, BandDeltas& deltas) {
-        for (auto& r : run(c, kScoresOf, {account}))
+        for (auto& r : run(c, kScoresOf, {account})) {
             deltas[{to_int(r[0]), to_int(r[1]), to_int(r[2])}] -= 1;
+            if (to_int(r[0]) == int64_t(Period::alltime) && to_int(r[4]) > 0)
+                deltas[{kTieKey, to_int(r[3]), to_int(r[4]) / kTieBlock}] -= 1;
+        }
         run(c, kScoresDelete, {account});
     }
 
@@ -385,11 +445,11 @@ class SqlStorage : public Storage {
         if (u.old_account) join(c, *u.old_account, u.account, now_us, deltas);
         run(c, kAccountUpsert, {u.account, u.record, u.username, u.avatar, now_us});
         // The account's rows of all four boards in one read.
-        std::optional<std::array<int64_t, 3>> stored[kPeriodCount];
+        std::optional<std::array<int64_t, 4>> stored[kPeriodCount];
         for (auto& r : run(c, kScoresGet, {u.account})) {
             int64_t p = to_int(r[0]);
             if (p >= 0 && p < kPeriodCount)
-                stored[p] = {{to_int(r[1]), to_int(r[2]), to_int(r[3])}};
+                stored[p] = {{to_int(r[1]), to_int(r[2]), to_int(r[3]), to_int(r[4])}};
         }
         for (int i = 0; i < kPeriodCount; ++i) {
             Period period = Period(i);
@@ -398,16 +458,23 @@ class SqlStorage : public Storage {
             int64_t score = period == Period::alltime ? u.score : u.bucket_score[i].value_or(0);
             int64_t band = score_band(score);
             if (const auto& old = stored[i]) {
-                auto [old_bucket, old_band, old_score] = *old;
+                auto [old_bucket, old_band, old_score, old_seq] = *old;
                 if (old_bucket == bucket && old_score == score) continue;
                 if (old_bucket != bucket || old_band != band) {
                     deltas[{i, old_bucket, old_band}] -= 1;
                     deltas[{i, bucket, band}] += 1;
                 }
+                if (period == Period::alltime && old_seq > 0)
+                    deltas[{kTieKey, old_score, old_seq / kTieBlock}] -= 1;
             } else {
                 deltas[{i, bucket, band}] += 1;
             }
-            run(c, kScoreUpsert, {u.account, int64_t(i), bucket, band, score, now_us});
+            int64_t seq = 0;
+            if (period == Period::alltime) {
+                seq = to_int(run(c, kTieNext, {score})[0][0]);
+                deltas[{kTieKey, score, seq / kTieBlock}] += 1;
+            }
+            run(c, kScoreUpsert, {u.account, int64_t(i), bucket, band, score, now_us, seq});
         }
     }
 
@@ -416,7 +483,10 @@ class SqlStorage : public Storage {
         for (const auto& [key, delta] : deltas) {
             if (delta == 0) continue;
             auto [period, bucket, band] = key;
-            run(c, kBandAdd, {period, bucket, band, shard(), delta});
+            if (period == kTieKey)
+                run(c, kTieBlockAdd, {bucket, band, delta});  // (score, block)
+            else
+                run(c, kBandAdd, {period, bucket, band, shard(), delta});
         }
     }
 
@@ -438,7 +508,7 @@ class SqlStorage : public Storage {
             lock.unlock();
             try {
                 if (!conn) conn = factory();
-                dialect_.background(*conn);
+                dialect_.background(*conn, write_mutex_);
             } catch (const StorageError&) {
                 conn.reset();  // tried again with a new connection next time
             }
@@ -449,7 +519,7 @@ class SqlStorage : public Storage {
         lock.unlock();
         // A last full pass at shutdown leaves a small WAL behind.
         try {
-            if (conn) dialect_.background(*conn);
+            if (conn) dialect_.background(*conn, write_mutex_);
         } catch (const StorageError&) {
         }
     }

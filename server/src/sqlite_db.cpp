@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 #include "db.h"
 #include "log.h"
@@ -113,22 +114,29 @@ class SqliteConnection : public Connection {
 
 }  // namespace
 
-void sqlite_checkpoint(Connection& c) {
-    // Passive checkpoints never block anybody, but while readers come and go without a pause
-    // the WAL is never started again from its beginning and keeps growing. Once it holds more
-    // than 256 MiB a restart waits for the readers of the moment and holds writers back
-    // meanwhile, then the next commit writes from the start of the file again. Rare restarts
-    // keep those pauses out of all but a few answers.
+void sqlite_checkpoint(Connection& c, std::mutex& writers) {
+    // Passive checkpoints never block anybody, but while writers and readers come and go without
+    // a pause the WAL is never started again from its beginning and keeps growing. Once it holds
+    // more than 64 MiB (16,384 pages) it is started over: passive passes first catch up with
+    // the writers without holding anyone back; then writers wait for a moment while a RESTART
+    // checkpoint copies the last few pages and lets the readers of the moment finish (theirs
+    // are sub-millisecond transactions), and the next commit writes from the file's start. The
+    // file is not truncated (freeing its blocks would lengthen the pause): it stays at about
+    // that size.
+    auto pages = [](const std::vector<Row>& rows, int column) -> int64_t {
+        if (rows.empty() || rows[0].size() != 3 || !rows[0][column]) return 0;
+        return std::strtoll(rows[0][column]->c_str(), nullptr, 10);
+    };
     auto rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
-    if (!rows.empty() && rows[0].size() == 3 && rows[0][1] &&
-        std::strtoll(rows[0][1]->c_str(), nullptr, 10) > 65536) {
-        auto start = std::chrono::steady_clock::now();
-        c.run(2, "PRAGMA wal_checkpoint(RESTART)", {});
-        double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        log(LogLevel::debug, "WAL restarted", {{"ms", std::round(ms * 10) / 10}});
-    }
+    if (pages(rows, 1) <= 16384) return;
+    for (int pass = 0; pass < 4 && pages(rows, 1) - pages(rows, 2) > 256; ++pass)
+        rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
+    std::lock_guard hold(writers);
+    auto start = std::chrono::steady_clock::now();
+    c.run(2, "PRAGMA wal_checkpoint(RESTART)", {});
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    log(LogLevel::debug, "WAL emptied", {{"ms", std::round(ms * 10) / 10}});
 }
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path) {

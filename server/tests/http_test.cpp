@@ -65,7 +65,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
                 GTEST_SKIP() << "ORVANTI_TEST_POSTGRES is not set: PostgreSQL tests skipped";
             auto conn = open_postgres(url);
             conn->script(
-                "DROP TABLE IF EXISTS accounts, scores, rank_bands, aliases, events, "
+                "DROP TABLE IF EXISTS accounts, scores, rank_bands, tie_next, tie_blocks, aliases, events, "
                 "schema_version");
             where = url;
         } else {
@@ -272,6 +272,88 @@ TEST_P(ServerTest, BoardsRankByScoreThenEarlierUpdate) {
     EXPECT_EQ(rank("late", 500), 3);
     EXPECT_EQ(rank("newcomer", 500), 4);  // not stored yet: after everybody with that score
     EXPECT_EQ(rank("low", -20), 4);
+}
+
+TEST_P(ServerTest, TiedScoresRankByArrivalAcrossBlocksAndAfterAnUpgrade) {
+    // More players on one score than one block of arrival numbers holds, some leaving and one
+    // coming back: each one's rank is its place among the holders, reached earlier first.
+    auto& storage = server_->storage();
+    const int n = 2600;
+    const int64_t tie = 500 * 1000;
+    auto one = [](const std::string& account, int64_t score, int64_t at) {
+        Upload u;
+        u.account = account;
+        u.record = "{}";
+        u.username = account;
+        u.avatar = "0";
+        u.score = score;
+        u.at_us = at;
+        return u;
+    };
+    std::vector<Upload> batch;
+    for (int i = 0; i < n; ++i) batch.push_back(one("tie-" + std::to_string(i), tie, 1000 + i));
+    storage.upload(batch, 0);
+    storage.upload({one("high", 900 * 1000, 5000)}, 0);
+    storage.upload({one("low", 100 * 1000, 5001)}, 0);
+    // The server is opened again below: always its storage of the moment.
+    auto rank_of = [&](int i) {
+        return server_->storage().rank(Period::alltime, 0, tie, "tie-" + std::to_string(i));
+    };
+    for (int i : {0, 1, 1022, 1023, 1024, 1025, 2047, 2048, n - 1}) EXPECT_EQ(rank_of(i), 2 + i) << i;
+    // An account asking about a score it does not hold ranks behind all its holders.
+    EXPECT_EQ(storage.rank(Period::alltime, 0, tie, "low"), 2 + n);
+    EXPECT_EQ(storage.count_above(Period::alltime, 0, tie), 1);
+
+    batch.clear();
+    for (int i = 0; i < 1100; ++i) batch.push_back(one("tie-" + std::to_string(i), 1000, 6000 + i));
+    storage.upload(batch, 0);
+    storage.upload({one("tie-5", tie, 9000)}, 0);
+    auto check = [&](const char* when) {
+        EXPECT_EQ(rank_of(1100), 2) << when;
+        EXPECT_EQ(rank_of(2047), 2 + 947) << when;
+        EXPECT_EQ(rank_of(n - 1), 2 + 1499) << when;
+        EXPECT_EQ(rank_of(5), 2 + 1500) << when;
+        EXPECT_EQ(get_json("/get/v2/?event=currentrank&appName=orvanti&score=500&accountID=tie-2048")
+                      ["rank"],
+                  2 + 948)
+            << when;
+        auto rows = board("alltime", 500)["leaderboards"]["leaderboardData"];
+        ASSERT_EQ(rows.size(), 50u) << when;
+        EXPECT_EQ(rows[0]["deviceID"], "high") << when;
+        EXPECT_EQ(rows[1]["deviceID"], "tie-1100") << when;
+        EXPECT_EQ(rows[49]["deviceID"], "tie-1148") << when;
+    };
+    check("before the upgrade");
+
+    // A database of the schema before arrival numbers: its ties are numbered by their earlier
+    // change when the server opens it.
+    server_.reset();
+    std::string where;
+    if (GetParam() == "postgresql") {
+        where = std::getenv("ORVANTI_TEST_POSTGRES");
+    } else {
+        where = "sqlite:" + (dir_ / "db.sqlite3").string();
+    }
+    {
+        auto conn = GetParam() == "postgresql" ? open_postgres(where)
+                                               : open_sqlite(where.substr(7));
+        conn->script("DROP INDEX scores_board_ties");
+        conn->script("ALTER TABLE scores DROP COLUMN tie_seq");
+        conn->script("DROP TABLE tie_next");
+        conn->script("DROP TABLE tie_blocks");
+        conn->script(
+            "CREATE INDEX scores_board ON scores"
+            " (period, bkey, band DESC, score DESC, updated_us, account_id)");
+        conn->script("UPDATE schema_version SET version = 1");
+    }
+    Settings s;
+    s.port = 0;
+    s.test_controls = true;
+    s.pool = 4;
+    start(s, where);
+    set_clock(kMarch10);
+    EXPECT_EQ(server_->storage().schema_version(), 2);
+    check("after the upgrade");
 }
 
 TEST_P(ServerTest, TopFiftyOnly) {
@@ -585,7 +667,7 @@ TEST_P(ServerTest, HealthReportsTheStorage) {
     json h = get_json("/health");
     EXPECT_EQ(h["status"], "ok");
     EXPECT_EQ(h["storage"], GetParam());
-    EXPECT_EQ(server_->storage().schema_version(), 1);
+    EXPECT_EQ(server_->storage().schema_version(), 2);
 }
 
 TEST_P(ServerTest, ConcurrentUploadsKeepCountsExact) {

@@ -116,7 +116,7 @@ struct CurlWebRequests::Worker {
             t.response.status = 0;
             t.response.body.clear();
             if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-                t.response.errorMessage = "the answer is larger than the limit";
+                t.response.errorMessage = kAnswerTooLarge;
             else if (code == CURLE_OPERATION_TIMEDOUT)
                 t.response.errorMessage = "timed out";
             else

@@ -106,7 +106,7 @@ void ScriptedWebRequests::complete(int64_t id, WebResponse response) {
     if (!response.isError && response.body.size() > pending.maxAnswerBytes) {
         response = WebResponse{};
         response.isError = true;
-        response.errorMessage = "the answer is larger than the limit";
+        response.errorMessage = kAnswerTooLarge;
     }
     ++posted_;
     std::weak_ptr<int> token = alive_;

@@ -29,6 +29,9 @@ struct WebResponse {
     std::string errorMessage;  // what went wrong, for the log
 };
 
+// The errorMessage of an answer that came but was over the request's size limit.
+inline constexpr const char* kAnswerTooLarge = "the answer is larger than the limit";
+
 using WebCompletion = std::function<void(const WebResponse&)>;
 
 // Asynchronous web requests. send() never answers from inside itself: the completion runs

@@ -99,23 +99,38 @@ void DesktopNotifications::deliverDue() {
 }
 
 void DesktopNotifications::load() {
-    const auto stored = readJsonFile(file_);
-    if (!stored) return;
+    const auto text = readFile(file_);
+    if (!text) return;  // none scheduled
+    const auto stored = parseJson(*text);
+    if (!stored) {
+        logLine("notifications: ignoring " + file_.filename().string() + ": not valid JSON");
+        return;
+    }
     if (!stored->is_array()) {
         logLine("notifications: ignoring " + file_.filename().string() + ": not a list");
         return;
     }
+    int unusable = 0;
     for (const auto& entry : *stored) {
-        if (!entry.is_object()) continue;
-        const auto id = entry.contains("id") ? wholeNumber(entry["id"]) : std::nullopt;
-        const auto fireAt = entry.contains("fireAt") ? wholeNumber(entry["fireAt"]) : std::nullopt;
-        if (!id || !fireAt) continue;
+        const auto id =
+            entry.is_object() && entry.contains("id") ? wholeNumber(entry["id"]) : std::nullopt;
+        const auto fireAt = entry.is_object() && entry.contains("fireAt")
+                                ? wholeNumber(entry["fireAt"])
+                                : std::nullopt;
+        if (!id || !fireAt) {
+            ++unusable;
+            continue;
+        }
         Scheduled s{*id, *fireAt, {}, nlohmann::json::object()};
         if (entry.contains("text") && entry["text"].is_string()) s.text = entry["text"];
         if (entry.contains("custom") && entry["custom"].is_object())
             s.custom = nlohmann::json::parse(entry["custom"].dump());
         scheduled_.push_back(std::move(s));
     }
+    if (unusable > 0)
+        logLine("notifications: ignoring " + std::to_string(unusable) + " entr" +
+                (unusable == 1 ? "y" : "ies") + " of " + file_.filename().string() +
+                " without a whole id and fireAt");
 }
 
 void DesktopNotifications::save() const {

@@ -82,6 +82,9 @@ struct Globals {
     nlohmann::ordered_json launchArgs = nlohmann::ordered_json::object();
     bool didTapYesOnAd = false;
     int64_t sessionStartSpins = 0;
+    // The A/B split (`utilities/ABtest`): "A" or "B", and the house-ad menu text that goes with it.
+    std::string abSplitVersion;
+    std::string houseAdMenuString;
 
     // Where things live.
     std::filesystem::path documentsDirectory = ".";

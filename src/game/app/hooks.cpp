@@ -72,8 +72,6 @@ const char* moduleName(ModuleName name) {
     switch (name) {
         case ModuleName::onScreenLog:
             return "utilities/onscreenprint";
-        case ModuleName::abTest:
-            return "utilities/ABtest";
         case ModuleName::notifications:
             return "notifications";
         case ModuleName::socialLogin:

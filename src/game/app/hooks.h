@@ -8,8 +8,8 @@ class App;
 }
 
 // Where start-up meets modules that a build may leave out: the machine scene, the game-server
-// client and the modules start-up loads (on-screen log, A/B test, notifications, social login,
-// ad wrapper). Each is an object that is always there: a module linked in provides its own in
+// client and the modules start-up loads (on-screen log, notifications, social login, ad
+// wrapper). Each is an object that is always there: a module linked in provides its own in
 // place of the stand-in, whose operations only say in the developer log that it is missing, so
 // the game starts and plays offline without them.
 namespace game {
@@ -47,7 +47,7 @@ class StartupModule {
     virtual void load(engine::App& app) = 0;
 };
 
-enum class ModuleName { onScreenLog, abTest, notifications, socialLogin, adClass };
+enum class ModuleName { onScreenLog, notifications, socialLogin, adClass };
 const char* moduleName(ModuleName name);  // "utilities/onscreenprint", ...
 
 class StartupHooks {
@@ -68,7 +68,7 @@ class StartupHooks {
     void provide(ModuleName name, std::unique_ptr<StartupModule> module);
 
   private:
-    static constexpr int kModules = 5;
+    static constexpr int kModules = 4;
     std::unique_ptr<MachineEntry> machine_;
     std::unique_ptr<ServerCalls> server_;
     std::unique_ptr<StartupModule> modules_[kModules];

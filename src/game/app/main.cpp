@@ -10,6 +10,7 @@
 #include "game/core/autoplay.h"
 #include "game/core/gift/platform_hooks.h"
 #include "game/core/odds_command.h"
+#include "game/core/odds_command_prizes.h"
 #include "game/core/scene.h"
 #include "game/scenes/facebooklogin.h"
 #include "game/utilities/countly.h"
@@ -26,6 +27,7 @@ int runOdds(const game::CommandLine& cl) {
     odds.threads = cl.threads.value_or(0);
     odds.json = cl.json;
     odds.plot = cl.plot;
+    odds.cacheDir = game::core::defaultOddsCacheDir();
     return game::core::runOddsCommand(odds, std::cout, std::cerr);
 }
 
@@ -36,7 +38,8 @@ int runGame(const game::CommandLine& cl) {
     game::scenes::installSocialHooks(game::globals().hooks);
     game::installOnScreenLogHooks(game::globals().hooks);
     game::AppOptions options = game::appOptions(cl);
-    if (!cl.autoplay) return game::runApp(options);
+    // A run whose last save of the records failed ends non-zero, window or not.
+    if (!cl.autoplay) return game::globals().saves.exitCode(game::runApp(options));
     return game::runAutoplay(options, *cl.autoplay);
 }
 

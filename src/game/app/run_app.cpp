@@ -137,12 +137,12 @@ int runApp(const AppOptions& options) {
 
     // Settings: defaults, then the file, then the command line. A file named on the command
     // line must be there; the default one may be missing.
-    std::error_code ec;
-    if (!options.settingsFile.empty() &&
-        !std::filesystem::is_regular_file(options.settingsFile, ec)) {
-        std::fprintf(stderr, "orvanti: the settings file %s does not exist\n",
-                     options.settingsFile.c_str());
-        return 2;
+    if (!options.settingsFile.empty()) {
+        if (const std::string problem = settingsFileProblem(options.settingsFile);
+            !problem.empty()) {
+            std::fprintf(stderr, "orvanti: %s\n", problem.c_str());
+            return 2;
+        }
     }
     const auto settingsFile =
         options.settingsFile.empty() ? config.documentsDir / "settings.json" : options.settingsFile;

@@ -76,6 +76,17 @@ bool Settings::set(std::string_view name, std::string_view value) {
     return true;
 }
 
+std::string settingsFileProblem(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_regular_file(status)) return "";
+    if (!std::filesystem::exists(status))
+        return "the settings file " + path.string() + " does not exist";
+    if (std::filesystem::is_directory(status))
+        return path.string() + " is a directory, not a settings file";
+    return "the settings file " + path.string() + " is not a regular file";
+}
+
 bool Settings::applyFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return true;

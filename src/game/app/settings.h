@@ -12,6 +12,9 @@ namespace game {
 // Build settings: one place with the defaults, overridable by a settings file (a JSON object
 // of name -> text) and then by command-line values. The defaults give a complete offline game:
 // an empty server address means the service is not contacted.
+// Why a settings file named on the command line cannot be read ("" when it is a file).
+std::string settingsFileProblem(const std::filesystem::path& path);
+
 struct Settings {
     std::string gameServerUrl;  // base URL of the game server; "" = offline
     std::string analyticsUrl;   // base URL of the analytics (Countly) server; "" = off

@@ -15,6 +15,7 @@
 #include "game/app/scene_keys.h"
 #include "game/core/bet.h"
 #include "game/core/round/round_record.h"
+#include "game/utilities/ABtest.h"
 #include "game/utilities/clock_time.h"
 #include "game/utilities/countly.h"
 #include "game/utilities/developer_log.h"
@@ -27,6 +28,18 @@
 namespace game {
 
 namespace {
+
+// The machine's bet ladder; empty when the machine data has none.
+std::vector<Credits> betLadder(const std::optional<records::Json>& machine) {
+    std::vector<Credits> ladder;
+    if (!machine || !machine->is_object()) return ladder;
+    const auto bets = machine->find("betAmounts");
+    if (bets == machine->end() || !bets->is_object()) return ladder;
+    if (const auto values = bets->find("values"); values != bets->end() && values->is_array())
+        for (const auto& v : *values)
+            if (v.is_number()) ladder.push_back(Credits::fromDouble(v.get<double>()));
+    return ladder;
+}
 
 // A stored bet that is no rung of the ladder (a damaged or edited record) becomes the nearest
 // rung the player's level opens, so it can neither pay credits back nor pass the level's cap.
@@ -51,6 +64,22 @@ void settleStoredBet(records::PlayerRecord& store, const std::optional<records::
     }
 }
 
+// Says what reading a record mended, and keeps a copy of one with fields of the wrong type
+// before the game writes it over.
+void reportRead(std::string_view file, const records::ReadReport& report, int64_t now) {
+    for (const std::string& mend : report.mends) {
+        const std::string line = "orvanti: " + std::string(file) + ": " + mend;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        utility::print(line);
+    }
+    if (report.wrongTypes.empty()) return;
+    std::string fields;
+    for (const std::string& wrong : report.wrongTypes)
+        fields += (fields.empty() ? "" : "; ") + wrong;
+    loadsave::keepCopy(
+        file, "has fields of the wrong type (" + fields + "), read as their defaults", now);
+}
+
 void readRecords(engine::App& app) {
     Globals& g = globals();
     auto& variables = app.scenes().variables();
@@ -59,29 +88,45 @@ void readRecords(engine::App& app) {
 
     // Saves that a crash interrupted left their temporary files behind.
     loadsave::removeStaleTemporaries(g.documentsDirectory);
+    // A save of both records that a crash interrupted is finished first.
+    if (const std::string replayed = loadsave::replayJournal(now); !replayed.empty()) {
+        std::fprintf(stderr, "orvanti: %s\n", replayed.c_str());
+        utility::print(replayed);
+    }
 
     // The player record; nothing readable is a first run.
     auto store = loadsave::loadRecord(records::kStoreFile, now);
     if (!store.table) variables.set(scene_keys::kIsFirstRun, true);
     // Defaults, and the current buckets by the device's own date.
-    g.storeTable =
-        records::readPlayer(store.table.value_or(records::Json::object()), now, g.random());
+    records::ReadReport storeRead;
+    g.storeTable = records::readPlayer(store.table.value_or(records::Json::object()), now,
+                                       g.random(), &storeRead);
+    reportRead(records::kStoreFile, storeRead, now);
     records::ensureScoreBuckets(g.storeTable, records::scoreKeys(utility::localTime(clock)));
     settleStoredBet(g.storeTable, g.machineData);
 
     // The device record.
     auto device = loadsave::loadRecord(records::kDeviceFile, now);
-    g.deviceTable =
-        records::readDevice(device.table.value_or(records::Json::object()), now, g.deviceId);
+    records::ReadReport deviceRead;
+    g.deviceTable = records::readDevice(device.table.value_or(records::Json::object()), now,
+                                        g.deviceId, &deviceRead);
+    reportRead(records::kDeviceFile, deviceRead, now);
 
     // A round the last run did not finish: its bet back, or what it had won (the free spins it
     // had left are dropped below, as at every start, but not their pot).
-    const auto settled = core::round_record::settle(g.deviceTable, g.storeTable, g.wallet);
+    const auto settled =
+        core::round_record::settle(g.deviceTable, g.storeTable, g.wallet, betLadder(g.machineData));
     using Settled = core::round_record::Settlement::Kind;
+    if (settled.kind == Settled::outOfBounds)
+        loadsave::keepCopy(records::kDeviceFile, "held " + settled.text(), now);
     if ((settled.kind == Settled::refunded || settled.kind == Settled::credited) &&
         settled.amount > Credits())
         std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());
-    if (settled.kind != Settled::none) utility::print(settled.text());
+    if (settled.kind != Settled::none) {
+        utility::print(settled.text());
+        // Settled in memory: written at once, as one, so a second stop pays nothing twice.
+        g.saves.saveAt(SaveOccasion::roundSettled);
+    }
 
     // Another device id than the stored one is an account switch. Saved at the end
     // of init.
@@ -128,7 +173,7 @@ void runMain(engine::App& app, const StartOptions& options) {
     // off for as long as its video subsystem is up, which is the whole run.
 
     // The shared modules, in order.
-    g.hooks.load(ModuleName::abTest, app);
+    abtest::load(g.deviceId, g.random());
     g.keyHandler = std::make_shared<engine::Connection>(utility::installKeyHandler(app));
     g.toast = std::make_shared<Toasts>(app);
     g.sounds = std::make_shared<SoundManager>(&app.audio(), &app.events(), &app.timers(),

@@ -22,7 +22,13 @@ Autoplay::~Autoplay() = default;
 
 void Autoplay::frame(const engine::FrameEvent& event) {
     if (finished_) return;
-    if (lastProgressMs_ < 0) lastProgressMs_ = event.timeMs;
+    // Progress is the machine moving on: a spin (paid or free) starting. Taps, pokes and
+    // answered screens are not, so a screen that keeps coming back cannot hold autoplay.
+    const int64_t spinCount = globals().storeTable.stats.spins;
+    if (lastProgressMs_ < 0 || spinCount != lastSpinCount_) {
+        lastProgressMs_ = event.timeMs;
+        lastSpinCount_ = spinCount;
+    }
     if (event.timeMs - lastProgressMs_ > kStallMs) {
         finish("autoplay: the machine did not come back; ending");
         return;
@@ -66,7 +72,6 @@ void Autoplay::playOverlay(double nowMs) {
     // player who taps around and swipes across, so minigames that wait for a finger end too.
     if (nowMs - overlaySinceMs_ < kOverlayPatienceMs || nowMs - lastPokeMs_ < kPokeEveryMs) return;
     lastPokeMs_ = nowMs;
-    lastProgressMs_ = nowMs;
     engine::Random& random = app_.random();
     engine::Input& input = app_.input();
     const float y = static_cast<float>(random.random(300, 1100));
@@ -84,9 +89,26 @@ void Autoplay::playOverlay(double nowMs) {
     }
 }
 
+namespace {
+
+// The object of that name anywhere below group (an alert's buttons sit inside its panel).
+std::shared_ptr<engine::DisplayObject> findNamed(const engine::Group& group,
+                                                 const std::string& name) {
+    for (const auto& child : group.children()) {
+        if (child->name == name) return child;
+        if (child->isGroup())
+            if (auto found = findNamed(static_cast<const engine::Group&>(*child), name))
+                return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // Full-screen ads and alerts sit above every scene, on the platform's own layers: a player closes
-// the ad once its close button shows and takes an alert's first button. Returns true while one of
-// them is up, so nothing below is played meanwhile.
+// the ad once its close button shows and takes an alert's first button; when there is no button
+// to take after a while, the back key (which answers an alert). Returns true while one of them
+// is up, so nothing below is played meanwhile.
 bool Autoplay::answerPlatformScreen(double nowMs) {
     const auto& platform = globals().platform;
     if (!platform) return false;
@@ -101,13 +123,27 @@ bool Autoplay::answerPlatformScreen(double nowMs) {
         screen = alerts->dialog();
         buttonName = "alertButton1";
     }
-    if (!screen) return false;
-    lastProgressMs_ = nowMs;
+    if (!screen) {
+        screen_.reset();
+        return false;
+    }
+    if (screen_.lock() != screen) {
+        screen_ = screen;
+        screenSinceMs_ = nowMs;
+    }
     if (nowMs - lastPokeMs_ < kPokeEveryMs) return true;
-    auto button = screen->findByName(buttonName);
-    if (!button || button->isRemoved() || !button->effectivelyVisible()) return true;
     lastPokeMs_ = nowMs;
-    tapAt(button->contentBounds(), nowMs);
+    auto button = findNamed(*screen, buttonName);
+    if (button && !button->isRemoved() && button->effectivelyVisible()) {
+        tapAt(button->contentBounds(), nowMs);
+    } else if (nowMs - screenSinceMs_ > kOverlayPatienceMs) {
+        engine::KeyEvent key;
+        key.keyName = "back";
+        key.isBack = true;
+        app_.input().key(key);
+        key.phase = engine::KeyPhase::up;
+        app_.input().key(key);
+    }
     return true;
 }
 

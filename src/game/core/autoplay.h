@@ -9,6 +9,7 @@
 
 namespace engine {
 class App;
+class Group;
 struct FrameEvent;
 }  // namespace engine
 
@@ -20,8 +21,8 @@ namespace game::core {
 
 class Autoplay {
   public:
-    // Without the machine coming back for this long (app time), autoplay gives up and ends the
-    // app rather than run forever.
+    // Without a spin starting for this long (app time), autoplay gives up and ends the app
+    // rather than run forever, whatever screen holds the machine.
     static constexpr double kStallMs = 300'000;
     // An overlay that has not ended by itself after this long gets a player's taps and swipes.
     static constexpr double kOverlayPatienceMs = 2500;
@@ -54,9 +55,12 @@ class Autoplay {
     int64_t taps_ = 0;
     bool finished_ = false;
     bool waitingForSpin_ = false;  // a tap was made; did it start a spin?
-    double lastProgressMs_ = -1;
+    double lastProgressMs_ = -1;   // the spin count last moved
+    int64_t lastSpinCount_ = 0;
     double overlaySinceMs_ = -1;
     double lastPokeMs_ = -1;
+    std::weak_ptr<engine::Group> screen_;  // the ad or alert being answered
+    double screenSinceMs_ = -1;
     engine::Connection frameListener_;
 };
 

@@ -12,6 +12,7 @@ bool Gifts::checkGiftPopup() {
 }
 void Gifts::setupNotification(double) {}
 void Gifts::onNotification(const FeatureJson&) {}
+void Gifts::onLaunchNotification(const FeatureJson&) {}
 void Gifts::showRateUsPrompt() {}
 
 void OnlineClient::requestRank() {}

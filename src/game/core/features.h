@@ -34,6 +34,9 @@ class Gifts {
     virtual void setupNotification(double seconds);
     // A tapped local notification; event may be null (a launch from one).
     virtual void onNotification(const FeatureJson& event);
+    // The machine's first show, when a tapped notification launched the app (the
+    // `notification` of the launch arguments).
+    virtual void onLaunchNotification(const FeatureJson& notification);
     // After the splash, when no gift popup was shown.
     virtual void showRateUsPrompt();
 };

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "game/core/odds_command_prizes.h"
 #include "game/core/odds_plot.h"
 #include "game/core/rules/exact.h"
 
@@ -17,13 +18,14 @@ uint64_t clockSeed() {
                                  std::chrono::microseconds(1));
 }
 
-std::string elapsedLine(double seconds, long long spins, int threads, double minigameSeconds) {
-    char buffer[200];
+std::string elapsedLine(double seconds, long long spins, int threads,
+                        const PrizeMeasurement& prizes) {
+    char buffer[240];
     std::snprintf(buffer, sizeof buffer,
-                  "Elapsed: %.3f s (%.0f spins per second on %d thread%s; minigames played in "
+                  "Elapsed: %.3f s (%.0f spins per second on %d thread%s; minigame prizes %s "
                   "%.3f s)\n",
                   seconds, seconds > 0 ? spins / seconds : 0.0, threads, threads == 1 ? "" : "s",
-                  minigameSeconds);
+                  prizes.fromCache ? "read from the cache in" : "measured in", prizes.seconds);
     return buffer;
 }
 
@@ -54,8 +56,9 @@ Json moments(const Moments& m, long long n) {
 
 // The whole report as one object; numbers as numbers, null where a figure has no value.
 Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def, const OddsTally& t,
-                const ExactResult& exact, const MinigamePrizes& prizes, uint64_t seed, int threads,
-                double seconds, double minigameSeconds) {
+                const ExactResult& exact, const PrizeMeasurement& measured, uint64_t seed,
+                int threads, double seconds) {
+    const MinigamePrizes& prizes = measured.prizes;
     const long long n = t.spins;
     const double spins = static_cast<double>(std::max<long long>(n, 1));
     Moments payline;
@@ -148,7 +151,8 @@ Json reportJson(const OddsCommandOptions& options, const MachineDefinition& def,
     out["minigamesPerSpin"] = minigames.perSpin;
     out["miniGameAfterXSpins"] = def.machineData.reels.miniGameAfterXSpins;
     out["seconds"] = seconds;
-    out["minigameSeconds"] = minigameSeconds;
+    out["minigameSeconds"] = measured.seconds;
+    out["minigamePrizesCached"] = measured.fromCache;
     out["spinsPerSecond"] = seconds > 0 ? static_cast<double>(n) / seconds : 0.0;
     return out;
 }
@@ -182,9 +186,10 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const MachineRules rules(load.definition);
     const ExactResult exact = exactPaylines(rules);
-    const auto playing = std::chrono::steady_clock::now();
-    const MinigamePrizes prizes = measureMinigamePrizes(load.definition, seed, 20000, 300, asked);
-    const std::chrono::duration<double> played = std::chrono::steady_clock::now() - playing;
+    const PrizeMeasurement measured =
+        measureOrReadPrizes(load.definition, machineFolder(options.resources, options.levelPath),
+                            asked, options.cacheDir);
+    const MinigamePrizes& prizes = measured.prizes;
     if (!options.plot.empty()) {
         OddsPlot plot;
         plot.machine = options.levelPath;
@@ -206,8 +211,8 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
         }
     }
     if (options.json) {
-        out << reportJson(options, load.definition, tally, exact, prizes, seed, threads,
-                          elapsed.count(), played.count())
+        out << reportJson(options, load.definition, tally, exact, measured, seed, threads,
+                          elapsed.count())
                    .dump(2)
             << "\n";
         return 0;
@@ -219,7 +224,7 @@ int runOddsCommand(const OddsCommandOptions& options, std::ostream& out, std::os
     out << designerDetails(tally, seed);
     out << exactLines(exact, tally);
     out << wholeGameFigures(load.definition, tally.wholeGame, &prizes);
-    out << elapsedLine(elapsed.count(), options.spins, threads, played.count());
+    out << elapsedLine(elapsed.count(), options.spins, threads, measured);
     return 0;
 }
 

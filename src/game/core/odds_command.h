@@ -21,6 +21,8 @@ struct OddsCommandOptions {
     int threads = 0;               // 0: one per core
     bool json = false;             // the whole report as one JSON object instead of text
     std::filesystem::path plot;    // non-empty: the report's chart is drawn to this PNG
+    // Where the minigame prizes' measurement is kept between runs; empty: measured each run.
+    std::filesystem::path cacheDir;
 };
 
 // Loads the machine, runs the simulation and prints it to out; load notices go to err.

@@ -414,7 +414,7 @@ void CoreScene::showRateUsPrompt() {
 void CoreScene::handleLaunchNotification() {
     const Json& args = globals().launchArgs;
     if (!args.is_object() || !args.contains("notification")) return;
-    features_.gifts().onNotification(args["notification"]);
+    features_.gifts().onLaunchNotification(args["notification"]);
 }
 
 void CoreScene::coreListener(const std::string& intent) {

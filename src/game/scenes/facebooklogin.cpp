@@ -12,6 +12,7 @@
 #include "engine/social/social_login.h"
 #include "game/app/globals.h"
 #include "game/app/hooks.h"
+#include "game/core/scene.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/networkcalls.h"
 
@@ -113,6 +114,8 @@ void FacebookLoginScene::onSocialEvent(const engine::SocialEvent& event) {
         given.push_back(email);
         g.storeTable.setOther(kSignInBonusMember, std::move(given));
         g.wallet.grant(Credits(kSignInCredits), "signIn");
+        // The HUD shows the new balance now, not at the next spin or restore.
+        core::updateEverything();
     }
     g.storeTable.accountRestored = false;
     if (auto* calls = networkcalls::client()) calls->restoreUsersData();

@@ -43,6 +43,7 @@ const engine::Color kInk = engine::Color::hex(0xFFF3D6);
 const engine::Color kScore = engine::Color::hex(0xFFD86A);
 constexpr float kInset = 26;  // the panel's gold frame and its rounded corners
 constexpr double kNoAnswerMs = 6000;
+constexpr const char* kOfflineCard = "No internet connection";
 
 std::string textOf(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
@@ -228,12 +229,19 @@ void LeaderboardScene::buildList() {
     listHeight_ = L::kPanelY + L::kPanelH - kInset - 6 - listTop_;
     auto clip = d.newContainer(&view(), L::kPanelW, listHeight_);
     clip->setPosition(L::kPanelX, listTop_);
-    // Until a result comes, the list says it is on its way.
-    waiting_ = kit::stateCard(d, &view(), 360, listTop_ + 200, 460, "...",
-                              "Loading the leaderboard", "", kit::kSapphire);
+    // Until a result comes, the list says it is on its way; without network none may come.
+    const auto* calls = networkcalls::client();
+    if (calls && !calls->hasNetwork())
+        waiting_ = kit::stateCard(d, &view(), 360, listTop_ + 200, 480, "!", kOfflineCard,
+                                  "Connect, then tap a tab to try again.", kit::kRuby);
+    else
+        waiting_ = kit::stateCard(d, &view(), 360, listTop_ + 200, 460, "...",
+                                  "Loading the leaderboard", "", kit::kSapphire);
     // No answer at all (offline, or the request was lost): say so rather than wait forever.
     after(kNoAnswerMs, [this] {
         if (!waiting_ || closing_) return;
+        // Offline, the card already says why nothing comes.
+        if (const auto* c = networkcalls::client(); c && !c->hasNetwork()) return;
         waiting_->removeSelf();
         waiting_ = kit::stateCard(app().display(), &view(), 360, listTop_ + 200, 480, "!",
                                   "The leaderboard could not be loaded",
@@ -316,10 +324,9 @@ void LeaderboardScene::showResult(const Json& result) {
         if (errors_.size() == 1 && rows_.empty()) {
             // The first error on an empty board gets the whole card: a ruby medallion, the
             // text, and what the player can do about it.
-            auto card = kit::stateCard(d, &view(), 360, listTop_ + 200, 480, "!", text,
+            kit::stateCard(d, &view(), 360, listTop_ + 200, 480, "!", text,
                                        "Check your connection, then tap a tab to try again.",
                                        kit::kRuby);
-            card->name = "error";
             return;
         }
         auto line = d.newText(

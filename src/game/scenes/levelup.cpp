@@ -105,7 +105,7 @@ void LevelUpScene::create(const engine::SceneParams& params) {
     auto collect = core::PushButton::create(a.input(), normal, pressed,
                                             [this](const engine::TouchEvent& event) {
                                                 if (event.phase == engine::TouchPhase::ended)
-                                                    close();
+                                                    this->collect();
                                                 return true;
                                             });
     view().insert(collect);
@@ -196,12 +196,17 @@ void LevelUpScene::requestMinigameVideo() {
     link_.round.minigameOwed();
 }
 
-void LevelUpScene::close() {
+void LevelUpScene::collect() {
     if (closing_) return;
     // The button waits for the clock's whole second to move on; a clock set back counts.
     const int64_t now = globals().wallClock().nowSeconds();
     if (now == createdAt_) return;
     if (reward_.effect == RewardEffect::maxBetNotice) utility::print("betMaxIncrease");
+    close();
+}
+
+void LevelUpScene::close() {
+    if (closing_) return;
     scenes().hideOverlay();
 }
 

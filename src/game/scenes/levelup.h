@@ -80,7 +80,8 @@ class LevelUpScene final : public engine::Scene {
     const std::shared_ptr<engine::DisplayObject>& minigameButton() const { return minigame_; }
 
   private:
-    void close();
+    void collect();  // the collect button: waits for the clock's second to move on
+    void close();    // the back key: at once
     void requestMinigameVideo();
 
     LevelUpLink link_;

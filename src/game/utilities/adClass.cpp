@@ -90,10 +90,16 @@ engine::AppEventAnswer AdClass::handle(const engine::AppEvent& event) {
         showBanner();
     } else if (adType == "banner" && intent == "hide") {
         if (pluginLoaded()) plugin_->hide("banner");
-    } else if (adType == "inter" && intent == "show") {
-        showInterstitial(member(event.params, "placement"));
-    } else if (adType == "video" && intent == "show") {
-        showVideo();
+    } else if ((adType == "inter" || adType == "video") && intent == "show") {
+        const bool shown =
+            adType == "inter" ? showInterstitial(member(event.params, "placement")) : showVideo();
+        // Before the plugin is up nothing is cached, and the request is not replayed later (see
+        // the init event): it is answered now as not shown, so its callback neither waits for
+        // nor is paid by whatever full-screen ad ends next.
+        if (!shown && !didInit_) {
+            utility::print("AdClass - Appodeal not initialised yet, nothing shown");
+            checkGiftOwed(false);
+        }
     } else if (intent == "totalVideosAvailable") {
         return simulator || (pluginLoaded() && plugin_->canShow("rewardedVideo", "videoonly")) ? 1
                                                                                                : 0;
@@ -212,32 +218,33 @@ void AdClass::showBanner() {
     plugin_->show("banner", "bottom");
 }
 
-void AdClass::showInterstitial(const std::string& placement) {
+bool AdClass::showInterstitial(const std::string& placement) {
     utility::print("AdClass - Trying to show Appodeal interstitial");
     if (!pluginLoaded()) {
         checkGiftOwed(true);
-        return;
+        return true;
     }
     if (plugin_->canShow("interstitial", placement)) {
         plugin_->show("interstitial", placement);
-    } else {
-        utility::print("AdClass - Appodeal interstitial not cached");
+        return true;
     }
+    utility::print("AdClass - Appodeal interstitial not cached");
+    return false;
 }
 
-void AdClass::showVideo() {
+bool AdClass::showVideo() {
     utility::print("AdClass - Trying to show Appodeal video");
     if (!pluginLoaded()) {
         checkGiftOwed(true);
-        return;
+        return true;
     }
     if (plugin_->canShow("rewardedVideo", "videoonly")) {
         plugin_->show("rewardedVideo", "videoonly");
-    } else {
-        utility::print(
-            "AdClass - Appodeal rewardedVideo not cached, trying to show interstital instead");
-        showInterstitial("videoonly");
+        return true;
     }
+    utility::print(
+        "AdClass - Appodeal rewardedVideo not cached, trying to show interstital instead");
+    return showInterstitial("videoonly");
 }
 
 void AdClass::checkGiftOwed(bool didFinishAd) {

@@ -69,8 +69,9 @@ class AdClass {
     void onPluginEvent(const engine::AdEvent& event);
     void onSystemEvent(const engine::SystemEvent& event);
     void showBanner();
-    void showInterstitial(const std::string& placement);
-    void showVideo();
+    // Whether the ad was shown or answered (no plugin); false when nothing was cached.
+    bool showInterstitial(const std::string& placement);
+    bool showVideo();
     void checkGiftOwed(bool didFinishAd);
     void pay(const std::shared_ptr<Payment>& payment);
     bool pluginLoaded() const { return plugin_ && !options_.simulator; }

@@ -13,6 +13,7 @@
 #include "game/core/definition.h"
 #include "game/core/services.h"
 #include "game/core/state.h"
+#include "game/scenes/facebooklogin.h"
 #include "game/scenes/menu.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/loadsave.h"
@@ -240,6 +241,9 @@ void DebuggerScene::select(size_t tab) {
     for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->isVisible = i == tab;
     shown_ = static_cast<int>(tab);
     if (tab == 4) {
+        // The log is loaded at start-up only when debug mode was on then; debug mode switched on
+        // later (the profile's user name) loads it here.
+        if (!onScreenLog()) globals().hooks.load(ModuleName::onScreenLog, app());
         if (auto* log = onScreenLog())
             log->showOnScreen();
         else
@@ -314,6 +318,8 @@ void DebuggerScene::buildSpecialsTab(engine::Group& group) {
                 });
             });
             notificationLabel_ = std::static_pointer_cast<engine::Text>(notify->child(1));
+            // The sign-in overlay has no other way in: the menu shows no entry for it.
+            button(group, "Facebook Sign-in", 200, y + 80, 350, 50, [this] { openSignIn(); });
             break;
         }
         button(group, rows[i].label, 200, y, 350, 50, [this, i] { tapSwitch(i); });
@@ -333,6 +339,13 @@ void DebuggerScene::paintStatus(size_t row) {
     const bool on = isArmed(switchRows()[row].which, link_.flags());
     statuses_[row]->setText(on ? "Enabled" : "Disabled");
     statuses_[row]->setFillColor(on ? kGreen : kRed);
+}
+
+void DebuggerScene::openSignIn() {
+    if (closing_) return;
+    closing_ = true;
+    countdown_.cancel();
+    scenes::facebookSignin(app());
 }
 
 void DebuggerScene::tapSwitch(size_t row) {

@@ -98,6 +98,8 @@ class DebuggerScene : public engine::Scene {
         return row < statuses_.size() ? statuses_[row].get() : nullptr;
     }
     void tapSwitch(size_t row);
+    // "Facebook Sign-in": the panel gives its place to the sign-in overlay.
+    void openSignIn();
     void confirmWipe();
     void close();
 

@@ -42,7 +42,8 @@ std::filesystem::path freeAsideName(const std::filesystem::path& path, int64_t n
     return candidate;
 }
 
-// Keeps the newest kKeptSetAside copies of the record's set-aside files: by their time stamp,
+// Keeps the first set-aside copy of the record (the likeliest to hold the progress the player
+// had before things went wrong) and the newest ones, kKeptSetAside in all: by their time stamp,
 // then by the number added to a taken name.
 void pruneSetAside(const std::filesystem::path& path) {
     const std::string prefix = path.filename().string() + ".bad-";
@@ -59,9 +60,71 @@ void pruneSetAside(const std::filesystem::path& path) {
     }
     if (copies.size() <= static_cast<size_t>(kKeptSetAside)) return;
     std::sort(copies.begin(), copies.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t i = kKeptSetAside; i < copies.size(); ++i)
-        std::filesystem::remove(copies[i].second, ec);
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // copies[0] stays; so do the last kKeptSetAside - 1.
+    const size_t newestFrom = copies.size() - (kKeptSetAside - 1);
+    for (size_t i = 1; i < newestFrom; ++i) std::filesystem::remove(copies[i].second, ec);
+}
+
+// Moves an unreadable file aside under a name of its own. Says so on standard error and in the
+// developer log; why is what was wrong with it.
+std::filesystem::path setAside(const std::filesystem::path& path, std::string_view why,
+                               int64_t nowSeconds) {
+    std::error_code ec;
+    const std::filesystem::path aside = freeAsideName(path, nowSeconds);
+    std::filesystem::rename(path, aside, ec);
+    std::string line = "orvanti: " + path.filename().string() + " " + std::string(why) + "; ";
+    std::filesystem::path result;
+    if (ec) {
+        line += "it could not be set aside (" + ec.message() + ")";
+    } else {
+        line += "set aside as " + aside.filename().string();
+        result = aside;
+        pruneSetAside(path);
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    utility::print(line);
+    return result;
+}
+
+// The files a journal may name: the records, nothing else (a crafted journal must not write
+// anywhere it likes).
+constexpr std::string_view kRecordFiles[] = {"gamestore.json", "devicestore.json"};
+
+bool isRecordFile(std::string_view name) {
+    for (const std::string_view file : kRecordFiles)
+        if (name == file) return true;
+    return false;
+}
+
+std::filesystem::path journalPath() {
+    return utility::documentsPath(kJournalFile);
+}
+
+// The journal's records, file name -> content; nullopt when it is not a journal this game wrote.
+std::optional<std::vector<std::pair<std::string, std::string>>> parseJournal(
+    std::string_view text) {
+    const auto json = engine::parseJson(text);
+    if (!json || !json->is_object() || json->empty()) return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& [name, content] : json->items()) {
+        if (!isRecordFile(name) || !content.is_string()) return std::nullopt;
+        files.emplace_back(name, content.get<std::string>());
+    }
+    return files;
+}
+
+// The content the unfinished commit holds for filename, if a journal is there and holds it.
+std::optional<std::string> journalled(std::string_view filename) {
+    std::error_code ec;
+    if (!std::filesystem::exists(journalPath(), ec)) return std::nullopt;
+    const auto text = engine::readFile(journalPath());
+    if (!text) return std::nullopt;
+    const auto files = parseJournal(*text);
+    if (!files) return std::nullopt;
+    for (const auto& [name, content] : *files)
+        if (name == filename) return content;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -96,6 +159,7 @@ bool saveTable(const Json& table, std::string_view filename) {
 }
 
 std::optional<Json> loadTable(std::string_view filename) {
+    if (auto content = journalled(filename)) return decodeTable(*content);
     const std::filesystem::path path = utility::documentsPath(filename);
     std::error_code ec;
     // Base64 is a third longer than the JSON it holds.
@@ -106,30 +170,83 @@ std::optional<Json> loadTable(std::string_view filename) {
     return decodeTable(*content);
 }
 
+Commit saveTogether(const std::vector<RecordWrite>& writes) {
+    if (writes.empty()) return Commit::written;
+    if (writes.size() == 1)
+        return engine::writeFileAtomic(utility::documentsPath(writes[0].filename),
+                                       writes[0].content)
+                   ? Commit::written
+                   : Commit::failed;
+    Json journal = Json::object();
+    for (const RecordWrite& w : writes) journal[std::string(w.filename)] = w.content;
+    if (!engine::writeFileAtomic(journalPath(), journal.dump())) return Commit::failed;
+    bool all = true;
+    for (const RecordWrite& w : writes)
+        all = engine::writeFileAtomic(utility::documentsPath(w.filename), w.content) && all;
+    if (!all) return Commit::pending;
+    std::error_code ec;
+    std::filesystem::remove(journalPath(), ec);
+    return Commit::written;
+}
+
+std::string replayJournal(int64_t nowSeconds) {
+    const std::filesystem::path path = journalPath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    const auto text = engine::readFile(path);
+    const auto files = text ? parseJournal(*text) : std::nullopt;
+    if (!files) {
+        setAside(path, "was not a save of the records", nowSeconds);
+        return "an unreadable " + std::string(kJournalFile) + " was set aside";
+    }
+    std::string names;
+    bool all = true;
+    for (const auto& [name, content] : *files) {
+        all = engine::writeFileAtomic(utility::documentsPath(name), content) && all;
+        names += (names.empty() ? "" : " and ") + name;
+    }
+    if (!all) return "an interrupted save of " + names + " could not be finished; read from it";
+    std::filesystem::remove(path, ec);
+    return "an interrupted save of " + names + " was finished";
+}
+
 RecordLoad loadRecord(std::string_view filename, int64_t nowSeconds) {
     const std::filesystem::path path = utility::documentsPath(filename);
     RecordLoad result;
     std::error_code ec;
-    result.existed = std::filesystem::exists(path, ec);
+    result.existed = std::filesystem::exists(path, ec) || journalled(filename);
     if (!result.existed) return result;
     auto table = loadTable(filename);
     if (table && table->is_object()) {
         result.table = std::move(table);
         return result;
     }
-    const std::filesystem::path aside = freeAsideName(path, nowSeconds);
-    std::filesystem::rename(path, aside, ec);
-    std::string line = "orvanti: " + std::string(filename) + " was unreadable; ";
-    if (ec) {
-        line += "it could not be set aside (" + ec.message() + ")";
+    result.setAside = setAside(path, "was unreadable", nowSeconds);
+    return result;
+}
+
+std::filesystem::path keepCopy(std::string_view filename, std::string_view why,
+                               int64_t nowSeconds) {
+    const std::filesystem::path path = utility::documentsPath(filename);
+    auto content = journalled(filename);
+    if (!content) content = engine::readFile(path);
+    std::string line = "orvanti: " + std::string(filename) + " " + std::string(why) + "; ";
+    std::filesystem::path copy;
+    if (!content) {
+        line += "no copy could be kept";
     } else {
-        line += "set aside as " + aside.filename().string();
-        result.setAside = aside;
-        pruneSetAside(path);
+        copy = freeAsideName(path, nowSeconds);
+        if (engine::writeFileAtomic(copy, *content)) {
+            line += "a copy is set aside as " + copy.filename().string();
+            pruneSetAside(path);
+        } else {
+            line += "a copy could not be set aside";
+            copy.clear();
+        }
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     utility::print(line);
-    return result;
+    return copy;
 }
 
 int removeStaleTemporaries(const std::filesystem::path& directory) {

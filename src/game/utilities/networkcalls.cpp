@@ -21,6 +21,7 @@
 #include "game/app/hooks.h"
 #include "game/app/scene_keys.h"
 #include "game/core/services.h"
+#include "game/scenes/facebooklogin.h"
 #include "game/scenes/leaderboard.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/encode.h"
@@ -323,13 +324,15 @@ void NetworkCalls::submitUsersData(bool showLeaderboard, bool showNotifications)
              debugBody("SUBMIT USERS DATA RESPONSE", r);
              // Only an answer of 2xx means the server has the record; the account switch
              // waits for one, so a failed first upload cannot lose the join.
-             if (!ok2xx(r)) {
+             const bool uploaded = ok2xx(r);
+             if (!uploaded) {
                  failed();
-                 return;
+             } else {
+                 if (carriesSwitch)
+                     app_.scenes().variables().set(scene_keys::kSwitchAccount, false);
+                 if (showNotifications && globals().toast)
+                     globals().toast->show("Score submitted successfully.", 1000);
              }
-             if (carriesSwitch) app_.scenes().variables().set(scene_keys::kSwitchAccount, false);
-             if (showNotifications && globals().toast)
-                 globals().toast->show("Score submitted successfully.", 1000);
              if (!showLeaderboard) return;
              const auto& buttons = scenes::leaderboardTitles();
              std::string timeframe = "alltime";
@@ -338,9 +341,14 @@ void NetworkCalls::submitUsersData(bool showLeaderboard, bool showNotifications)
              else if (std::find(buttons.begin(), buttons.end(), "Monthly") != buttons.end())
                  timeframe = "monthly";
              std::weak_ptr<int> token = alive_;
-             whenAtRest("leaderboards after upload", [this, token, timeframe, showNotifications] {
-                 if (token.lock()) showLeaderboards(timeframe, showNotifications);
-             });
+             whenAtRest("leaderboards after upload",
+                        [this, token, timeframe, showNotifications, uploaded] {
+                            if (!token.lock()) return;
+                            if (uploaded)
+                                showLeaderboards(timeframe, showNotifications);
+                            else
+                                showCachedLeaderboards(timeframe, showNotifications);
+                        });
          });
 }
 
@@ -373,8 +381,37 @@ void NetworkCalls::restoreUsersData() {
          });
 }
 
+namespace {
+
+std::vector<std::string> textsOf(const Json* list) {
+    std::vector<std::string> texts;
+    if (list && list->is_array())
+        for (const auto& entry : *list)
+            if (entry.is_string()) texts.push_back(entry.get<std::string>());
+    return texts;
+}
+
+}  // namespace
+
 void NetworkCalls::applyRestore(const Json& userData) {
     Globals& g = globals();
+    // Sign-in bonuses granted here but not in the server's copy (the restore a sign-in starts
+    // answers with the record as it was before): they are carried over onto its credits, so
+    // the bonus survives whichever restore answers, in whatever order.
+    const std::vector<std::string> granted =
+        textsOf(g.storeTable.other(scenes::kSignInBonusMember));
+    const auto serverList = userData.find(scenes::kSignInBonusMember);
+    std::vector<std::string> inCopy =
+        textsOf(serverList != userData.end() ? &*serverList : nullptr);
+    int carried = 0;
+    for (const std::string& email : granted)
+        if (std::find(inCopy.begin(), inCopy.end(), email) == inCopy.end()) {
+            inCopy.push_back(email);
+            ++carried;
+        }
+    const auto credits = userData.find("credits");
+    const bool creditsFromServer = credits != userData.end() && !credits->is_null();
+
     Json merged = records::toJson(g.storeTable);
     for (const auto& [key, value] : userData.items())
         if (!value.is_null()) merged[key] = value;
@@ -382,7 +419,13 @@ void NetworkCalls::applyRestore(const Json& userData) {
     // from the server falls back to its default instead of breaking the record.
     records::PlayerRecord restored =
         records::readPlayer(merged, g.wallClock().nowSeconds(), g.random());
-    const Credits balance = restored.credits;
+    Credits balance = restored.credits;
+    if (carried > 0) {
+        Json list = Json::array();
+        for (const std::string& email : inCopy) list.push_back(email);
+        restored.setOther(scenes::kSignInBonusMember, std::move(list));
+        if (creditsFromServer) balance = balance + Credits(scenes::kSignInCredits * carried);
+    }
     restored.credits = g.storeTable.credits;
     g.storeTable = std::move(restored);
     g.wallet.setBalance(balance, "restore");
@@ -436,6 +479,23 @@ void NetworkCalls::showLeaderboards(const std::string& category, bool showNotifi
     deliverLeaderboard(category, showNotifications, cached);
 }
 
+void NetworkCalls::showCachedLeaderboards(const std::string& category, bool showNotifications) {
+    const auto found = cache_.find(category);
+    if (found == cache_.end()) {
+        // Nothing kept for it: the server may still answer for the board.
+        showLeaderboards(category, showNotifications);
+        return;
+    }
+    // The upload did not get through, so the server is not asked again now: the board shows
+    // the last answer it had, however old.
+    openLeaderboardOverlay(category);
+    utility::print("From Device");
+    engine::WebResponse cached;
+    cached.status = 200;
+    cached.body = found->second.answer.dump();
+    deliverLeaderboard(category, showNotifications, cached);
+}
+
 void NetworkCalls::deliverLeaderboard(const std::string& category, bool showNotifications,
                                       const engine::WebResponse& r) {
     Json result;
@@ -444,8 +504,11 @@ void NetworkCalls::deliverLeaderboard(const std::string& category, bool showNoti
             if (globals().toast) globals().toast->show("Error - please try again later", 2500);
             return;
         }
-        // A network error without notices is no answer at all: it shows as a load error.
-        result = Json{{"error", "Leaderboard Load Error"}};
+        // A request that got no answer (no connection, a time-out) is the offline case; one
+        // whose answer was too large did reach the server.
+        result = Json{{"error", r.errorMessage == engine::kAnswerTooLarge
+                                    ? "Leaderboard Load Error"
+                                    : "You device is currently offline"}};
     } else if (r.status == -1) {
         result = Json{{"error", "You device is currently offline"}};
     } else if (r.status == 200) {
@@ -477,7 +540,8 @@ void NetworkCalls::currentRank() {
          "/get/v2/?event=currentrank&appName=" + engine::percentEncode(appName_) +
              "&score=" + engine::percentEncode(globals().storeTable.credits.text()) +
              "&accountID=" + accountQuery(),
-         {}, [](const engine::WebResponse& r) {
+         {}, [this](const engine::WebResponse& r) {
+             debugBody("GET USERS RANK RESPONSE", r);
              if (r.isError || r.status != 200) return;
              const auto answer = decodeObject(r.body);
              if (!answer || !answer->contains("rank")) return;

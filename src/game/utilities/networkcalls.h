@@ -141,6 +141,9 @@ class NetworkCalls {
     void debugBody(const char* banner, const engine::WebResponse& response) const;
     void whenAtRest(const std::string& source, std::function<void()> run);
     void openLeaderboardOverlay(const std::string& category);
+    // After a failed upload: the board with the last answer kept for the timeframe, however
+    // old; with none kept, as showLeaderboards.
+    void showCachedLeaderboards(const std::string& category, bool showNotifications);
     void deliverLeaderboard(const std::string& category, bool showNotifications,
                             const engine::WebResponse& response);
     void applyRestore(const Json& userData);

@@ -127,12 +127,27 @@ struct DeviceRecord {
     Json stored = Json::object();
 };
 
+// What reading a stored record found wrong in it, one line each, naming the field.
+struct ReadReport {
+    // Known fields of the wrong type ("credits is true, not a number"), read as their defaults:
+    // the record is worth a set-aside copy before it is written over. A round in play with a
+    // member of the wrong type is dropped, never settled.
+    std::vector<std::string> wrongTypes;
+    // Fields read with a mend: a text of digits read as its number, a number beyond what the
+    // field holds clamped.
+    std::vector<std::string> mends;
+};
+
 // Reads a stored player record (anything but an object reads as an empty one) and fills every
 // missing or wrongly typed field with its default: a stored false of the three settings stays
-// false; the user name is generated when absent.
-PlayerRecord readPlayer(const Json& stored, int64_t now, engine::Random& random);
+// false; the user name is generated when absent. A known number field that holds a text of
+// digits ("5000") reads as that number; a number beyond what the field holds (credits past
+// Credits::kMaxUnits, whole numbers past INT64_MAX) is clamped. Each is told in report.
+PlayerRecord readPlayer(const Json& stored, int64_t now, engine::Random& random,
+                        ReadReport* report = nullptr);
 // The same for the device record; a missing device id takes deviceId.
-DeviceRecord readDevice(const Json& stored, int64_t now, std::string_view deviceId);
+DeviceRecord readDevice(const Json& stored, int64_t now, std::string_view deviceId,
+                        ReadReport* report = nullptr);
 
 // The record as JSON in its stored order, unknown members in their places.
 Json toJson(const PlayerRecord& record);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/display/display.h"
 #include "engine/files/files.h"
 #include "engine/files/paths.h"
@@ -122,6 +124,12 @@ TEST_F(NotificationsTest, PersistedAcrossRunsAndDueOneLaunchesTheNextRun) {
 }
 
 TEST_F(NotificationsTest, LaunchItemAndCancelAllAndDamagedFile) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    auto said = [&lines](const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
     ASSERT_TRUE(engine::writeFileAtomic(
         file(), R"([{"id":"x","fireAt":1},{"id":2,"fireAt":"abc"},{"id":3,"fireAt":1.5},
                    7,{"id":4,"fireAt":1800000000,"custom":"bad"}])"));
@@ -134,9 +142,13 @@ TEST_F(NotificationsTest, LaunchItemAndCancelAllAndDamagedFile) {
     engine::DesktopNotifications after(t.app(), file());
     EXPECT_TRUE(after.scheduled().empty());
 
+    EXPECT_TRUE(said("ignoring 4 entries of notifications.json")) << "the damaged entries";
+
     ASSERT_TRUE(engine::writeFileAtomic(file(), "not json"));
     engine::DesktopNotifications broken(t.app(), file());
     EXPECT_TRUE(broken.scheduled().empty());
+    EXPECT_TRUE(said("ignoring notifications.json: not valid JSON"));
+    engine::setLogSink({});
 }
 
 class AdsTest : public ::testing::Test {

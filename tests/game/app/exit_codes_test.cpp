@@ -72,12 +72,18 @@ TEST_F(ExitCodes, ASecondGameOnTheSameDocumentsExitsAndTouchesNothing) {
 }
 
 TEST_F(ExitCodes, ASettingsFileThatIsNotThereIsAnError) {
-    options.maxFrames = 1;
-    options.settingsFile = dir / "missing.json";
-    ::testing::internal::CaptureStderr();
-    EXPECT_NE(runApp(options), 0);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("missing.json does not exist"),
-              std::string::npos);
+    fs::create_directories(dir / "settings-folder");
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir / "missing.json", "missing.json does not exist"},
+        {dir / "settings-folder", "settings-folder is a directory, not a settings file"},
+    };
+    for (const auto& [file, said] : cases) {
+        options.maxFrames = 1;
+        options.settingsFile = file;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runApp(options), 2) << said;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(said), std::string::npos) << said;
+    }
 }
 
 TEST_F(ExitCodes, AnAutoplayThatCannotPlayOrSaveFails) {
@@ -88,8 +94,20 @@ TEST_F(ExitCodes, AnAutoplayThatCannotPlayOrSaveFails) {
     noMachine.resourcesDir = empty;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(runAutoplay(noMachine, 3), 1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("autoplay played 0 of 3 spins"),
-              std::string::npos);
+    const std::string missing = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(missing.find("autoplay played 0 of 3 spins"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("the machine did not load: machinedata.json MISSING"), std::string::npos)
+        << missing;
+    // A machine file that is there but broken: the reason, not only the count.
+    fs::create_directories(empty / "machines" / "ostrel");
+    engine::writeFileAtomic(empty / "machines" / "ostrel" / "machinedata.json", "{\"reels\": [1,");
+    resetGlobals();
+    core::installStartupHooks(globals().hooks);
+    globals().logOutput = [](std::string_view) {};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runAutoplay(noMachine, 3), 1);
+    const std::string broken = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(broken.find("machinedata.json is not valid JSON"), std::string::npos) << broken;
 
     // The records cannot be written: the spins are played, the run still fails.
     resetGlobals();
@@ -103,7 +121,7 @@ TEST_F(ExitCodes, AnAutoplayThatCannotPlayOrSaveFails) {
     EXPECT_EQ(runAutoplay(blocked, 2), 1);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("could not save gamestore.json"), std::string::npos) << said;
-    EXPECT_NE(said.find("saves of the records failed"), std::string::npos) << said;
+    EXPECT_NE(said.find("the last save of the records failed"), std::string::npos) << said;
 
     // And a good run ends with 0.
     resetGlobals();

@@ -130,6 +130,17 @@ TEST_F(Startup, FirstRunOnANewDevice) {
               (std::vector<std::string>{"Arial Rounded MT Bold", "Bebas Neue", "Star Jedi"}));
 }
 
+TEST_F(Startup, LoadsTheABSplitOfTheDeviceId) {
+    StartOptions options;
+    options.deviceId = "device-3";
+    start(options);
+    EXPECT_EQ(globals().abSplitVersion, "B");
+    EXPECT_EQ(globals().houseAdMenuString,
+              "Get 10,000 free credits!\nTap and install out latest app");
+    for (const auto& line : log)
+        EXPECT_EQ(line.find("utilities/ABtest"), std::string::npos) << line;
+}
+
 TEST_F(Startup, SecondLaunchCountsOnAndIsNoFirstRun) {
     start();
     app.advance(4100);
@@ -214,7 +225,7 @@ TEST_F(Startup, AStoredBetOffTheLadderIsSettledAtLoad) {
 // A round the last run left open is settled at start, as one ledger line "grant:recovery": the
 // bet back while its outcome was not fixed, what it had won once it was (a free-spin pot
 // included, though its remaining free spins are dropped), nothing when the stored balance shows
-// it was settled already.
+// it was settled already or the entry is out of bounds.
 TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
     struct Case {
         const char* name;
@@ -232,6 +243,16 @@ TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
          Credits::fromUnits(1'315'500),
          {"7,grant:recovery,340.5,1315.5"}},
         {"settled before the kill", {{"spin", 8}, {"bet", 25}, {"credits", 900}}, Credits(975), {}},
+        // Crafted entries: a refund no rung of the ladder could have taken, an owed amount
+        // below zero. Nothing is paid (and the record is set aside).
+        {"a bet off the ladder",
+         {{"spin", 8}, {"bet", 1e15}, {"fixed", false}, {"owed", 0}, {"credits", 975}},
+         Credits(975),
+         {}},
+        {"owed below zero",
+         {{"spin", 8}, {"bet", 25}, {"fixed", true}, {"owed", -500}, {"credits", 975}},
+         Credits(975),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +270,52 @@ TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
         EXPECT_EQ(globals().deviceTable.freeSpins, 0);
         EXPECT_EQ(storedRecord("gamestore.json")["credits"],
                   records::toJson(globals().storeTable)["credits"]);
+    }
+}
+
+// Known fields of the wrong type: a copy of the record is set aside, with a line naming the
+// field, before anything is written over it, and the field reads as its default (the rest of
+// the record is kept). A text of digits reads as its number; a number past what the balance
+// holds is clamped. Each is said.
+TEST_F(Startup, WrongTypesInARecordAreSetAsideAndSaid) {
+    const Credits most = Credits::fromUnits(Credits::kMaxUnits);
+    struct Case {
+        const char* name;
+        Json credits;
+        Credits expected;
+        bool setAside;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"digits", "5000", Credits(5000), false, "credits is the text \"5000\"; read as 5000"},
+        {"true", true, Credits(1000), true, "credits is true, not a number"},
+        {"list", Json::array({5000}), Credits(1000), true, "credits is a list, not a number"},
+        {"object", {{"amount", 5000}}, Credits(1000), true, "credits is an object, not a number"},
+        {"null", nullptr, Credits(1000), true, "credits is null, not a number"},
+        {"2^63", Json(9223372036854775808ULL), most, false, "more than it can hold"},
+        {"1e300", 1e300, most, false, "more than it can hold"},
+        {"-2^63", Json(INT64_MIN), -most, false, "more than it can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunch();
+        for (const auto& entry : std::filesystem::directory_iterator(doc("")))
+            std::filesystem::remove_all(entry.path());
+        const std::string content =
+            engine::base64Encode(Json{{"credits", c.credits}, {"level", 7}}.dump());
+        engine::writeFileAtomic(doc("gamestore.json"), content);
+        ::testing::internal::CaptureStderr();
+        start();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(globals().storeTable.credits, c.expected);
+        EXPECT_EQ(globals().storeTable.level, 7);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(doc("")))
+            if (entry.path().filename().string().rfind("gamestore.json.bad-", 0) == 0)
+                copies.push_back(entry.path());
+        ASSERT_EQ(copies.size(), c.setAside ? 1u : 0u);
+        if (c.setAside) EXPECT_EQ(engine::readFile(copies[0]), content);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/platform/platform.h"
 #include "support/machine_scene.h"
 
 namespace game::core::testing {
@@ -26,6 +27,45 @@ TEST_F(AutoplayTest, PlaysTheAskedSpinsThroughTheSpinButtonThenEnds) {
     EXPECT_EQ(autoplay.taps(), 5);
     EXPECT_EQ(spins(), spinsBefore + 4);
     EXPECT_FALSE(state().boolean.areReelsSpinning);
+}
+
+// Alerts sit above every scene; from the fourth start on the rate-us alert opens at start-up.
+// Autoplay answers it (and any alert after it) like a player and plays its spins to the end.
+TEST_F(AutoplayTest, AnswersAnAlertAndStillPlaysItsSpins) {
+    start();
+    engine::DesktopPlatformOptions platform;
+    platform.withAds = false;
+    platform.notificationsFile = globals().documentsDirectory / "notifications.json";
+    platform.opener = [](const std::string&) { return true; };
+    globals().platform =
+        std::make_shared<engine::Platform>(engine::makeDesktopPlatform(app().app(), platform));
+    std::vector<int> answers;
+    const auto answered = [&](const engine::AlertAnswer& a) { answers.push_back(a.index); };
+    globals().platform->alerts->show("Please rate us!", "Would you like to?",
+                                     {"No Thanks :(", "Cool, lets do it"}, answered);
+    globals().platform->alerts->show("One more", "A second alert, queued", {"OK"}, answered);
+    ASSERT_TRUE(globals().platform->alerts->showing());
+
+    Autoplay autoplay(app().app(), 2);
+    bool ended = false;
+    autoplay.onFinished = [&] { ended = true; };
+    ASSERT_TRUE(runUntil([&] { return ended; }, 120000));
+    EXPECT_EQ(autoplay.spinsStarted(), 2);
+    EXPECT_FALSE(globals().platform->alerts->showing());
+    EXPECT_EQ(answers, (std::vector<int>{1, 1}));
+
+    // An alert that comes back as soon as it is answered holds the machine for good: autoplay
+    // still ends, once no spin has started for its patience.
+    std::function<void(const engine::AlertAnswer&)> again = [&](const engine::AlertAnswer&) {
+        globals().platform->alerts->show("Again", "and again", {"OK"}, again);
+    };
+    globals().platform->alerts->show("Again", "and again", {"OK"}, again);
+    Autoplay held(app().app(), 2);
+    bool heldEnded = false;
+    held.onFinished = [&] { heldEnded = true; };
+    ASSERT_TRUE(runUntil([&] { return heldEnded; }, Autoplay::kStallMs + 60000));
+    EXPECT_EQ(held.spinsStarted(), 0);
+    globals().platform.reset();
 }
 
 TEST_F(AutoplayTest, EndsTheAppWhenThereIsNothingToTap) {

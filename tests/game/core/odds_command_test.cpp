@@ -106,4 +106,54 @@ TEST(OddsCommand, PrintsTheReportAndTheDesignerFigures) {
     EXPECT_EQ(game::core::runOddsCommand(options, out, err), 2);
 }
 
+// The minigame prizes are measured once for a machine's files and this program, then read from
+// the cache: the report is the same either way, and a changed machine file is measured anew.
+TEST(OddsCommand, MinigamePrizesComeFromTheCacheOnceMeasured) {
+    core_test::MachineFolder folder;
+    const auto resources = folder.path().parent_path() / "resources";
+    core_test::MachineFolder::writeInto(resources / "machines" / "tiny");
+    Json machine = core_test::tinyMachineData();
+    machine["minigames"] = {"select_card", "pharaoh_chest"};
+    const auto machineFile = resources / "machines" / "tiny" / "machinedata.json";
+    std::ofstream(machineFile) << machine.dump();
+
+    game::core::OddsCommandOptions options;
+    options.resources = resources;
+    options.levelPath = "tiny";
+    options.spins = 200;
+    options.seed = 4;
+    options.threads = 2;
+    options.cacheDir = folder.path().parent_path() / "cache";
+    auto run = [&](bool json) {
+        options.json = json;
+        std::ostringstream out, err;
+        EXPECT_EQ(game::core::runOddsCommand(options, out, err), 0) << err.str();
+        return out.str();
+    };
+    const Json measured = Json::parse(run(true));
+    EXPECT_EQ(measured["minigamePrizesCached"], false);
+    const Json cached = Json::parse(run(true));
+    EXPECT_EQ(cached["minigamePrizesCached"], true);
+    EXPECT_EQ(cached["minigamePrizes"], measured["minigamePrizes"]);
+    EXPECT_EQ(cached["wholeGameReturn"], measured["wholeGameReturn"]);
+    auto text = lines(run(false));
+    EXPECT_THAT(text.back(), HasSubstr("minigame prizes read from the cache in"));
+
+    // Another seed for the spins leaves the prizes as they are: they follow the machine.
+    options.seed = 5;
+    EXPECT_EQ(Json::parse(run(true))["minigamePrizes"], measured["minigamePrizes"]);
+
+    // Any change to a machine file is a new measurement.
+    machine["minigames"] = {"select_card", "vertical_wheel"};
+    std::ofstream(machineFile) << machine.dump();
+    const Json changed = Json::parse(run(true));
+    EXPECT_EQ(changed["minigamePrizesCached"], false);
+    EXPECT_EQ(changed["minigamePrizes"]["byEntry"][1]["name"], "vertical_wheel");
+
+    // A damaged cache file is measured over, not believed.
+    for (const auto& entry : std::filesystem::directory_iterator(options.cacheDir))
+        std::ofstream(entry.path()) << R"({"allMeasured":true,"byEntry":[1]})";
+    EXPECT_EQ(Json::parse(run(true))["minigamePrizesCached"], false);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/scenes/scene_manager.h"
 #include "engine/social/social_login.h"
+#include "game/utilities/number_format.h"
 #include "support/online_fixture.h"
 #include "support/screen_check.h"
 
@@ -61,6 +62,53 @@ TEST_F(SignInTest, AnEmailSignsInOnceGrantsTheCreditsAndRestores) {
     signIn();
     EXPECT_EQ(credits(), 6000);
     EXPECT_EQ(web->sent().size(), before + 1);
+}
+
+// The sign-in's restore answers with the server's copy from before the bonus; so may the
+// first-run restore sent before it. Whichever answers, in whatever order, the bonus stays, and
+// a copy that already holds it (uploaded after the sign-in) is not given it twice.
+TEST_F(SignInTest, TheBonusSurvivesTheRestoresInAnyOrder) {
+    const std::string before = R"({"userData":{"credits":1200,"level":3}})";
+    const std::string after =
+        R"({"userData":{"credits":7000,"signInBonusEmails":["tester@orvanti.example"]}})";
+    struct Case {
+        const char* name;
+        bool earlierRestore;  // a restore was already on its way when the player signed in
+        bool newestFirst;     // the answers come in the other order
+        std::vector<std::string> answers;  // to the restores, oldest first ("404": unknown)
+        double credits;
+    };
+    const Case cases[] = {
+        {"the sign-in's restore", false, false, {before}, 6200},
+        {"an earlier restore answers first", true, false, {before, before}, 6200},
+        {"the sign-in's restore answers first", true, true, {before, before}, 6200},
+        {"the server's copy already has the bonus", false, false, {after}, 7000},
+        {"the server does not know the device", false, false, {"404"}, 6000},
+    };
+    for (const Case& c : cases) {
+        startWith("Test Player", "tester@orvanti.example");
+        if (c.earlierRestore) calls().restoreUsersData();
+        signIn();
+        EXPECT_EQ(credits(), 6000) << c.name;
+        std::vector<int64_t> restores;
+        for (const auto& sent : web->sent())
+            if (sent.request.method == "GET" &&
+                sent.request.url.find("event=userdata") != std::string::npos)
+                restores.push_back(sent.id);
+        ASSERT_EQ(restores.size(), c.answers.size()) << c.name;
+        for (size_t k = 0; k < restores.size(); ++k) {
+            const size_t i = c.newestFirst ? restores.size() - 1 - k : k;
+            if (c.answers[i] == "404")
+                web->respond(restores[i], 404, "{}");
+            else
+                web->respond(restores[i], 200, c.answers[i]);
+            app().advance(100);
+        }
+        app().advance(1000);  // the overlay has gone: the machine takes the restore
+        EXPECT_EQ(credits(), c.credits) << c.name;
+        EXPECT_TRUE(showing(game::utility::comma_value(c.credits))) << c.name << ": the HUD";
+        TearDown();
+    }
 }
 
 TEST_F(SignInTest, NoAddressOrNoIdentityChangesNothing) {

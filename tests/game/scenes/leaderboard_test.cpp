@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/device/device_info.h"
 #include "engine/display/text.h"
 #include "engine/events/event_bus.h"
 #include "engine/scenes/scene_manager.h"
@@ -80,6 +81,45 @@ TEST_F(LeaderboardTest, LongNamesKeepClearOfTheScoreAndInsideTheirRow) {
         EXPECT_GE(n.y, band.y) << r.name;
         EXPECT_LE(n.bottom(), band.bottom()) << r.name;
     }
+}
+
+// The empty board tells the player why it is empty: on its way, offline, or not coming.
+TEST_F(LeaderboardTest, AnEmptyBoardSaysWhy) {
+    startOnline();
+    auto cardText = [this]() -> std::string {
+        auto* screen = board();
+        if (!screen) return "no board";
+        for (const auto& child : screen->view().children())
+            if (child->name == "stateCard" && !child->isRemoved())
+                for (const auto& part : static_cast<const engine::Group&>(*child).children())
+                    if (part->name == "stateMessage")
+                        return std::static_pointer_cast<engine::Text>(part)->text();
+        return "";
+    };
+    calls().resetUpdateTime("weekly");
+    calls().showLeaderboards("weekly", false);
+    app().frames(1);
+    EXPECT_EQ(cardText(), "Loading the leaderboard");
+    web->respond(web->last("timeframe=weekly")->id, 200,
+                 boardOf(Json::array({row("a", "Ann", "3", 100)})).dump());
+    app().frames(1);
+    EXPECT_EQ(cardText(), "") << "the rows replace the card";
+
+    // With notices on, a lost request delivers nothing: the board stops saying it is loading.
+    calls().resetUpdateTime("monthly");
+    calls().showLeaderboards("monthly", true);
+    app().frames(1);
+    web->fail(web->last("timeframe=monthly")->id, "could not connect");
+    app().advance(7000);
+    EXPECT_EQ(cardText(), "The leaderboard could not be loaded");
+
+    fakeDevice->status = engine::DeviceInfo::kNoInternet;
+    calls().resetUpdateTime("daily");
+    calls().showLeaderboards("daily", true);
+    app().frames(1);
+    EXPECT_EQ(cardText(), "No internet connection");
+    app().advance(7000);
+    EXPECT_EQ(cardText(), "No internet connection");
 }
 
 TEST_F(LeaderboardTest, DraggingScrollsTheListWithinItsRows) {

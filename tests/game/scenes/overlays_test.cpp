@@ -7,6 +7,7 @@
 
 #include "engine/display/display.h"
 #include "engine/events/event_bus.h"
+#include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
 #include "game/app/globals.h"
@@ -186,6 +187,21 @@ TEST_F(LevelUp, CollectWaitsForTheSecondThenPaysOnceWithTheDoubleDiamonds) {
     ASSERT_EQ(grants.size(), 1u);
     EXPECT_EQ(grants[0], (std::pair<std::string, Json>{"doubleDiamonds", 150}));
     EXPECT_TRUE(requests.empty()) << "no interstitial after level 3";
+}
+
+// The one-second wait is the collect button's: the back key closes at once, on its release.
+TEST_F(LevelUp, BackKeyClosesOnReleaseWithoutTheCollectButtonsWait) {
+    auto* scene = open(8);
+    ASSERT_NE(scene, nullptr);
+    engine::KeyEvent back{"back", engine::KeyPhase::down, true};
+    EXPECT_TRUE(t->input().key(back)) << "the press is handled";
+    t.advance(50);
+    EXPECT_TRUE(shown()) << "not on the press";
+    back.phase = engine::KeyPhase::up;
+    EXPECT_TRUE(t->input().key(back));
+    t.advance(100);
+    EXPECT_FALSE(shown()) << "the clock's second has not moved on, and the back key still closes";
+    EXPECT_EQ(payouts.size(), 1u);
 }
 
 TEST_F(LevelUp, BackKeyKeepsTheGiftAndTheMinigameAndAsksForTheInterstitial) {

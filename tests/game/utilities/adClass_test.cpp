@@ -234,6 +234,34 @@ TEST_F(AdClassTest, RequestsBeforeInitReplayOnlyInitAndBanner) {
     EXPECT_EQ(second->shown, (std::vector<std::string>{"banner/bottom", "banner/bottom"}));
 }
 
+// Before its init the plugin has nothing cached: a full-screen request is answered at once as
+// not shown, and a later ad's end does not pay it.
+TEST_F(AdClassTest, FullScreenRequestsBeforeInitAreAnsweredAsNotShown) {
+    struct ColdPlugin : ReadyPlugin {
+        bool ready = false;
+        bool canShow(const std::string&, const std::string&) const override { return ready; }
+    };
+    auto plugin = std::make_shared<ColdPlugin>();
+    ads = std::make_unique<AdClass>(t.app(), plugin,
+                                    AdClass::Options{false, true, false, std::string()});
+    requestVideo("video");
+    t->events().dispatch(adRequest("inter", "show", "levelup", [this](bool finished) {
+        calls.push_back(finished ? "inter:true" : "inter:false");
+    }));
+    EXPECT_FALSE(ads->callbackWaiting());
+    t.advance(600);
+    EXPECT_EQ(calls, (std::vector<std::string>{"video:false", "inter:false"}));
+    EXPECT_TRUE(plugin->shown.empty());
+
+    // Once up, an interstitial that ends pays nobody from before.
+    plugin->ready = true;
+    plugin->handler({"init", "", false, "p", "", {}});
+    t->events().dispatch(adRequest("inter", "show", "levelup"));
+    plugin->handler({"closed", "interstitial", false, "p", "", {}});
+    t.advance(600);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
 TEST_F(AdClassTest, InitAttemptsTenSecondsApartAndNeedTheMachineAndACode) {
     game::globals().machineData.reset();
     engine::DesktopAdOptions options;

@@ -8,7 +8,9 @@
 #include "engine/input/input.h"
 #include "engine/widgets/tab_bar.h"
 #include "game/core/rules/selection.h"
+#include "game/utilities/developer_log.h"
 #include "game/utilities/loadsave.h"
+#include "game/utilities/onscreenprint.h"
 #include "game/utilities/records.h"
 #include "support/machine_scene.h"
 #include "support/screen_check.h"
@@ -156,6 +158,42 @@ TEST_F(DebuggerTest, EveryTabDrawsItsOwnPage) {
             << names[tab] << " looks like what was there before it";
         previous = page;
     }
+}
+
+// Debug mode switched on after start-up (the profile's user name) had no on-screen log loaded:
+// the Print tab loads it and opens it.
+TEST_F(DebuggerTest, PrintTabLoadsTheOnScreenLog) {
+    installOnScreenLogHooks(globals().hooks);
+    ASSERT_EQ(onScreenLog(), nullptr);
+    DebuggerScene* panel = open();
+    ASSERT_TRUE(panel);
+    panel->tabs()->tapTab(4);
+    ASSERT_NE(onScreenLog(), nullptr);
+    EXPECT_TRUE(onScreenLog()->isOpen());
+    utility::print("a line after the log was loaded");
+    app().advance(600);
+    EXPECT_GT(onScreenLog()->listedLines(), 0u);
+    // The loaded log goes while the app is still there.
+    onScreenLog()->hide();
+    installOnScreenLogHooks(globals().hooks);
+    EXPECT_EQ(onScreenLog(), nullptr);
+}
+
+// The sign-in overlay is reached from the panel's Specials tab: it takes the panel's place.
+TEST_F(DebuggerTest, SpecialsOpenTheSignInOverlay) {
+    DebuggerScene* panel = open();
+    ASSERT_TRUE(panel);
+    panel->tabs()->tapTab(1);
+    app().advance(100);
+    std::shared_ptr<engine::DisplayObject> signIn;
+    for (const auto& child : panel->group(1)->children())
+        if (child->data.is_object() && child->data.value("label", "") == "Facebook Sign-in")
+            signIn = child;
+    ASSERT_TRUE(signIn);
+    app().tap(*signIn);
+    app().advance(800);
+    ASSERT_TRUE(app().app().scenes().overlayShown());
+    EXPECT_EQ(app().app().scenes().overlayName(), "scenes/facebooklogin");
 }
 
 TEST_F(DebuggerTest, BuildsNothingOutsideDebugMode) {

@@ -121,6 +121,36 @@ const char* kBoard =
     R"({"leaderboards":{"leaderboardData":[{"deviceID":"a","username":"Ann","avatar":"3",)"
     R"("score":1500}]},"usersRank":"4"})";
 
+// An upload that fails still opens the board: the error notice, then what the cache holds
+// without asking the server again; with nothing kept the server is asked as usual.
+TEST_F(OnlineTest, AFailedUploadShowsTheErrorAndStillOpensTheBoard) {
+    startOnline();
+    calls().showLeaderboards("daily", false);
+    web->respond(web->last("leaderboard")->id, 200, kBoard);
+    app().frames(1);
+    app().app().scenes().hideOverlay();
+    app().advance(400'000);  // the kept answer is past its 300 s
+    const size_t before = web->sent().size();
+    calls().submitUsersData(true, true);
+    web->fail(web->last("userdata")->id, "timed out");
+    app().frames(2);
+    EXPECT_TRUE(showing("Error, please try again later"));
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(board()->category(), "daily");
+    EXPECT_EQ(board()->rows().size(), 1u);
+    EXPECT_EQ(web->sent().size(), before + 1) << "only the upload was sent";
+
+    app().app().scenes().hideOverlay();
+    app().advance(400);
+    calls().resetUpdateTime("daily");
+    calls().submitUsersData(true, false);
+    web->respond(web->last("userdata")->id, 500, "{}");
+    app().frames(2);
+    ASSERT_NE(board(), nullptr);
+    EXPECT_NE(web->last("event=leaderboard&timeframe=daily"), nullptr);
+    EXPECT_EQ(web->sent().size(), before + 3);
+}
+
 TEST_F(OnlineTest, LeaderboardCacheRenewsOnEveryDelivery) {
     startOnline();
     calls().showLeaderboards("weekly", false);
@@ -172,8 +202,7 @@ TEST_F(OnlineTest, LeaderboardAnswersThatDoNotFit) {
     const Case cases[] = {{200, "not json", false},
                           {200, "[1,2]", false},
                           {503, kBoard, false},
-                          {200, std::string(10 << 20, ' '), false},
-                          {0, "", true}};
+                          {200, std::string(10 << 20, ' '), false}};
     for (const auto& c : cases) {
         calls().resetUpdateTime("daily");
         calls().showLeaderboards("daily", false);
@@ -187,6 +216,12 @@ TEST_F(OnlineTest, LeaderboardAnswersThatDoNotFit) {
             << c.status << " " << c.body.substr(0, 20);
         EXPECT_TRUE(board()->rows().empty());
     }
+    // Without notices a request that got no answer (a tab tapped offline) is the offline text.
+    calls().resetUpdateTime("daily");
+    calls().showLeaderboards("daily", false);
+    web->fail(web->last("leaderboard")->id, "timed out");
+    app().frames(1);
+    EXPECT_EQ(board()->errors(), std::vector<std::string>{"You device is currently offline"});
     // With notices a network error is a notice, and the screen gets nothing.
     calls().resetUpdateTime("daily");
     calls().showLeaderboards("daily", true);
@@ -296,6 +331,43 @@ TEST_F(OnlineTest, RankKeepsTheBestAndAHistoryOfChanges) {
     for (int i = 0; i < 150; ++i) rank("{\"rank\":" + std::to_string(100 + i) + "}");
     EXPECT_EQ(stats.rankHistory.size(), game::networkcalls::kRankHistoryLimit);
     EXPECT_EQ(stats.rankHistory.back(), 249);
+}
+
+// In debug mode every answer's body is written to the log between its two banners.
+TEST_F(OnlineTest, DebugModeLogsEachAnswerBetweenItsBanners) {
+    startOnline();
+    std::vector<std::string> log;
+    game::globals().logOutput = [&log](std::string_view line) { log.emplace_back(line); };
+    game::globals().isDebug = true;
+    struct Case {
+        const char* banner;
+        const char* sent;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"SUBMIT USERS DATA RESPONSE", "event=userdata", [&] { calls().submitUsersData(false, false); }},
+        {"RESTORE USERS DATA RESPONSE", "event=userdata", [&] { calls().restoreUsersData(); }},
+        {"JSON LEADERBOARD DATA RESPONSE", "event=leaderboard",
+         [&] { calls().showLeaderboards("daily", false); }},
+        {"GET USERS RANK RESPONSE", "event=currentrank", [&] { calls().currentRank(); }},
+        {"FETCH MACHINE CONFIGS", "event=machineconfigs", [&] { calls().getMachineConfigs(); }},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        c.ask();
+        ASSERT_NE(web->last(c.sent), nullptr) << c.banner;
+        web->respond(web->last(c.sent)->id, 200, R"({"answer":"seen"})");
+        app().frames(1);
+        const std::string opening = std::string("-- ") + c.banner;
+        const auto at = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.size() >= opening.size() &&
+                   line.compare(line.size() - opening.size(), opening.size(), opening) == 0;
+        });
+        ASSERT_NE(at, log.end()) << c.banner;
+        ASSERT_GE(std::distance(at, log.end()), 3) << c.banner;
+        EXPECT_NE((at + 1)->find(R"({"answer":"seen"})"), std::string::npos) << c.banner;
+        EXPECT_NE((at + 2)->find(std::string("-- END ") + c.banner), std::string::npos);
+    }
 }
 
 TEST_F(OnlineTest, TheTwentyFirstSpinAsksForTheRank) {

@@ -247,14 +247,17 @@ TEST_F(Records, BadFilesAreSetAsideUnderNamesOfTheirOwn) {
     }
     EXPECT_EQ(kept[0], "gamestore.json.bad-20231114-221320");
     EXPECT_EQ(kept[1], "gamestore.json.bad-20231114-221320-2");
-    // The newest few are kept, never overwritten.
+    // The first copy (the likeliest to hold the progress from before the trouble) and the
+    // newest few are kept, never overwritten.
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    std::vector<std::string> newest(kept.end() - loadsave::kKeptSetAside, kept.end());
-    std::sort(newest.begin(), newest.end());
-    EXPECT_EQ(left, newest);
+    ASSERT_GT(kept.size(), static_cast<size_t>(loadsave::kKeptSetAside));
+    std::vector<std::string> firstAndNewest(kept.end() - (loadsave::kKeptSetAside - 1), kept.end());
+    firstAndNewest.push_back(kept[0]);
+    std::sort(firstAndNewest.begin(), firstAndNewest.end());
+    EXPECT_EQ(left, firstAndNewest);
 
     // 64 levels are still a record.
     writeRaw("gamestore.json", "{\"a\":" + std::string(63, '[') + std::string(63, ']') + "}");
@@ -341,10 +344,14 @@ TEST_F(Records, TheRoundInPlayAndThePaidSpinCountRoundTrip) {
     EXPECT_FALSE(records::toJson(device).contains("roundInPlay"));
     for (const Json& bad : {Json("yes"), Json(3), Json::array()})
         EXPECT_FALSE(records::readDevice({{"roundInPlay", bad}}, 0, "x").roundInPlay) << bad;
-    // Members of the wrong type take the defaults.
-    const auto odd = records::readDevice({{"roundInPlay", {{"bet", "x"}, {"fixed", 1}}}}, 0, "x");
-    ASSERT_TRUE(odd.roundInPlay);
-    EXPECT_EQ(*odd.roundInPlay, records::RoundInPlay{});
+    // A round with members of the wrong type ("fixed": "yes" used to refund the bet and pay
+    // what it owed) cannot say what it owes: it is dropped and said, never settled on a guess.
+    records::ReadReport report;
+    const auto odd = records::readDevice(
+        {{"roundInPlay", {{"bet", 25}, {"owed", 100}, {"fixed", "yes"}}}}, 0, "x", &report);
+    EXPECT_FALSE(odd.roundInPlay);
+    EXPECT_EQ(report.wrongTypes,
+              std::vector<std::string>{"roundInPlay.fixed is the text \"yes\", not true or false"});
 
     records::PlayerRecord older = player({{"stats", {{"spins", 3}}}});
     EXPECT_EQ(older.stats.paidSpins, 0);
@@ -353,6 +360,54 @@ TEST_F(Records, TheRoundInPlayAndThePaidSpinCountRoundTrip) {
     older.stats.paidSpins = 2;
     EXPECT_EQ(records::toJson(older)["stats"]["paidSpins"], 2);
     EXPECT_EQ(player(records::toJson(older)).stats.paidSpins, 2);
+}
+
+// Both records as one commit. One the game could not finish (here the player record's file
+// cannot be replaced: a folder stands in its place) leaves its journal; the records read from
+// it, and the next start writes both files from it, byte for byte. A journal that is not one
+// this game writes is set aside and writes nothing.
+TEST_F(Records, ACommitOfBothRecordsIsFinishedFromItsJournal) {
+    ASSERT_TRUE(loadsave::saveTable({{"credits", 1}}, "gamestore.json"));
+    ASSERT_TRUE(loadsave::saveTable({{"freeSpins", 0}}, "devicestore.json"));
+    const Json player = {{"credits", 1500}};
+    const Json device = {{"roundInPlay", {{"owed", 40}, {"credits", 1500}}}};
+    const std::vector<loadsave::RecordWrite> both = {
+        {"gamestore.json", loadsave::encodeTable(player)},
+        {"devicestore.json", loadsave::encodeTable(device)}};
+
+    EXPECT_EQ(loadsave::saveTogether(both), loadsave::Commit::written);
+    EXPECT_FALSE(std::filesystem::exists(dir / loadsave::kJournalFile));
+    EXPECT_EQ(loadsave::loadTable("gamestore.json").value(), player);
+    EXPECT_EQ(loadsave::loadTable("devicestore.json").value(), device);
+    EXPECT_EQ(loadsave::replayJournal(0), "");
+
+    std::filesystem::remove(dir / "gamestore.json");
+    std::filesystem::create_directories(dir / "gamestore.json" / "in the way");
+    const Json newer = {{"credits", 2000}};
+    const std::vector<loadsave::RecordWrite> newerBoth = {
+        {"gamestore.json", loadsave::encodeTable(newer)},
+        {"devicestore.json", loadsave::encodeTable(Json::object())}};
+    EXPECT_EQ(loadsave::saveTogether(newerBoth), loadsave::Commit::pending);
+    EXPECT_EQ(loadsave::loadTable("gamestore.json").value(), newer);
+    EXPECT_EQ(loadsave::loadTable("devicestore.json").value(), Json::object());
+    EXPECT_NE(loadsave::replayJournal(0).find("could not be finished"), std::string::npos);
+
+    std::filesystem::remove_all(dir / "gamestore.json");
+    EXPECT_EQ(loadsave::replayJournal(0),
+              "an interrupted save of gamestore.json and devicestore.json was finished");
+    EXPECT_FALSE(std::filesystem::exists(dir / loadsave::kJournalFile));
+    EXPECT_EQ(readRaw("gamestore.json"), newerBoth[0].content);
+    EXPECT_EQ(readRaw("devicestore.json"), newerBoth[1].content);
+
+    for (const std::string crafted :
+         {R"({"../outside.json": "e30="})", R"({"gamestore.json": 5})", "[1]", "{"}) {
+        SCOPED_TRACE(crafted);
+        writeRaw(loadsave::kJournalFile, crafted);
+        EXPECT_NE(loadsave::replayJournal(0).find("set aside"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(dir / loadsave::kJournalFile));
+        EXPECT_FALSE(std::filesystem::exists(dir.parent_path() / "outside.json"));
+        EXPECT_EQ(readRaw("gamestore.json"), newerBoth[0].content);
+    }
 }
 
 TEST_F(Records, AnInterruptedSaveKeepsTheOldRecordReadable) {

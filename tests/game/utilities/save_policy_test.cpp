@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/display/text.h"
 #include "engine/files/files.h"
 #include "game/utilities/save_policy.h"
 #include "support/machine_scene.h"
@@ -36,37 +37,75 @@ TEST_F(SavesTest, AWinningSpinWritesEachRecordAtItsStartAndItsEndOnly) {
     EXPECT_EQ(*saved, records::toJson(store()));
 }
 
-// A save that fails says so every time on standard error, tells the player once, and the game
-// plays on; the next save after the trouble has gone writes the record as it is then.
-TEST_F(SavesTest, AFailedSaveIsReportedAndPlayGoesOn) {
+bool textOnScreen(const engine::Group& group, std::string_view wanted) {
+    for (const auto& child : group.children()) {
+        if (auto text = std::dynamic_pointer_cast<engine::Text>(child)) {
+            if (text->text() == wanted && !text->isRemoved()) return true;
+        } else if (child->isGroup() &&
+                   textOnScreen(static_cast<const engine::Group&>(*child), wanted)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int occurrences(const std::string& text, std::string_view part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Saves that fail are said once on standard error, not at every save, and their end is said
+// with their count; the player's notice stays up while saves keep failing (minutes, taps on the
+// machine) and goes when one succeeds; the run's exit code tells whether its last save failed.
+TEST_F(SavesTest, FailedSavesAreSaidOncePerChangeOfStateAndPlayGoesOn) {
     start();
     app().advance(5000);
-    std::vector<std::string> notices;
-    globals().saves.notify = [&](const std::string& text) { notices.push_back(text); };
     const fs::path good = globals().documentsDirectory;
     const fs::path blocker = good / "blocker";
     engine::writeFileAtomic(blocker, "a file where a folder should be");
     globals().documentsDirectory = blocker / "documents";
+    const auto noticeUp = [&] {
+        return textOnScreen(app()->display().stage(), SavePolicy::kFailedNotice);
+    };
 
+    const int64_t writesBefore = globals().saves.writes();
     ::testing::internal::CaptureStderr();
     for (int spin = 0; spin < 2; ++spin) {
         ASSERT_TRUE(tapSpin());
         ASSERT_TRUE(runUntilIdle());
+        app().advance(60000);
+        EXPECT_TRUE(noticeUp()) << "spin " << spin;
     }
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("could not save gamestore.json"), std::string::npos) << errors;
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(errors, "could not save"), 1) << errors;
     EXPECT_NE(errors.find("could not save devicestore.json"), std::string::npos) << errors;
-    EXPECT_EQ(globals().saves.failures(), 10);  // five writes a spin, two spins
-    EXPECT_EQ(notices, std::vector<std::string>{SavePolicy::kFailedNotice});
+    const int64_t failed = globals().saves.failures();
+    EXPECT_EQ(failed, globals().saves.writes() - writesBefore);  // every write failed
+    EXPECT_GE(failed, 10);                                       // five a spin at least
+    EXPECT_TRUE(globals().saves.failing());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(globals().saves.exitCode(0), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("last save of the records failed"),
+              std::string::npos);
 
     globals().documentsDirectory = good;
     const int64_t spinsNow = spins();
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(tapSpin());
     ASSERT_TRUE(runUntilIdle());
+    errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("saved again, after " + std::to_string(failed) + " failed saves"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(occurrences(errors, "orvanti:"), 1) << errors;
     const auto saved = loadsave::loadTable(records::kStoreFile);
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved)["stats"]["spins"], spinsNow + 1);
-    EXPECT_EQ(notices.size(), 1u);
+    app().advance(1000);
+    EXPECT_FALSE(noticeUp());
+    EXPECT_FALSE(globals().saves.failing());
+    EXPECT_EQ(globals().saves.exitCode(0), 0);
 }
 
 }  // namespace

@@ -20,21 +20,18 @@ namespace game::core::gift {
 
 namespace {
 
-int64_t now() {
-    return globals().wallClock().nowSeconds();
-}
-
-// The gift time, brought within three hours of now: a device clock set back never pushes the
-// next gift further away than one gift cycle, and never makes one due twice.
-int64_t bonusTimer() {
-    int64_t& stored = globals().deviceTable.bonusTimer;
-    const int64_t latest = now() + kGiftSeconds;
-    if (stored > latest) stored = latest;
-    return stored;
-}
-
 std::string giftType() {
     return globals().deviceTable.giftType.value_or(std::string());
+}
+
+// The item of a notification event's custom data, when it has one.
+std::optional<std::string> itemOf(const Json& event) {
+    if (!event.is_object()) return std::nullopt;
+    const auto custom = event.find("custom");
+    if (custom == event.end() || !custom->is_object()) return std::nullopt;
+    const auto item = custom->find("item");
+    if (item == custom->end() || !item->is_string()) return std::nullopt;
+    return item->get<std::string>();
 }
 
 void saveBoth() {
@@ -55,7 +52,7 @@ Item parseItem(const std::string& item) {
     return {ItemKind::unknown};
 }
 
-GiftsFeature::GiftsFeature(Services& services) : services_(services) {
+GiftsFeature::GiftsFeature(Services& services) : services_(services), clock_(services.app.clock()) {
     Events& events = services_.events;
     connections_.push_back(events.on<AppSuspended>([this](const AppSuspended&) { onLeaving(); }));
     connections_.push_back(events.on<AppExiting>([this](const AppExiting&) { onLeaving(); }));
@@ -90,6 +87,20 @@ GiftsFeature::GiftsFeature(Services& services) : services_(services) {
 }
 
 GiftsFeature::~GiftsFeature() = default;
+
+int64_t GiftsFeature::now() {
+    Globals& g = globals();
+    return clock_.now(g.deviceTable, g.wallClock().nowSeconds());
+}
+
+int64_t GiftsFeature::bonusTimer() {
+    // Never more than one gift cycle away: a time further out (a damaged record) comes back
+    // to it. The gift clock never goes back, so this cannot bring a gift sooner.
+    int64_t& stored = globals().deviceTable.bonusTimer;
+    const int64_t latest = now() + kGiftSeconds;
+    if (stored > latest) stored = latest;
+    return stored;
+}
 
 void GiftsFeature::atRest(const std::string& source, std::function<void()> grant) {
     std::weak_ptr<int> alive = alive_;
@@ -135,6 +146,25 @@ void GiftsFeature::setupNotification(double seconds) {
     saveBoth();
 }
 
+void GiftsFeature::onLaunchNotification(const FeatureJson& notification) {
+    Globals& g = globals();
+    const std::optional<std::string> item = itemOf(notification);
+    // Handled once, with an item or without.
+    if (g.launchArgs.is_object()) g.launchArgs.erase("notification");
+    // Without an item the launch says nothing of what was tapped: the gift type stored from an
+    // earlier notification is not granted for it.
+    if (!item) {
+        utility::print("Launched from a notification without an item: nothing granted");
+        return;
+    }
+    utility::print("Launched game  from notification");
+    utility::print("Notification owed: :", *item);
+    services_.machine.state().boolean.didTapNotification = true;
+    // Before the handling, so its analytics event and log name this notification's item.
+    g.deviceTable.giftType = *item;
+    onNotification(FeatureJson());
+}
+
 void GiftsFeature::onNotification(const FeatureJson& given) {
     // A copy: the event may be the launch argument that is cleared below.
     const FeatureJson event = given;
@@ -150,9 +180,7 @@ void GiftsFeature::onNotification(const FeatureJson& given) {
          {"count", 1},
          {"segmentation",
           {{"name", giftType().empty() ? nlohmann::json(false) : nlohmann::json(giftType())}}}});
-    if (event.is_object() && event.contains("custom") && event["custom"].is_object() &&
-        event["custom"].contains("item") && event["custom"]["item"].is_string())
-        g.deviceTable.giftType = event["custom"]["item"].get<std::string>();
+    if (const auto item = itemOf(event)) g.deviceTable.giftType = *item;
     const std::string item = giftType();
     if (item.empty()) return;
     g.deviceTable.bonusTimer = now() + kGiftSeconds;

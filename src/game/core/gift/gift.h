@@ -10,6 +10,7 @@
 
 #include "engine/core/connection.h"
 #include "game/core/features.h"
+#include "game/core/gift/gift_clock.h"
 
 namespace engine {
 class App;
@@ -23,8 +24,6 @@ struct Services;
 }
 
 namespace game::core::gift {
-
-inline constexpr int64_t kGiftSeconds = 10800;  // three hours
 
 // What a notification item grants.
 enum class ItemKind { freeSpins, freeGift, freeMinigame, doubleDiamonds, unknown };
@@ -43,6 +42,7 @@ class GiftsFeature final : public Gifts {
     bool checkGiftPopup() override;
     void setupNotification(double seconds) override;
     void onNotification(const FeatureJson& event) override;
+    void onLaunchNotification(const FeatureJson& notification) override;
     void showRateUsPrompt() override;
 
     // `notificationId`: the notification this run has scheduled.
@@ -51,6 +51,9 @@ class GiftsFeature final : public Gifts {
     static constexpr double kMinigameDelayMs = 750;
 
   private:
+    // The gift clock's now (see GiftClock) and the gift time, in its seconds.
+    int64_t now();
+    int64_t bonusTimer();
     void grant(const std::string& item);
     // whenAtRest, but not before the splash has gone: the machine is idle under the splash
     // while start-up builds it, and an overlay opened then would be replaced by the splash.
@@ -60,6 +63,7 @@ class GiftsFeature final : public Gifts {
     void registerOverlays();
 
     Services& services_;
+    GiftClock clock_;
     std::optional<int64_t> notificationId_;
     bool splashGone_ = false;
     std::vector<std::pair<std::string, std::function<void()>>> afterSplash_;

@@ -68,11 +68,15 @@ std::string Settlement::text() const {
             return "an interrupted round was settled: " + amount.text() + " credits won";
         case Kind::alreadySettled:
             return "an interrupted round had been settled already";
+        case Kind::outOfBounds:
+            return "an interrupted round owed more than a round can (a bet of " + bet.text() +
+                   ", " + amount.text() + " credits owed); nothing was paid";
     }
     return {};
 }
 
-Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, Wallet& wallet) {
+Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, Wallet& wallet,
+                  const std::vector<Credits>& ladder) {
     Settlement out;
     if (!device.roundInPlay) return out;
     const records::RoundInPlay round = *device.roundInPlay;
@@ -81,8 +85,16 @@ Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, 
         out.kind = Settlement::Kind::alreadySettled;
         return out;
     }
+    const bool betOnLadder = round.bet == Credits() || ladder.empty() ||
+                             std::find(ladder.begin(), ladder.end(), round.bet) != ladder.end();
+    if (!betOnLadder || round.bet < Credits() || round.owed < Credits()) {
+        out.kind = Settlement::Kind::outOfBounds;
+        out.bet = round.bet;
+        out.amount = round.owed;
+        return out;
+    }
     out.kind = round.fixed ? Settlement::Kind::credited : Settlement::Kind::refunded;
-    out.amount = std::max((round.fixed ? Credits() : round.bet) + round.owed, Credits());
+    out.amount = (round.fixed ? Credits() : round.bet) + round.owed;
     wallet.grant(out.amount, "recovery");
     return out;
 }

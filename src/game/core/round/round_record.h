@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/connection.h"
 #include "game/core/wallet/credits.h"
@@ -41,14 +42,19 @@ struct Settlement {
         refunded,        // the bet of a spin whose outcome was not fixed yet
         credited,        // what a fixed outcome (and its free-spin pot) had won
         alreadySettled,  // the player record was written after the entry: nothing owed
+        outOfBounds,     // more than any round can owe (a crafted entry): nothing paid
     };
     Kind kind = Kind::none;
     Credits amount;
+    Credits bet;               // outOfBounds: the entry's bet
     std::string text() const;  // for the log
 };
 
-// At start: settles the round the last run left open, as a wallet grant "recovery".
-Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, Wallet& wallet);
+// At start: settles the round the last run left open, as a wallet grant "recovery". A round
+// whose bet is no rung of the machine's ladder (when one is given) or whose amounts are below
+// zero is out of bounds: the entry goes and nothing is paid.
+Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, Wallet& wallet,
+                  const std::vector<Credits>& ladder = {});
 
 // The game's own records: owes() or handedIn() on the globals' records, and the device record
 // written when the entry changed.

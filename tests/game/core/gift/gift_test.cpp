@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/events/event_bus.h"
 #include "engine/platform/platform.h"
 #include "game/core/powerups/boost_times.h"
-#include "support/boosts_fixture.h"
 #include "game/scenes/giftpopup.h"
+#include "support/boosts_fixture.h"
 
 namespace game::core::testing {
 namespace {
@@ -103,7 +104,93 @@ TEST_F(Gift, ClockSetBackNeitherRepeatsTheGiftNorDelaysItForever) {
     system(engine::SystemEventType::resume);
     app().advance(600);
     EXPECT_EQ(overlay(), "");
-    EXPECT_LE(bonusTimer(), now() + kGiftSeconds);
+    // It comes after one cycle of the game's own time, however far back the clock went.
+    app().clock().advance((kGiftSeconds - 5) * 1000.0);
+    system(engine::SystemEventType::resume);
+    app().advance(600);
+    EXPECT_EQ(overlay(), "");
+    app().clock().advance(10 * 1000.0);
+    system(engine::SystemEventType::resume);
+    EXPECT_TRUE(runUntil([&] { return overlay() == "scenes/giftpopup"; }, 2000));
+}
+
+// Moving the device clock back and forth, across launches and while the game runs, never
+// brings the timed gift sooner than three hours of real time after the last one (or the start).
+TEST_F(Gift, MovingTheClockNeverBringsTheGiftSooner) {
+    constexpr int64_t W = 1'700'000'000;  // the first launch, and the real time then
+    constexpr int64_t H = 3600;
+    struct Step {
+        bool relaunch;      // a new launch (else a resume)
+        double runSeconds;  // the game's own time that passes before it, in this run
+        int64_t wall;       // the device clock then, from W
+        bool gift;          // the gift popup opens
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"set back 4 h, launched, set right, launched",
+         {{true, 0, 0, false},
+          {true, 0, -4 * H, false},
+          {true, 0, 60, false},
+          {true, 0, 3 * H + 1, true}}},
+        {"set back 4 h and played: the gift after three hours of play, the next not at once",
+         {{true, 0, 0, false},
+          {true, 0, -4 * H, false},
+          {false, 3 * H - 10, -H - 10, false},
+          {false, 20, -H + 10, true},
+          {true, 0, 3 * H + 60, false},
+          {false, 0, 6 * H + 30, true}}},
+        {"set back a year: three hours of play still bring it",
+         {{true, 0, 0, false},
+          {true, 0, -365 * 24 * H, false},
+          {false, 3 * H + 1, -365 * 24 * H + 3 * H + 1, true}}},
+        {"set forward and back within the run",
+         {{true, 0, 0, false},
+          {false, 60, 3 * H + 600, true},
+          {false, 60, 720, false},
+          {false, 3 * H - 700, 3 * H, false},
+          {false, 710, 3 * H + 710, true}}},
+        // The first launch of this record (written before the gift clock was kept) is with
+        // the clock set back: its last gift tells how far the clock has been.
+        {"a record from before the gift clock, set back 4 h, then right",
+         {{true, 0, -4 * H, false}, {true, 0, 60, false}, {true, 0, 3 * H + 1, true}}},
+    };
+    for (const Case& c : cases) {
+        Json storeJson = Json{{"notifications", false}};
+        Json deviceJson = Json{{"bonusTimer", W + 3 * H}};
+        bool running = false;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            if (step.relaunch || !running) {
+                if (running) {
+                    storeJson = records::toJson(store());
+                    deviceJson = records::toJson(device());
+                }
+                start({.records =
+                           [&](Json& store, Json& device) {
+                               store = storeJson;
+                               device = deviceJson;
+                           },
+                       .splashDone = false});
+                running = true;
+                app().wallClock().set(W + step.wall);
+                scene()->onSplashSceneHide();
+            } else {
+                app().clock().advance(step.runSeconds * 1000);
+                app().wallClock().set(W + step.wall);
+                system(engine::SystemEventType::resume);
+            }
+            const bool shown = runUntil([&] { return overlay() == "scenes/giftpopup"; }, 1000);
+            EXPECT_EQ(shown, step.gift) << c.name << ", step " << i + 1;
+            if (shown) {
+                app().advance(600);
+                app().pressKey("back");
+                EXPECT_TRUE(runUntilIdle(5000));
+            }
+        }
+    }
 }
 
 TEST_F(Gift, ScheduledOnLeavingCancelledOnReturnAndATapGrantsOnce) {
@@ -144,6 +231,50 @@ TEST_F(Gift, LaunchedByATappedNotificationGrantsItsItemOnceAfterTheSplash) {
     ASSERT_TRUE(runUntil([&] { return overlay() == "scenes/freespins"; }, 2000));
     ASSERT_TRUE(runUntil([&] { return overlay() != "scenes/freespins"; }, 10000));
     EXPECT_FALSE(alerts().showing()) << "no rate-us prompt in a run started from a notification";
+}
+
+// The launch item is the gift type before the handling: the analytics event and the log name
+// it, not the type an earlier notification left in the device record.
+TEST_F(Gift, ALaunchNotificationIsNamedByItsOwnItem) {
+    std::vector<std::string> names;
+    engine::Connection analytics;
+    start({.records = [](Json&, Json& device) { device["giftType"] = "freeMinigame"; },
+           .launchArgs = Json{{"notification", {{"custom", {{"item", "doubleDiamonds"}}}}}},
+           .splashDone = false});
+    // The launch was handled by the machine's first show, inside start(); run it again with a
+    // listener in place.
+    analytics = app().app().events().addListener("countlyListener", [&](const engine::AppEvent& e) {
+        if (e.intent == "recordEvent" && e.params.value("key", "") == "NotificationTapped")
+            names.push_back(e.params["segmentation"]["name"].dump());
+        return engine::AppEventAnswer{};
+    });
+    log.clear();
+    gifts().onLaunchNotification(Json{{"custom", {{"item", "20fs"}}}});
+    EXPECT_EQ(names, std::vector<std::string>{"\"20fs\""});
+    EXPECT_EQ(device().giftType, "20fs");
+    EXPECT_TRUE(logged("Launched game  from notification"));
+    EXPECT_TRUE(logged("Notification owed: :\t20fs"));
+    EXPECT_TRUE(state().boolean.didTapNotification);
+}
+
+// A launch argument without an item grants nothing, whatever gift type is stored.
+TEST_F(Gift, ALaunchNotificationWithoutAnItemGrantsNothing) {
+    start({.records =
+               [](Json& store, Json& device) {
+                   store["timesplayed"] = 1;
+                   device["giftType"] = "freeGift";
+               },
+           .launchArgs = Json{{"notification", {{"custom", Json::object()}}}},
+           .splashDone = false});
+    const double timer = bonusTimer();
+    EXPECT_FALSE(globals().launchArgs.contains("notification")) << "handled once";
+    scene()->onSplashSceneHide();
+    app().advance(3000);
+    EXPECT_EQ(overlay(), "") << "no gift popup for the stored type";
+    EXPECT_FALSE(scene()->services().machine.isGiftOwed());
+    EXPECT_FALSE(state().boolean.didTapNotification);
+    EXPECT_EQ(bonusTimer(), timer);
+    EXPECT_FALSE(logged("Notification\tfreeGift"));
 }
 
 TEST_F(Gift, TappedFreeGiftAndUnknownItems) {

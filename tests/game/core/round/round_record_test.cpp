@@ -159,6 +159,45 @@ TEST_F(RoundRecord, ASettledRoundIsNeverPaidAgain) {
     EXPECT_TRUE(next.ledger.empty());
 }
 
+// The periodic minigame opens at the end of a round whose win has been credited (in memory
+// only: the player record waits for the round's end), and hands in its prize. A kill after the
+// prize was noted must lose neither the credited win nor the prize: the stored balance and the
+// stored round agree, so the next start pays what the round still owed.
+class RoundRecordWithAPrize : public RoundRecord {
+  protected:
+    void SetUp() override {
+        MachineOptions options;
+        options.machineData = [](Json& data) {
+            data["reels"]["miniGameAfterXSpins"] = 1;
+            data["minigames"] = Json::array({"vertical_wheel"});  // plays by itself
+        };
+        start(options);
+        app().advance(5000);
+    }
+};
+
+TEST_F(RoundRecordWithAPrize, AKillAfterTheWinWasCreditedAndAPrizeNotedLosesNothing) {
+    landGrid(kSmallWin);
+    const Credits before = store().credits;
+    const Credits bet = store().betAmount;
+    ASSERT_TRUE(tapSpin());
+    ASSERT_TRUE(runUntil([&] { return state().boolean.isInMinigame; }, 60000));
+    ASSERT_GT(store().credits, before - bet) << "the spin's win is credited before the minigame";
+    const auto owed = [&] {
+        const auto& round = globals().deviceTable.roundInPlay;
+        return round ? round->owed : Credits();
+    };
+    ASSERT_TRUE(
+        runUntil([&] { return !state().boolean.isInMinigame && owed() > Credits(); }, 60000));
+    // What the game holds in memory: its balance and what the round still owes on top.
+    const Credits held = store().credits + owed();
+
+    const Restart next = restart();
+    EXPECT_EQ(next.settlement.kind, Kind::credited);
+    EXPECT_EQ(next.credits, held);
+    EXPECT_EQ(next.ledger.size(), 1u);
+}
+
 // A losing spin's round is fixed at nothing: a kill then owes nothing and refunds nothing.
 TEST_F(RoundRecord, AKillAfterALosingOutcomeOwesNothing) {
     landGrid(kNoWin);

@@ -114,5 +114,4 @@ TEST(Odds, WinHistogramBinsAreQuarterDecades) {
     EXPECT_DOUBLE_EQ(game::core::winHistogramEdge(24), 10000);
 }
 
-
 }  // namespace
