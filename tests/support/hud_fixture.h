@@ -19,6 +19,7 @@
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
 #include "game/core/round/charge.h"
+#include "game/core/round/levels.h"
 #include "game/core/spin.h"
 #include "game/core/state.h"
 #include "game/utilities/loadsave.h"
@@ -58,7 +59,7 @@ class HudFixture : public ::testing::Test {
 
     // The rest of the machine: the spin cycle takes the lock, counts the spin and opens the
     // stop requests, as the reels do; the payout flow and the celebrations count their calls.
-    struct Machine final : SpinControl, RoundPayout, WinPresentation {
+    struct Machine final : SpinControl, RoundPayout, WinPresentation, StopRequests {
         HudFixture& f;
         explicit Machine(HudFixture& fixture) : f(fixture) {}
         // The round's charge as the spin cycle takes it, then the spin as below.
@@ -85,17 +86,27 @@ class HudFixture : public ::testing::Test {
             ++f.spinsStarted_;
             f.state_.boolean.areReelsSpinning = true;
             globals().storeTable.stats.spins += 1;
-            f.state_.tables.stopReelRequest.assign(f.state_.number.reelColumns, 0);
+            f.stopRequests_.assign(f.state_.number.reelColumns, 0);
             f.state_.tables.reelsToSpin.assign(f.state_.number.reelColumns, true);
             f.hud_->updateTextFields();
         }
         void schedulePaidStops() override {
-            core::schedulePaidStops(f.app_.app(), f.state_, f.definition_->machineData.reels,
-                                    f.app_->random());
+            core::schedulePaidStops(f.app_.app(), f.state_, *this,
+                                    f.definition_->machineData.reels, f.app_->random());
         }
         void roundOver() override {}
         bool instantStop() override {
-            return core::instantStop(f.state_, f.definition_->machineData.reels, *this);
+            return core::instantStop(f.state_, *this, f.definition_->machineData.reels, *this);
+        }
+        // The reels: a running column takes the request.
+        void requestStop(int column) override {
+            const auto& spinning = f.state_.tables.reelsToSpin;
+            if (column < 1 || column > static_cast<int>(spinning.size()) || !spinning[column - 1])
+                return;
+            f.stopRequests_[column - 1] = 1;
+        }
+        int columnCount() const override {
+            return static_cast<int>(f.state_.tables.reelsToSpin.size());
         }
         void runPayout(const Json&) override { ++f.payoutCalls_; }
         void freeSpinsOwed(int) override {}
@@ -103,6 +114,14 @@ class HudFixture : public ::testing::Test {
         void giftOwed() override {}
         void giftGiven() override {}
         void levelReached() override { ++f.levelsReached_; }
+        // The round's level rule, as the payout flow applies it.
+        diamonds::Climb collectDiamonds() override {
+            Globals& g = globals();
+            const diamonds::Climb climb =
+                raiseLevel(g.storeTable, f.definition_->machineData, g.saves, f.events_);
+            if (climb.levelsGained > 0) levelReached();
+            return climb;
+        }
         bool isGiftOwed() const override { return false; }
         bool payoutRunning() const override { return f.payoutRunning_; }
         bool finishPayoutNow() override {
@@ -110,6 +129,7 @@ class HudFixture : public ::testing::Test {
             f.finishRequested_ = true;
             return true;
         }
+        void roundStarted() override {}
         void roundEnded() override {}
         void drawBadges(const SpinOutcome&) override {}
         void drawBoxes(const std::vector<ResultIcon>&) override {}
@@ -217,6 +237,7 @@ class HudFixture : public ::testing::Test {
     int spinsStarted_ = 0;
     int payoutCalls_ = 0;
     int levelsReached_ = 0;
+    std::vector<int> stopRequests_;  // per column, as the reels keep them
     bool payoutRunning_ = false;   // the stand-in's payout is counting
     bool finishRequested_ = false;
 };

@@ -36,6 +36,11 @@ struct Recorders final : game::core::SpinControl,
         return {true, false};
     }
     void schedulePaidStops() override {}
+    std::vector<int> stopRequests;  // per column: 1 once asked to stop
+    void requestStop(int column) override {
+        if (column >= 1 && column <= static_cast<int>(stopRequests.size()))
+            stopRequests[column - 1] = 1;
+    }
     void roundOver() override {
         ++roundOvers;
         if (onRoundOver) onRoundOver();

@@ -71,19 +71,9 @@ void Hud::correctStartupDiamonds() {
 void Hud::updateDiamondBar() {
     if (getNextLevelDiamonds() == 0) return;
     if (!machine().diamonds.enabled || !machine().topBarEnabled) return;
-    auto& store = globals().storeTable;
-    const diamonds::Climb climb =
-        diamonds::climb(static_cast<double>(store.level), store.diamonds.totalDiamonds,
-                        machine().betValues, machine().levelsNeededToNextBet);
-    if (climb.levelsGained > 0) {
-        store.level = static_cast<int64_t>(climb.level);
-        store.diamonds.totalDiamonds = climb.collected;
-        link_.events.emit(LevelUp{static_cast<int>(climb.level)});
-    }
+    // The round raises the level; the bar only draws where it stands.
+    const diamonds::Climb climb = link_.payout.collectDiamonds();
     drawDiamondBar(climb.level, climb.collected, climb.threshold);
-    if (climb.levelsGained <= 0) return;
-    globals().saves.saveAt(SaveOccasion::levelReached);
-    link_.payout.levelReached();
 }
 
 void Hud::runDiamondPayout(double xLocation, double yLocation, double totalDiamonds) {

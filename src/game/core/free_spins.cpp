@@ -72,11 +72,7 @@ void FreeSpins::runRespins() {
                         turbo::scaled(link_->definition.machineData.reels.lengthBetweenReelsStop);
                     auto stops = link_->app.timers().every(
                         gap, columns,
-                        [this](int k) {
-                            auto& requests = link_->state.tables.stopReelRequest;
-                            if (k >= 1 && k <= static_cast<int>(requests.size()))
-                                requests[k - 1] = 1;
-                        },
+                        [this](int k) { link_->spin.requestStop(k); },
                         guarded);
                     s.tables.reelStopTimer.push_back(stops);
                 },

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/diamonds.h"
 #include "game/core/hand_ins.h"
 
 namespace engine {
@@ -42,6 +43,18 @@ class SpinControl {
     virtual void roundOver() = 0;
     // The spin button tapped while the machine is locked: the instant stop.
     virtual bool instantStop() = 0;
+    // Asks a column (from 1) to stop: the free-spin series' schedule.
+    virtual void requestStop(int column) = 0;
+};
+
+// The reels' stop requests: the round's schedules ask a column to stop; the reels take its
+// result rows in from then on.
+class StopRequests {
+  public:
+    virtual ~StopRequests() = default;
+    // Column from 1. A column at rest ignores it; one already taking its rows in starts over.
+    virtual void requestStop(int column) = 0;
+    virtual int columnCount() const = 0;
 };
 
 // Told when a column's stop bounce is over.
@@ -68,12 +81,17 @@ class RoundPayout : public PayoutControl, public OwedHandIns {
     // Diamonds climbed a level: the flow announces it at its level-up step (at once when the
     // machine is at rest).
     virtual void levelReached() = 0;
+    // The diamonds in the record (landed ones added) raise the level as far as they reach
+    // (see round/levels.h); a level reached is announced as above. The figures are the bar's.
+    virtual diamonds::Climb collectDiamonds() = 0;
     virtual bool isGiftOwed() const = 0;
     // A win is being credited (counted or shown).
     virtual bool payoutRunning() const = 0;
     // The spin button during a counted payout: the rest is credited at once. False when no
     // counted payout runs.
     virtual bool finishPayoutNow() = 0;
+    // A spin has started: its payout walks from the first step.
+    virtual void roundStarted() = 0;
     // The round has ended: what it owed for itself (a landed minigame icon) goes with it.
     virtual void roundEnded() = 0;
 };

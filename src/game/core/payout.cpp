@@ -15,6 +15,7 @@
 #include "game/core/machine/payline_display.h"
 #include "game/core/machine/specials.h"
 #include "game/core/round/delays.h"
+#include "game/core/round/levels.h"
 #include "game/core/round/round_record.h"
 #include "game/core/state.h"
 #include "game/scenes/coinexplode2.h"
@@ -82,9 +83,11 @@ PotStep potStep(double freeSpinsLeft, double pot, double spinWin) {
 namespace game::core::payout {
 
 // ---------------------------------------------------------------------------------------------
-// The flow: its steps are an ordered list, walked from the top at every call until one of them
-// takes the decision of that call (opens an overlay, starts the next free spin, credits the
-// win or ends the round).
+// The flow: its steps are an ordered list with a position the round keeps. A call resumes at
+// the first step not yet passed and walks on until one takes the decision of that call (opens an
+// overlay, starts the next free spin, credits the win or ends the round). The steps that serve
+// what is handed in later (a minigame, free spins, a level owed) are looked at on every call,
+// wherever the position stands; the others run once per round.
 
 namespace {
 
@@ -134,8 +137,13 @@ class PayoutFlow {
 
     void run(const Json& specialWinAmount);
     const std::string& lastStep() const { return lastStep_; }
+    // A new spin: its payout starts from the first step.
+    void restart() { next_ = 0; }
+    size_t position() const { return next_; }
 
     Owed owed;
+    // The first step this round's payout has not passed.
+    size_t next_ = 0;
     // A win is being credited; the player asked to finish it at once.
     bool payoutRunning = false;
     bool stopPayoutRequest = false;
@@ -146,6 +154,7 @@ class PayoutFlow {
     struct NamedStep {
         const char* name;
         Step run;
+        bool servesHandIns;  // looked at on every call, behind the position too
     };
 
     bool presentationRunning();
@@ -162,18 +171,18 @@ class PayoutFlow {
     bool credit();
 
     static constexpr NamedStep kSteps[] = {
-        {"presentationRunning", &PayoutFlow::presentationRunning},
-        {"pendingMinigame", &PayoutFlow::pendingMinigame},
-        {"fiveInARow", &PayoutFlow::fiveInARow},
-        {"freeSpins", &PayoutFlow::freeSpinsAwarded},
-        {"levelUp", &PayoutFlow::levelReached},
-        {"paylineDisplay", &PayoutFlow::paylineDisplay},
-        {"freeSpinPot", &PayoutFlow::freeSpinPot},
-        {"nothingWon", &PayoutFlow::nothingWon},
-        {"celebratedWin", &PayoutFlow::celebratedWin},
-        {"doubleCredits", &PayoutFlow::doubleCredits},
-        {"winTier", &PayoutFlow::winTier},
-        {"credit", &PayoutFlow::credit},
+        {"presentationRunning", &PayoutFlow::presentationRunning, true},
+        {"pendingMinigame", &PayoutFlow::pendingMinigame, true},
+        {"fiveInARow", &PayoutFlow::fiveInARow, false},
+        {"freeSpins", &PayoutFlow::freeSpinsAwarded, true},
+        {"levelUp", &PayoutFlow::levelReached, true},
+        {"paylineDisplay", &PayoutFlow::paylineDisplay, false},
+        {"freeSpinPot", &PayoutFlow::freeSpinPot, false},
+        {"nothingWon", &PayoutFlow::nothingWon, false},
+        {"celebratedWin", &PayoutFlow::celebratedWin, false},
+        {"doubleCredits", &PayoutFlow::doubleCredits, false},
+        {"winTier", &PayoutFlow::winTier, false},
+        {"credit", &PayoutFlow::credit, false},
     };
 
     SceneState& state() { return link_->state; }
@@ -196,6 +205,14 @@ class PayoutFlow {
 
     std::shared_ptr<MachineLink> link_;
     Winning& winning_;
+    static constexpr size_t indexOf(Step step) {
+        for (size_t i = 0; i < std::size(kSteps); ++i)
+            if (kSteps[i].run == step) return i;
+        return std::size(kSteps);
+    }
+    // Where a prize handed in after the round's own win was credited is paid from.
+    static size_t prizeAfterTheWin() { return indexOf(&PayoutFlow::freeSpinPot); }
+
     std::string lastStep_;
     double paid_ = 0;  // the win of the credit step, after double credits
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
@@ -215,7 +232,13 @@ void PayoutFlow::run(const Json& specialWinAmount) {
         }
         round_record::keepPrize(Credits::fromDouble(amount));
     }
-    for (const NamedStep& step : kSteps) {
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        const NamedStep& step = kSteps[i];
+        const bool passed = i < next_;
+        if (passed && !step.servesHandIns) continue;
+        // Passed before it runs: a step may hand control on at once (roundOver, a popup that
+        // could not open) and the flow is then called again from inside it.
+        if (!passed && step.run != &PayoutFlow::presentationRunning) next_ = i + 1;
         if ((this->*step.run)()) {
             lastStep_ = step.name;
             return;
@@ -339,6 +362,8 @@ bool PayoutFlow::winTier() {
     switch (payout::winTier(paid_, s.number.maxWin, bet)) {
         case WinTier::mega:
             s.boolean.didCoinExplodeRun = true;
+            // The celebration's closing credits the win at once.
+            next_ = indexOf(&PayoutFlow::celebratedWin);
             sound("payoutbig");
             winning_.coinExplode(5, paid_);
             return app().scenes().overlayShown();
@@ -417,6 +442,7 @@ void PayoutFlow::finishPayout(double win) {
     s.number.freeSpinWinnings = 0;
     payoutRunning = false;
     if (s.number.totalSpinWinnings > 0) {
+        next_ = prizeAfterTheWin();
         run(Json());
         return;
     }
@@ -424,6 +450,8 @@ void PayoutFlow::finishPayout(double win) {
 }
 
 void PayoutFlow::endRound() {
+    // Whatever is handed in from here (a gift's prize, the periodic minigame's) is paid alone.
+    next_ = prizeAfterTheWin();
     link_->spin.roundOver();
 }
 
@@ -560,6 +588,14 @@ void Winning::levelReached() {
     if (!link_->state.boolean.areReelsSpinning) runPayout(Json());
 }
 
+diamonds::Climb Winning::collectDiamonds() {
+    Globals& g = globals();
+    const diamonds::Climb climb =
+        raiseLevel(g.storeTable, link_->definition.machineData, g.saves, link_->events);
+    if (climb.levelsGained > 0) levelReached();
+    return climb;
+}
+
 bool Winning::isGiftOwed() const {
     return flow_->owed.gift || link_->state.boolean.isDebugGiftPopup;
 }
@@ -572,6 +608,10 @@ bool Winning::finishPayoutNow() {
     if (!flow_->payoutRunning) return false;
     flow_->stopPayoutRequest = true;
     return true;
+}
+
+void Winning::roundStarted() {
+    flow_->restart();
 }
 
 void Winning::roundEnded() {

@@ -116,9 +116,11 @@ class Winning final : public RoundPayout, public FreeSpinControl, public WinPres
     void giftOwed() override;
     void giftGiven() override;
     void levelReached() override;
+    diamonds::Climb collectDiamonds() override;
     bool isGiftOwed() const override;
     bool payoutRunning() const override;
     bool finishPayoutNow() override;
+    void roundStarted() override;
     void roundEnded() override;
     const Owed& owed() const;
 

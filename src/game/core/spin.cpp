@@ -50,13 +50,6 @@ void setSpinningVariable(engine::App& app, bool spinning) {
 
 }  // namespace
 
-void requestStop(SceneState& state, int column) {
-    Tables& tables = state.tables;
-    if (column < 1 || column > static_cast<int>(tables.reelsToSpin.size())) return;
-    if (!tables.reelsToSpin[column - 1]) return;
-    tables.stopReelRequest[column - 1] = 1;
-}
-
 int cancelStopTimers(SceneState& state) {
     int pending = 0;
     for (const engine::TimerHandle& timer : state.tables.reelStopTimer) {
@@ -67,23 +60,25 @@ int cancelStopTimers(SceneState& state) {
     return pending;
 }
 
-void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& timings,
-                       engine::Random& random, engine::TimerOptions options) {
+void schedulePaidStops(engine::App& app, SceneState& state, StopRequests& stops,
+                       const ReelTimings& timings, engine::Random& random,
+                       engine::TimerOptions options) {
     engine::Timers& timers = app.timers();
     const double firstDue = timers.nowMs() + turbo::scaled(timings.spinLength);
     SceneState* target = &state;
+    StopRequests* reels = &stops;
     engine::Random* draw = &random;
     auto first = timers.after(
         turbo::scaled(timings.spinLength),
-        [&timers, target, draw, timings, firstDue, options] {
+        [&timers, target, reels, draw, timings, firstDue, options] {
             const double late = timers.nowMs() - firstDue;
             const double gap = turbo::scaled(timings.lengthBetweenReelsStop);
-            const int columns = static_cast<int>(target->tables.reelsToSpin.size());
+            const int columns = reels->columnCount();
             for (int column = 1; column <= columns; ++column) {
                 const double jitter = gap * draw->random(-kJitterPercent, kJitterPercent) / 100;
                 auto timer = timers.after(
                     std::max(0.0, gap * column + jitter - late),
-                    [target, column] { requestStop(*target, column); }, options);
+                    [reels, column] { reels->requestStop(column); }, options);
                 target->tables.reelStopTimer.push_back(timer);
             }
         },
@@ -101,11 +96,11 @@ void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& ow
     state.boolean.isWildOrbMoving = !outcome.orbs.empty();
 }
 
-bool instantStop(SceneState& state, const ReelTimings& timings, RoundPayout& payout) {
+bool instantStop(SceneState& state, StopRequests& stops, const ReelTimings& timings,
+                 RoundPayout& payout) {
     if (!timings.allowInstantStop) return false;
     if (cancelStopTimers(state) > 0) {
-        for (int column = 1; column <= static_cast<int>(state.tables.reelsToSpin.size()); ++column)
-            requestStop(state, column);
+        for (int column = 1; column <= stops.columnCount(); ++column) stops.requestStop(column);
         return true;
     }
     return payout.finishPayoutNow();
@@ -177,6 +172,7 @@ void SpinCycle::startReelsSpinning() {
     }
     hud_.updateTextFields();
 
+    payout_.roundStarted();
     state.tables.reelCombos = getReelColumns();
     // A new round; the last one (a free spin's predecessor) ends with its timers.
     const int columns = reels_.columns();
@@ -196,8 +192,7 @@ void SpinCycle::startReelsSpinning() {
     if (globals().sounds)
         globals().sounds->playSound(freeSpins() > 0 ? "freespins" : "reelSpinning", loop);
 
-    state.tables.stopReelRequest.assign(columns, 0);
-    state.tables.reelsToSpin.assign(columns, true);
+    reels_.startSpinning();
     state.number.scatterIcons = 0;
     state.number.bonusIcons = 0;
     state.number.stoppedReels = 0;
@@ -267,9 +262,9 @@ void SpinCycle::startDrumroll() {
     if (round_) round_->drumrollScheduled = true;
     cancelStopTimers(state);
     const double gap = 2 * context_.definition->machineData.reels.lengthBetweenReelsStop;
-    SceneState* target = &state;
+    Reels* reels = &reels_;
     state.tables.reelStopTimer.push_back(timers.every(
-        gap, reels_.columns() - 1, [target](int firing) { requestStop(*target, firing + 1); },
+        gap, reels_.columns() - 1, [reels](int firing) { reels->requestStop(firing + 1); },
         roundTimers()));
 }
 
@@ -279,9 +274,9 @@ void SpinCycle::startQuickStop() {
     drumrollSound_.cancel();
     stopDrumroll();
     const double gap = context_.definition->machineData.reels.lengthBetweenReelsStop / 2;
-    SceneState* target = &state;
+    Reels* reels = &reels_;
     state.tables.reelStopTimer.push_back(context_.app->timers().every(
-        gap, reels_.columns() - 1, [target](int firing) { requestStop(*target, firing + 1); },
+        gap, reels_.columns() - 1, [reels](int firing) { reels->requestStop(firing + 1); },
         roundTimers()));
 }
 
@@ -301,13 +296,18 @@ void SpinCycle::reelsStopped() {
     }
     if (freeSpins() > 0) globals().deviceTable.freeSpins -= 1;
 
+    // The visible grid is the one the rules drew, at rest; the pictures only show it. A grid of
+    // another size than the window (a developer's) is cut to it, cells it lacks left empty.
     const int rows = reels_.rows();
     const int columns = reels_.columns();
+    const ResultGrid& drawn = state.tables.reelCombos;
+    const std::vector<ResultIcon> resting = restingCells(*context_.definition, drawn);
     state.tables.tmpReelIcons.assign(static_cast<size_t>(rows) * columns, {});
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
-            const ResultIcon* cell = reels_.iconAt(column, row + 1);
-            ResultIcon icon = cell ? *cell : ResultIcon{};
+            ResultIcon icon;
+            if (row <= drawn.rows() && column <= drawn.columns())
+                icon = resting[static_cast<size_t>(row - 1) * drawn.columns() + column - 1];
             icon.column = column;
             icon.rows = row + 1;
             state.tables.tmpReelIcons[static_cast<size_t>(row - 1) * columns + column - 1] = icon;
@@ -343,8 +343,9 @@ engine::TimerOptions SpinCycle::roundTimers() const {
 }
 
 void SpinCycle::schedulePaidStops() {
-    core::schedulePaidStops(*context_.app, *context_.state, context_.definition->machineData.reels,
-                            context_.app->random(), roundTimers());
+    core::schedulePaidStops(*context_.app, *context_.state, reels_,
+                            context_.definition->machineData.reels, context_.app->random(),
+                            roundTimers());
 }
 
 ResultGrid SpinCycle::getReelColumns() {
@@ -361,7 +362,12 @@ ResultGrid SpinCycle::getReelColumns() {
 }
 
 bool SpinCycle::instantStop() {
-    return core::instantStop(*context_.state, context_.definition->machineData.reels, payout_);
+    return core::instantStop(*context_.state, reels_, context_.definition->machineData.reels,
+                             payout_);
+}
+
+void SpinCycle::requestStop(int column) {
+    reels_.requestStop(column);
 }
 
 void SpinCycle::roundOver() {
@@ -410,7 +416,6 @@ bool SpinCycle::atRest() const {
 }
 
 bool SpinCycle::videoOfferDue() const {
-    const SceneState& state = *context_.state;
     engine::App& app = *context_.app;
     // The offer is a screen of its own; until it exists the machine is released at once.
     if (!app.scenes().hasScene("scenes/adPopup")) return false;

@@ -24,10 +24,6 @@ class Events;
 class Features;
 class Reels;
 
-// Asks column (from 1) to take in its result icons from grid row 1. A column at rest ignores
-// it; a column already taking them in starts over.
-void requestStop(SceneState& state, int column);
-
 // Cancels every pending stop timer and empties the list; returns how many were still pending.
 int cancelStopTimers(SceneState& state);
 
@@ -35,8 +31,9 @@ int cancelStopTimers(SceneState& state);
 // i is asked to stop L x i + L x r / 100 ms later, r a whole number from -15 to 15 drawn per
 // column (L = `lengthBetweenReelsStop`). The column timers count from the moment the first
 // timer was due, not from the frame it fired on, so the windows hold to the millisecond.
-void schedulePaidStops(engine::App& app, SceneState& state, const ReelTimings& timings,
-                       engine::Random& random, engine::TimerOptions options = {});
+void schedulePaidStops(engine::App& app, SceneState& state, StopRequests& stops,
+                       const ReelTimings& timings, engine::Random& random,
+                       engine::TimerOptions options = {});
 
 // Puts a spin's outcome into the machine's tables: the scatters and bonus icons it found, its
 // winning paylines, the five-in-a-row flag and the spin's win; a landed minigame icon is owed
@@ -46,7 +43,8 @@ void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& ow
 // The spin button tapped while the machine is locked. With `allowInstantStop`: when stop timers
 // were pending, every column is asked to stop at once; otherwise a counted payout is told to
 // finish. Without it nothing happens. Returns whether the tap did something.
-bool instantStop(SceneState& state, const ReelTimings& timings, RoundPayout& payout);
+bool instantStop(SceneState& state, StopRequests& stops, const ReelTimings& timings,
+                 RoundPayout& payout);
 
 class SpinCycle final : public SpinControl, public GridEvaluation, public ColumnStops {
   public:
@@ -63,6 +61,7 @@ class SpinCycle final : public SpinControl, public GridEvaluation, public Column
     // The stop schedule of the paid spin that has just started.
     void schedulePaidStops() override;
     bool instantStop() override;
+    void requestStop(int column) override;
     // The stop handler of a column whose bounce is over.
     void columnAtRest(int column) override;
     // `reelsStopped`, 150 ms after the last column came to rest.

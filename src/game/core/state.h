@@ -67,7 +67,6 @@ struct Tables {
     std::vector<bool> reelsToSpin;
     ResultGrid reelCombos;
     std::vector<std::vector<ResultIcon>> reelImages;  // per column, slots 1 .. rows + 1
-    std::vector<int> stopReelRequest;                 // 0: running free
     WinningCombos winningCombos;
     std::vector<int> minComboForPayout;  // per icon, 0: never pays
     std::vector<WinningPayline> winningPaylines;

@@ -207,7 +207,8 @@ TEST_F(PayoutFlow, FreeSpinPotIsPaidOnceAtTheEnd) {
     EXPECT_EQ(respins, 1);
     EXPECT_EQ(state.number.freeSpinWinnings, 20);
     for (double win : {100.0, 0.0, 50.0}) {
-        setFreeSpins(freeSpins() - 1);  // the free spin's reels stopped
+        winning->roundStarted();        // the next free spin
+        setFreeSpins(freeSpins() - 1);  // its reels stopped
         state.number.totalSpinWinnings = win;
         pay();
     }
@@ -289,13 +290,13 @@ namespace {
 TEST_F(PayoutFlow, FreeSpinStopsEachColumnOnSchedule) {
     double startedAt = -1;
     parts.onStartReelsSpinning = [&] { startedAt = app.now(); };
-    state.tables.stopReelRequest.assign(5, 0);
+    parts.stopRequests.assign(5, 0);
     winning->runRespins();
     std::vector<double> askedAt(5, -1);
     while (app.now() < 4000) {
         app.frames(1);
         for (int k = 0; k < 5; ++k) {
-            if (askedAt[k] < 0 && state.tables.stopReelRequest[k] == 1) askedAt[k] = app.now();
+            if (askedAt[k] < 0 && parts.stopRequests[k] == 1) askedAt[k] = app.now();
         }
     }
     EXPECT_NEAR(startedAt, 750, engine::kFrameMs);

@@ -28,9 +28,9 @@ class SpinWatch {
     std::array<double, 5> rested{-1, -1, -1, -1, -1};
     std::array<int, 5> restarts{};  // a request that went back to row 1 while taking icons in
 
-    void sample(double now, const SceneState& state) {
+    void sample(double now, const SceneState& state, const Reels& reels) {
         for (int c = 0; c < 5; ++c) {
-            const int request = state.tables.stopReelRequest[c];
+            const int request = reels.stopRequest(c + 1);
             if (request > 0 && asked[c] < 0) asked[c] = now;
             if (request == 1 && last_[c] > 1 && state.tables.reelsToSpin[c]) ++restarts[c];
             last_[c] = request;
@@ -49,7 +49,7 @@ class SpinTimingTest : public MachineTest {
     bool watchUntil(SpinWatch& watch, const std::function<bool()>& pred, double maxMs = 40000) {
         return runUntil(
             [&] {
-                watch.sample(app().now(), state());
+                watch.sample(app().now(), state(), reels());
                 return pred();
             },
             maxMs);
@@ -142,7 +142,7 @@ TEST_F(SpinTimingTest, TwoScattersBringTheDrumroll) {
     ASSERT_TRUE(watchUntil(watch, [&] { return app().now() >= rest2 + 500 - 1.5 * kFrame; }));
     EXPECT_FALSE(state().boolean.isDrumroll) << "not before 500 ms";
     app().frames(1);
-    watch.sample(app().now(), state());
+    watch.sample(app().now(), state(), reels());
     EXPECT_TRUE(state().boolean.isDrumroll);
     EXPECT_GT(globals().sounds->channel("drumroll"), 0);
 
@@ -215,7 +215,7 @@ TEST_P(InstantStopTest, ASecondTapStopsTheReelsAndAThirdFinishesTheCount) {
     ASSERT_TRUE(tapSpin());
     const double secondTap = app().now();
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(state().tables.stopReelRequest[c] > 0, allowed) << "column " << c + 1;
+        EXPECT_EQ(reels().stopRequest(c + 1) > 0, allowed) << "column " << c + 1;
     EXPECT_EQ(state().tables.reelStopTimer.empty(), allowed);
 
     SpinWatch watch;

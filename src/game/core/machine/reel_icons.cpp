@@ -112,10 +112,10 @@ ReelPicture makeFillerIcon(const ReelContext& context, engine::Group& parent, in
     return picture;
 }
 
-ReelPicture makeResultIcon(const ReelContext& context, engine::Group& parent, int column) {
+ReelPicture makeResultIcon(const ReelContext& context, engine::Group& parent, int column,
+                           int row) {
     const SceneState& state = *context.state;
     const ResultGrid& grid = state.tables.reelCombos;
-    const int row = state.tables.stopReelRequest[column - 1];
     if (row < 1 || row > grid.rows() || column > grid.columns())
         return makeFillerIcon(context, parent, column, false, true);
     const ResultIcon record = resultIconAt(*context.definition, grid, row, column);

@@ -71,7 +71,7 @@ void Reels::build(engine::Group& parent) {
 
     Tables& tables = context_.state->tables;
     tables.reelsToSpin.assign(columnCount, false);
-    tables.stopReelRequest.assign(columnCount, 0);
+    stopRequests_.assign(columnCount, 0);
     tables.reelImages.assign(columnCount, {});
     pictures_.assign(columnCount, {});
     for (int column = 1; column <= columnCount; ++column) {
@@ -95,12 +95,21 @@ std::shared_ptr<engine::Image> Reels::pictureAt(int column, int slot) const {
     return pictures[slot - 1];
 }
 
-const ResultIcon* Reels::iconAt(int column, int slot) const {
-    const auto& all = context_.state->tables.reelImages;
-    if (column < 1 || column > static_cast<int>(all.size())) return nullptr;
-    const auto& slots = all[column - 1];
-    if (slot < 1 || slot > static_cast<int>(slots.size())) return nullptr;
-    return &slots[slot - 1];
+void Reels::requestStop(int column) {
+    const auto& spinning = context_.state->tables.reelsToSpin;
+    if (column < 1 || column > columns() || column > static_cast<int>(spinning.size())) return;
+    if (!spinning[column - 1]) return;
+    stopRequests_[column - 1] = 1;
+}
+
+int Reels::stopRequest(int column) const {
+    if (column < 1 || column > static_cast<int>(stopRequests_.size())) return 0;
+    return stopRequests_[column - 1];
+}
+
+void Reels::startSpinning() {
+    stopRequests_.assign(pictures_.size(), 0);
+    context_.state->tables.reelsToSpin.assign(pictures_.size(), true);
 }
 
 std::vector<ResultIcon>& Reels::icons(int column) {
@@ -168,7 +177,7 @@ void Reels::advance(double ratio) {
         Pictures& pictures = pictures_[column - 1];
         for (const auto& picture : pictures) picture->y += displacement;
         if (pictures.back()->y > windowHeight_) {
-            if (tables.stopReelRequest[column - 1] > 0) {
+            if (stopRequests_[column - 1] > 0) {
                 newPreSelectedReelIcon(column);
             } else {
                 newReelIcon(column);
@@ -185,10 +194,10 @@ void Reels::newReelIcon(int column) {
 
 void Reels::newPreSelectedReelIcon(int column) {
     if (column < 1 || column > columns()) return;
-    int& request = context_.state->tables.stopReelRequest[column - 1];
+    int& request = stopRequests_[column - 1];
     const int row = request;
     shiftDown(column);
-    placeOnTop(column, row <= rows_ ? makeResultIcon(context_, *strip_, column)
+    placeOnTop(column, row <= rows_ ? makeResultIcon(context_, *strip_, column, row)
                                     : makeFillerIcon(context_, *strip_, column, false, true));
     if (row - 1 >= rows_) {
         stopColumn(column);

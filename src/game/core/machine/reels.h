@@ -20,10 +20,10 @@ class Image;
 // snap and bounce of a column that comes to rest.
 namespace game::core {
 
-class Reels {
+class Reels final : public StopRequests {
   public:
     Reels(ReelContext context, ColumnStops& stops);
-    ~Reels();
+    ~Reels() override;
     Reels(const Reels&) = delete;
     Reels& operator=(const Reels&) = delete;
 
@@ -40,7 +40,6 @@ class Reels {
     // The picture in a slot (column and slot from 1); null outside the window. The icon it
     // shows is entry slot of `reelImages` of `tables`, entry column.
     std::shared_ptr<engine::Image> pictureAt(int column, int slot) const;
-    const ResultIcon* iconAt(int column, int slot) const;
 
     // `moveReels`: installs the frame handler with speed in pixels per 1/60 s (times 1.5 while
     // free spins are played). Replaces a handler already installed.
@@ -53,6 +52,13 @@ class Reels {
     // `newReelIcon` and `newPreSelectedReelIcon` of a column.
     void newReelIcon(int column);
     void newPreSelectedReelIcon(int column);
+
+    // `stopReelRequest` of a column: 0 while it runs free, else the next result row it takes.
+    void requestStop(int column) override;
+    int columnCount() const override { return columns(); }
+    int stopRequest(int column) const;
+    // A spin starts: every column runs free and spins.
+    void startSpinning();
 
     // Blurs every picture (a spin starts with special effects on).
     void blurAll();
@@ -80,6 +86,7 @@ class Reels {
     std::shared_ptr<engine::Container> window_;
     std::shared_ptr<engine::Group> strip_;  // the pictures; the badges group goes above
     std::vector<Pictures> pictures_;        // per column, by slot; the icons are in `reelImages`
+    std::vector<int> stopRequests_;         // per column
     int rows_ = 0;
     double cellHeight_ = 0;
     double windowHeight_ = 0;

@@ -66,7 +66,7 @@ TEST_F(SpinButton, StopRequestsComeLeftToRightInsideTheirJitterWindows) {
         while (app_.now() - start < 3000) {
             app_.frames(1);
             for (int c = 0; c < 5; ++c)
-                if (askedAt[c] < 0 && state_.tables.stopReelRequest[c] == 1)
+                if (askedAt[c] < 0 && stopRequests_[c] == 1)
                     askedAt[c] = app_.now() - start;
         }
         for (int c = 0; c < 5; ++c) {
@@ -89,7 +89,7 @@ TEST_F(SpinButton, SecondTapStopsAllColumnsThenFinishesACountedPayout) {
     ASSERT_TRUE(tapButton("spinButton"));
     EXPECT_EQ(spinsStarted_, 1);
     EXPECT_TRUE(state_.tables.reelStopTimer.empty());
-    for (int request : state_.tables.stopReelRequest) EXPECT_EQ(request, 1);
+    for (int request : stopRequests_) EXPECT_EQ(request, 1);
 
     // Reels at rest, a win being counted: the next tap finishes it.
     payoutRunning_ = true;
@@ -105,7 +105,7 @@ TEST_F(SpinButton, WithoutInstantStopSecondTapsDoNothing) {
     payoutRunning_ = true;
     ASSERT_TRUE(tapButton("spinButton"));
     EXPECT_EQ(state_.tables.reelStopTimer.size(), 1u);
-    for (int request : state_.tables.stopReelRequest) EXPECT_EQ(request, 0);
+    for (int request : stopRequests_) EXPECT_EQ(request, 0);
     EXPECT_FALSE(finishRequested_);
 }
 

@@ -98,6 +98,24 @@ TEST_F(PaylineCycle, ShowsEachRecordInItsColourEveryTwoSeconds) {
     EXPECT_EQ(pictures[3][2]->alpha, 1) << "no icon scrolls away dimmed";
 }
 
+// The payout keeps its place: a prize handed in after the spin's win was credited (a gift, the
+// periodic minigame) is paid from there, and the display that the flow started once goes on
+// cycling instead of starting over at the first record.
+TEST_F(PaylineCycle, APrizeAfterTheWinDoesNotStartTheDisplayAgain) {
+    state.tables.winningPaylines = {{1, 3, 1, 1}, {2, 4, 1, 1}};
+    state.number.totalSpinWinnings = 100;
+    pay();
+    app.advance(2010);
+    ASSERT_EQ(roundOvers, 1);
+    ASSERT_TRUE(boxColour());
+    EXPECT_EQ(*boxColour(), engine::Color::bytes(138, 43, 226)) << "the second record";
+    pay(50);
+    EXPECT_EQ(*boxColour(), engine::Color::bytes(138, 43, 226)) << "not walked again from the top";
+    app.advance(1000);
+    EXPECT_EQ(credits(), 1150);
+    EXPECT_EQ(roundOvers, 2);
+}
+
 TEST_F(PaylineCycle, ARecordWithoutColourHoldsTheDisplay) {
     state.tables.winningPaylines = {{1, 3, 1, 1}, {2, 3, 1, 1}, {3, 3, 1, 1}};
     winning->drawBoxes(state.tables.tmpReelIcons);

@@ -149,7 +149,8 @@ TEST_F(LedgerSlow, TenThousandSpinsReconcileExactly) {
         << app()->timers().pendingCount() << " tweens " << app()->tweens().runningCount()
         << " stopped " << state().number.stoppedReels << " scatters " << state().number.scatterIcons
         << " toSpin " << ::testing::PrintToString(state().tables.reelsToSpin) << " requests "
-        << ::testing::PrintToString(state().tables.stopReelRequest);
+        << reels().stopRequest(1) << reels().stopRequest(2) << reels().stopRequest(3)
+        << reels().stopRequest(4) << reels().stopRequest(5);
     ledger.reset();
 
     const auto lines = readLedger(ledgerPath());
