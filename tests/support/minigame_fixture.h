@@ -74,13 +74,13 @@ class MinigameFixture : public ::testing::Test {
         recorders.series = series.get();
     }
 
-    // Opens a minigame as the launch does (modal, with the fade), whatever the machine's list.
+    // Opens a minigame as the launch does (modal, with its curtains), whatever the machine's list.
     template <typename T>
     T* open(const std::string& name) {
         state.boolean.isInMinigame = true;
         engine::SceneOptions options;
-        options.effect = engine::SceneEffect::fade;
-        options.timeMs = game::minigames::kFadeMs;
+        options.effect = engine::SceneEffect::scene;
+        options.timeMs = game::minigames::kTransitionMs;
         options.isModal = true;
         EXPECT_TRUE(
             app->scenes().showOverlay(game::minigames::sceneName(name), std::move(options)));

@@ -210,6 +210,8 @@ void App::step() {
         started_ = true;
         input_->system({SystemEventType::start, {}});
     }
+    // What the last turn decoded on this thread is counted per turn (a slow one is logged).
+    display().textures().frameStarted();
     // 1. window, input and system events
     pollEvents();
     // 2. work handed over from other threads, sound completions

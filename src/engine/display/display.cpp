@@ -1,5 +1,7 @@
 #include "engine/display/display.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/render/texture_cache.h"
 #include "engine/text/fonts.h"
@@ -9,6 +11,20 @@ namespace engine {
 Display::Display(TextureCache& textures, std::shared_ptr<FontLibrary> fonts)
     : textures_(textures), fonts_(std::move(fonts)), stage_(std::make_shared<Group>()) {
     stage_->name = "stage";
+}
+
+void Display::setBottomInset(float units) {
+    units = std::clamp(units, 0.0f, kContentHeight);
+    if (units == bottomInset_) return;
+    bottomInset_ = units;
+    insetListeners_.walk([](const std::function<void()>& listener) {
+        listener();
+        return false;
+    });
+}
+
+float Display::safeBottom() const {
+    return kContentHeight - bottomInset_;
 }
 
 Display::~Display() {

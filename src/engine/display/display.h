@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/display/display_object.h"
 #include "engine/display/group.h"
 #include "engine/display/image.h"
@@ -67,6 +69,16 @@ class Display {
     // Forgets sheets and pictures that only the caches still hold (a gone scene's art).
     void dropUnused();
     FontLibrary& fonts() { return *fonts_; }
+
+    // The strip along the bottom edge that the platform covers now (a banner ad), in content
+    // units. Nothing written or touchable should sit below safeBottom(); screens that have
+    // something there move it up while the strip is covered and listen for changes.
+    void setBottomInset(float units);
+    float bottomInset() const { return bottomInset_; }
+    float safeBottom() const;
+    Connection onInsetChanged(std::function<void()> listener) {
+        return insetListeners_.add(std::move(listener));
+    }
     const std::shared_ptr<FontLibrary>& fontsPtr() const { return fonts_; }
 
     // Inserts an object made elsewhere (a custom object, particles) into parent or the stage.
@@ -81,6 +93,8 @@ class Display {
     std::shared_ptr<FontLibrary> fonts_;
     std::shared_ptr<Group> stage_;
     std::map<std::string, std::shared_ptr<SpriteSheet>> sheets_;
+    float bottomInset_ = 0;
+    ListenerList<std::function<void()>> insetListeners_;
 };
 
 }  // namespace engine

@@ -114,6 +114,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
     // Draws the object itself (not its children) in the context's current transform.
     virtual void draw(RenderContext& context) const = 0;
+    // Whether draw() fills every point of localBounds() fully opaquely (before the object's
+    // alpha): what lies under such an object where it covers the screen need not be drawn.
+    virtual bool drawsOpaqueBox() const { return false; }
     virtual bool isGroup() const { return false; }
 
   protected:

@@ -33,6 +33,13 @@ void Image::setFrame(int index) {
     }
 }
 
+bool Image::drawsOpaqueBox() const {
+    // A whole opaque picture drawn untinted (a trimmed frame leaves part of its box empty).
+    return frame_.texture && !frame_.atlased && frame_.texture->opaque() && fillColor.a >= 1.0f &&
+           filter.kind == FilterKind::none && frame_.trimX == 0 && frame_.trimY == 0 &&
+           frame_.trimW >= frame_.sourceW && frame_.trimH >= frame_.sourceH;
+}
+
 void Image::draw(RenderContext& context) const {
     context.drawImage(frame_, localBounds(), fillColor, blendMode, filter);
 }

@@ -27,6 +27,7 @@ class Image : public DisplayObject {
     const std::shared_ptr<SpriteSheet>& sheet() const { return sheet_; }
 
     void draw(RenderContext& context) const override;
+    bool drawsOpaqueBox() const override;
 
   private:
     ImageFrame frame_;

@@ -31,6 +31,18 @@ std::vector<Vec2> Rectangle::outline() const {
     return {{b.x, b.y}, {b.right(), b.y}, {b.right(), b.bottom()}, {b.x, b.bottom()}};
 }
 
+bool Rectangle::drawsOpaqueBox() const {
+    // A gradient counts when both of its ends are opaque.
+    switch (fill.kind()) {
+        case Paint::Kind::solid:
+            return fill.color().a >= 1.0f;
+        case Paint::Kind::linear:
+            return fill.linear().from.a >= 1.0f && fill.linear().to.a >= 1.0f;
+        default:
+            return false;
+    }
+}
+
 std::vector<Vec2> RoundedRectangle::outline() const {
     const RectF b = localBounds();
     const float r = std::clamp(cornerRadius, 0.0f, std::min(b.w, b.h) / 2);

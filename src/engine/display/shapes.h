@@ -26,6 +26,7 @@ class Shape : public DisplayObject {
 class Rectangle : public Shape {
   public:
     std::vector<Vec2> outline() const override;
+    bool drawsOpaqueBox() const override;
 };
 
 class RoundedRectangle : public Shape {

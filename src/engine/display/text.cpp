@@ -9,6 +9,7 @@
 #include "engine/render/render_context.h"
 #include "engine/render/texture_cache.h"
 #include "engine/text/fonts.h"
+#include "engine/text/text_render.h"
 
 namespace engine {
 
@@ -56,15 +57,11 @@ void Text::layout() {
         fonts_ ? fonts_->font(options_.font, static_cast<int>(std::lround(options_.fontSize)))
                : nullptr;
     if (font) {
-        TTF_SetFontWrappedAlign(font, options_.align == TextAlign::center ? TTF_WRAPPED_ALIGN_CENTER
-                                      : options_.align == TextAlign::right
-                                          ? TTF_WRAPPED_ALIGN_RIGHT
-                                          : TTF_WRAPPED_ALIGN_LEFT);
-        const SDL_Color white{255, 255, 255, 255};
         const int wrap = options_.wrapWidth > 0 ? static_cast<int>(options_.wrapWidth) : 0;
         if (!options_.text.empty())
-            surface_.reset(
-                TTF_RenderUTF8_Blended_Wrapped(font, options_.text.c_str(), white, wrap));
+            surface_ = renderText(*fonts_, options_.font,
+                                  static_cast<int>(std::lround(options_.fontSize)), options_.text,
+                                  wrap, options_.align);
         if (surface_) {
             textW_ = static_cast<float>(surface_->w);
             textH_ = static_cast<float>(surface_->h);

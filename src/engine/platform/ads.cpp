@@ -122,6 +122,7 @@ void DesktopAdProvider::hide(const std::string& adType) {
     if (adType != "banner" || !banner_) return;
     banner_->removeSelf();
     banner_.reset();
+    app_.display().setBottomInset(0);
     emit({"hidden", "banner", false, {}, {}, {}});
 }
 
@@ -152,6 +153,8 @@ void DesktopAdProvider::showBanner() {
         app_.tweens().to(banner_, TweenProps{.y = kContentHeight - kBannerHeight / 2},
                          {.timeMs = 250, .easing = Easing::outQuad});
     }
+    // Screens lift what would sit under the strip.
+    d.setBottomInset(kBannerHeight);
     emit({"displayed", "banner", false, {}, {}, {}});
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/display/geometry.h"
 #include "engine/display/group.h"
 #include "engine/render/texture_cache.h"
 
@@ -25,8 +26,42 @@ int Renderer::drawFrame(const Group& root, const Affine& contentToTarget) {
 const FrameSignature& Renderer::record(const Group& root, const Affine& contentToTarget) {
     context_.beginFrame();
     textures_.textAtlas().frameStarted();
+    cover_ = nullptr;
+    const Vec2 a = contentToTarget.apply({0, 0});
+    const Vec2 b = contentToTarget.apply({kContentWidth, kContentHeight});
+    findCover(root, contentToTarget, 1.0f, false,
+              {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    beforeCover_ = cover_ != nullptr;
     drawObject(root, contentToTarget, 1.0f, {}, false);
+    beforeCover_ = false;
     return context_.signature();
+}
+
+void Renderer::findCover(const DisplayObject& object, const Affine& parentTransform,
+                         float parentAlpha, bool clipped, const RectF& target) {
+    if (!object.isVisible) return;
+    const float alpha = parentAlpha * object.alpha;
+    if (alpha <= 0.0f) return;
+    const Affine transform = parentTransform * object.localTransform();
+    if (!object.isGroup()) {
+        // Upright, untouched by blending or clipping, and over the whole target.
+        if (clipped || alpha < 1.0f || object.blendMode != BlendMode::normal ||
+            !object.drawsOpaqueBox() || std::abs(transform.b) > 1e-4f ||
+            std::abs(transform.c) > 1e-4f)
+            return;
+        const RectF box = object.localBounds();
+        const Vec2 p = transform.apply({box.x, box.y});
+        const Vec2 q = transform.apply({box.right(), box.bottom()});
+        const float l = std::min(p.x, q.x), r = std::max(p.x, q.x);
+        const float t = std::min(p.y, q.y), bt = std::max(p.y, q.y);
+        if (l <= target.x + 0.5f && t <= target.y + 0.5f && r >= target.right() - 0.5f &&
+            bt >= target.bottom() - 0.5f)
+            cover_ = &object;
+        return;
+    }
+    const auto& group = static_cast<const Group&>(object);
+    clipped = clipped || !group.clipRect().empty();
+    for (const auto& child : group.children()) findCover(*child, transform, alpha, clipped, target);
 }
 
 int Renderer::send() {
@@ -46,6 +81,10 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
     decoration = decoration || object.drawsAsDecoration();
     context_.setDecoration(decoration);
     if (!object.isGroup()) {
+        if (beforeCover_) {
+            if (&object != cover_) return;  // hidden under the cover
+            beforeCover_ = false;
+        }
         context_.setState(transform, alpha);
         object.draw(context_);
         return;

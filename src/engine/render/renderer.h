@@ -43,6 +43,13 @@ class Renderer {
   private:
     void drawObject(const DisplayObject& object, const Affine& parentTransform, float parentAlpha,
                     const RectF& parentClip, bool decoration);
+    // The last object in drawing order that paints the whole target opaquely: nothing drawn
+    // before it can be seen, so it is not drawn (a full-screen minigame over the machine).
+    void findCover(const DisplayObject& object, const Affine& parentTransform, float parentAlpha,
+                   bool clipped, const RectF& target);
+
+    const DisplayObject* cover_ = nullptr;
+    bool beforeCover_ = false;
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;

@@ -27,6 +27,9 @@ class Texture {
     // Takes another SDL texture in place of this one's (which is freed), keeping the object and
     // its id: whoever holds it draws from the new pixels.
     void replace(SDL_Texture* texture, int width, int height);
+    // Every pixel fully opaque (known when it was made from pixels that were checked).
+    bool opaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
 
   private:
     SDL_Texture* texture_;
@@ -34,6 +37,7 @@ class Texture {
     int width_;
     int height_;
     std::weak_ptr<void> rendererAlive_;
+    bool opaque_ = false;
 };
 
 // Frees an SDL surface.

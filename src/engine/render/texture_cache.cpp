@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -14,7 +16,41 @@ namespace engine {
 TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path resourceDir)
     : renderer_(renderer), resourceDir_(std::move(resourceDir)) {}
 
-TextureCache::~TextureCache() = default;
+TextureCache::~TextureCache() {
+    for (auto& [path, pending] : prefetched_)
+        if (pending.valid()) SDL_FreeSurface(pending.get());
+}
+
+void TextureCache::prefetch(const std::string& path) {
+    if (textures_.count(path) || pictures_.count(path) || prefetched_.count(path)) return;
+    const std::string file = resolve(path).string();
+    prefetched_[path] = std::async(std::launch::async, [file] { return IMG_Load(file.c_str()); });
+}
+
+SurfacePtr TextureCache::decode(const std::string& path) {
+    if (auto it = prefetched_.find(path); it != prefetched_.end()) {
+        SurfacePtr ready(it->second.get());  // waits only if it is still on its way
+        prefetched_.erase(it);
+        if (ready) return ready;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    SurfacePtr surface(IMG_Load(resolve(path).c_str()));
+    frameDecodeMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    frameDecoded_ += (frameDecoded_.empty() ? "" : ", ") + path;
+    return surface;
+}
+
+void TextureCache::frameStarted() {
+    if (frameDecodeMs_ > kSlowDecodeMs) {
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.1f", frameDecodeMs_);
+        logLine(std::string("a frame decoded pictures for ") + ms + " ms: " + frameDecoded_);
+    }
+    slowestDecodeMs_ = std::max(slowestDecodeMs_, frameDecodeMs_);
+    frameDecodeMs_ = 0;
+    frameDecoded_.clear();
+}
 
 std::filesystem::path TextureCache::resolve(const std::string& path) const {
     std::filesystem::path p(path);
@@ -33,11 +69,36 @@ void TextureCache::reportMissing(const std::string& what, const std::string& pat
     if (reported_.insert(what + path).second) logLine(what + ": " + path);
 }
 
+namespace {
+
+// Whether every pixel is fully opaque: a picture without an alpha channel, or one whose alpha
+// is 255 throughout (what an SVG background renders to).
+bool allOpaque(SDL_Surface* surface) {
+    if (!surface) return false;
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) return false;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                            y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    SurfacePtr surface = decode(path);
+    return keepTexture(path, surface.get());
+}
+
+std::shared_ptr<Texture> TextureCache::keepTexture(const std::string& path, SDL_Surface* surface) {
     std::shared_ptr<Texture> texture;
-    SurfacePtr surface(IMG_Load(resolve(path).c_str()));
-    if (surface) texture = makeTexture(surface.get());
+    if (surface) texture = makeTexture(surface);
+    if (texture) texture->setOpaque(allOpaque(surface));
     if (!texture) reportMissing("missing picture", path);
     textures_[path] = texture;
     return texture;
@@ -69,12 +130,16 @@ ImageFrame TextureCache::picture(const std::string& path) {
     if (it == pictures_.end()) {
         std::shared_ptr<AtlasPicture> picture;
         if (!textures_.count(path)) {
-            SurfacePtr surface(IMG_Load(resolve(path).c_str()));
+            SurfacePtr surface = decode(path);
             const TextAtlas& atlas = textAtlas();
             if (surface && atlas.texture() && surface->w * surface->h <= kAtlasPictureMaxPixels &&
                 surface->w <= atlas.maxPictureWidth() && surface->h <= atlas.maxPictureHeight()) {
                 picture = std::make_shared<AtlasPicture>();
                 picture->pixels = std::move(surface);
+            } else {
+                // A large picture gets its own texture from the pixels decoded here: decoded
+                // once, not again by frame().
+                keepTexture(path, surface.get());
             }
         }
         it = pictures_.emplace(path, std::move(picture)).first;
@@ -234,24 +299,47 @@ TextAtlas& TextureCache::textAtlas() {
 }
 
 int TextureCache::dropUnused() {
+    // Pictures nothing but the cache holds wait in it, the most recently let go first kept, up
+    // to keepBytes_: an overlay that comes back soon (a minigame, a celebration) finds its
+    // pictures decoded. Older ones go. Missing pictures (null) stay, so they are reported once.
+    struct Unused {
+        uint64_t since;
+        size_t bytes;
+        std::string path;
+        bool texture;
+    };
+    std::vector<Unused> unused;
+    std::map<std::string, uint64_t> stillUnused;
+    ++dropCount_;
+    auto consider = [&](const std::string& path, size_t bytes, bool texture) {
+        auto seen = unusedSince_.find(path);
+        const uint64_t since = seen != unusedSince_.end() ? seen->second : dropCount_;
+        stillUnused[path] = since;
+        unused.push_back({since, bytes, path, texture});
+    };
+    for (const auto& [path, texture] : textures_)
+        if (texture && texture.use_count() == 1)
+            consider(path, static_cast<size_t>(texture->width()) * texture->height() * 4, true);
+    for (const auto& [path, picture] : pictures_)
+        if (picture && picture.use_count() == 1 && picture->pixels)
+            consider(path, static_cast<size_t>(picture->pixels->w) * picture->pixels->h * 4, false);
+    std::sort(unused.begin(), unused.end(),
+              [](const Unused& a, const Unused& b) { return a.since > b.since; });
     int dropped = 0;
-    // Missing pictures (null) stay, so they are reported once only.
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second && it->second.use_count() == 1) {
-            it = textures_.erase(it);
-            ++dropped;
-        } else {
-            ++it;
+    size_t kept = 0;
+    for (const Unused& u : unused) {
+        if (kept + u.bytes <= keepBytes_) {
+            kept += u.bytes;
+            continue;
         }
+        if (u.texture)
+            textures_.erase(u.path);
+        else
+            pictures_.erase(u.path);
+        stillUnused.erase(u.path);
+        ++dropped;
     }
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it->second && it->second.use_count() == 1) {
-            it = pictures_.erase(it);
-            ++dropped;
-        } else {
-            ++it;
-        }
-    }
+    unusedSince_ = std::move(stillUnused);
     for (auto it = filtered_.begin(); it != filtered_.end();) {
         if (!holds(it->second.source))
             it = filtered_.erase(it);

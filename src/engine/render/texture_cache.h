@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,11 +59,23 @@ class TextureCache {
     void reportMissing(const std::string& what, const std::string& path);
     void clear();
     // Forgets the pictures that nothing but the cache holds any more, and their filtered
-    // copies (the scene manager calls this when a scene or overlay has gone). Returns how many
-    // pictures went.
+    // copies (the scene manager calls this when a scene or overlay has gone), but for the most
+    // recently let go up to keepBytes (pictures shown again soon are not decoded again).
+    // Returns how many pictures went.
     int dropUnused();
+    void setKeepBytes(size_t bytes) { keepBytes_ = bytes; }
     // Whether a picture of that path is loaded.
     bool holds(const std::string& path) const;
+
+    // Starts decoding a picture on a worker thread, so that showing it later costs the frame
+    // only its upload, not its decoding (a minigame's background). Nothing when it is loaded or
+    // on its way already.
+    void prefetch(const std::string& path);
+    // A turn of the loop starts: the decoding the last one did on this thread is counted. A turn
+    // that decoded for longer than kSlowDecodeMs says so in the log, with what it decoded.
+    void frameStarted();
+    static constexpr double kSlowDecodeMs = 8;
+    double slowestFrameDecodeMs() const { return slowestDecodeMs_; }
 
   private:
     struct FilteredCopy {
@@ -72,6 +85,9 @@ class TextureCache {
         std::shared_ptr<Texture> own;  // when it does not fit the atlas
     };
     SurfacePtr framePixels(const ImageFrame& frame);
+    std::shared_ptr<Texture> keepTexture(const std::string& path, SDL_Surface* surface);
+    // The decoded pixels of a picture: from its prefetch when there is one, else decoded now.
+    SurfacePtr decode(const std::string& path);
     bool place(RenderContext& context, FilteredCopy& copy, Filtered& out);
 
     SDL_Renderer* renderer_;
@@ -80,6 +96,13 @@ class TextureCache {
     std::map<std::string, FilteredCopy> filtered_;
     std::map<std::string, std::shared_ptr<AtlasPicture>> pictures_;
     std::set<std::string> reported_;
+    // Unused pictures kept, by when they were let go (dropUnused calls counted).
+    std::map<std::string, uint64_t> unusedSince_;
+    uint64_t dropCount_ = 0;
+    size_t keepBytes_ = 24u << 20;
+    std::map<std::string, std::future<SDL_Surface*>> prefetched_;
+    double frameDecodeMs_ = 0, slowestDecodeMs_ = 0;
+    std::string frameDecoded_;
     std::shared_ptr<int> rendererAlive_ = std::make_shared<int>(0);
     std::unique_ptr<TextAtlas> textAtlas_;
 };

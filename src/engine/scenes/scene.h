@@ -18,7 +18,9 @@ class Group;
 class SceneManager;
 
 enum class ScenePhase { will, did };
-enum class SceneEffect { none, fade, crossFade };
+// fade and crossFade change the view's opacity; scene leaves the way in and out to the scene
+// itself (a wipe, a curtain): its transitionStep() follows the same clock instead.
+enum class SceneEffect { none, fade, crossFade, scene };
 
 // Parameters a scene receives at creation: loose JSON values and typed objects (callbacks).
 class SceneParams {
@@ -76,6 +78,9 @@ class Scene {
     virtual void show(ScenePhase phase) { (void)phase; }
     virtual void hide(ScenePhase phase) { (void)phase; }
     virtual void destroy() {}
+    // With SceneEffect::scene: how far the scene is in, 0 (not there) to 1 (fully shown), at
+    // every frame of its way in (rising) and out (falling), ending exactly at 1 or 0.
+    virtual void transitionStep(float shown) { (void)shown; }
 
     App& app() const { return *app_; }
     SceneManager& scenes() const;

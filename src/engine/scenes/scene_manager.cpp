@@ -55,7 +55,9 @@ std::unique_ptr<Scene> SceneManager::build(const std::string& name, SceneOptions
         // The scene goes under any overlay.
         layer_.insert(0, scene->view_);
     }
-    if (options.effect != SceneEffect::none && options.timeMs > 0) scene->view_->alpha = 0;
+    if (options.effect != SceneEffect::none && options.effect != SceneEffect::scene &&
+        options.timeMs > 0)
+        scene->view_->alpha = 0;
     scene->create(scene->params_);
     return scene;
 }
@@ -69,9 +71,17 @@ void SceneManager::destroyScene(std::unique_ptr<Scene> scene) {
 }
 
 void SceneManager::startFade(const std::shared_ptr<Group>& view, float from, float to,
-                             double timeMs, std::function<void()> done) {
-    view->alpha = from;
-    fades_.push_back({view, app_.clock().nowMs(), timeMs, from, to, std::move(done)});
+                             double timeMs, std::function<void()> done, Scene* stepped) {
+    Fade fade{view, app_.clock().nowMs(), timeMs, from, to, std::move(done), stepped};
+    applyFade(fade, *view, from);
+    fades_.push_back(std::move(fade));
+}
+
+void SceneManager::applyFade(const Fade& fade, Group& view, float value) {
+    if (fade.stepped)
+        fade.stepped->transitionStep(value);
+    else
+        view.alpha = value;
 }
 
 void SceneManager::finishAllFades() {
@@ -80,7 +90,7 @@ void SceneManager::finishAllFades() {
         auto batch = std::move(fades_);
         fades_.clear();
         for (auto& f : batch) {
-            if (auto v = f.view.lock()) v->alpha = f.to;
+            if (auto v = f.view.lock()) applyFade(f, *v, f.to);
             if (f.done) f.done();
         }
     }
@@ -161,9 +171,12 @@ bool SceneManager::showOverlay(const std::string& name, SceneOptions options) {
         shown->show(ScenePhase::did);
         return true;
     }
-    startFade(shown->viewPtr(), 0, 1, time, [this, shown] {
-        if (overlay_.get() == shown) shown->show(ScenePhase::did);
-    });
+    startFade(
+        shown->viewPtr(), 0, 1, time,
+        [this, shown] {
+            if (overlay_.get() == shown) shown->show(ScenePhase::did);
+        },
+        options.effect == SceneEffect::scene ? shown : nullptr);
     return true;
 }
 
@@ -179,13 +192,17 @@ void SceneManager::hideOverlay(SceneEffect effect, double timeMs) {
         return;
     }
     leavingOverlay_ = std::move(leaving);
-    const float from = leavingOverlay_->view().alpha;
-    startFade(leavingOverlay_->viewPtr(), from, 0, timeMs, [this] {
-        if (!leavingOverlay_) return;
-        auto done = std::move(leavingOverlay_);
-        done->hide(ScenePhase::did);
-        destroyScene(std::move(done));
-    });
+    Scene* stepped = effect == SceneEffect::scene ? leavingOverlay_.get() : nullptr;
+    const float from = stepped ? 1.0f : leavingOverlay_->view().alpha;
+    startFade(
+        leavingOverlay_->viewPtr(), from, 0, timeMs,
+        [this] {
+            if (!leavingOverlay_) return;
+            auto done = std::move(leavingOverlay_);
+            done->hide(ScenePhase::did);
+            destroyScene(std::move(done));
+        },
+        stepped);
 }
 
 void SceneManager::update(double nowMs) {
@@ -198,10 +215,10 @@ void SceneManager::update(double nowMs) {
         auto view = f.view.lock();
         const double t = f.timeMs > 0 ? (nowMs - f.startMs) / f.timeMs : 1.0;
         if (t + 1e-9 >= 1.0 || !view) {
-            if (view) view->alpha = f.to;
+            if (view) applyFade(f, *view, f.to);
             if (f.done) finished.push_back(std::move(f.done));
         } else {
-            view->alpha = static_cast<float>(f.from + (f.to - f.from) * std::max(0.0, t));
+            applyFade(f, *view, static_cast<float>(f.from + (f.to - f.from) * std::max(0.0, t)));
             running.push_back(std::move(f));
         }
     }

@@ -61,13 +61,15 @@ class SceneManager {
         double startMs = 0, timeMs = 0;
         float from = 0, to = 1;
         std::function<void()> done;
+        Scene* stepped = nullptr;  // SceneEffect::scene: this scene draws the steps
     };
     std::unique_ptr<Scene> build(const std::string& name, SceneOptions& options, bool overlay);
     void destroyScene(std::unique_ptr<Scene> scene);
     void removeOverlayNow();
     void finishAllFades();
     void startFade(const std::shared_ptr<Group>& view, float from, float to, double timeMs,
-                   std::function<void()> done);
+                   std::function<void()> done, Scene* stepped = nullptr);
+    static void applyFade(const Fade& fade, Group& view, float value);
 
     App& app_;
     Group& layer_;

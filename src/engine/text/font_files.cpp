@@ -59,6 +59,39 @@ std::optional<std::filesystem::path> findFontFile(std::string_view family, std::
     return match(family, style, true);
 }
 
+// The installed font fontconfig offers for a character, if it really has the character.
+std::optional<std::filesystem::path> findFontWithCharacter(char32_t character) {
+    if (!FcInit()) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (!pattern || !wanted) {
+        if (pattern) FcPatternDestroy(pattern);
+        if (wanted) FcCharSetDestroy(wanted);
+        return std::nullopt;
+    }
+    FcCharSetAddChar(wanted, static_cast<FcChar32>(character));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    std::optional<std::filesystem::path> found;
+    if (font) {
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch &&
+            FcCharSetHasChar(has, static_cast<FcChar32>(character)) &&
+            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
+            found = std::filesystem::path(reinterpret_cast<const char*>(file));
+        FcPatternDestroy(font);
+    }
+    FcCharSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 std::filesystem::path defaultFontFile() {
     static const std::filesystem::path file = [] {
         if (auto f = match("DejaVu Sans", "Book", true)) return *f;

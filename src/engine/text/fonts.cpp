@@ -39,8 +39,16 @@ void FontLibrary::addAlias(const std::string& name, const std::string& target) {
     resolved_.erase(name);
 }
 
+void FontLibrary::setDefaultFont(const std::string& name) {
+    defaultName_ = name;
+    resolved_.clear();
+}
+
 std::filesystem::path FontLibrary::resolve(const std::string& name) {
     if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
+    if (!defaultName_.empty() && name != defaultName_) {
+        if (name.empty()) return resolved_[name] = resolve(defaultName_);
+    }
     std::string wanted = name;
     for (int hops = 0; hops < 8; ++hops) {  // aliases may chain; a loop stops here
         auto a = aliases_.find(wanted);
@@ -66,8 +74,10 @@ std::filesystem::path FontLibrary::resolve(const std::string& name) {
         }
     }
     if (!file) {
-        logLine("missing font \"" + name + "\", using " + defaultFontFile().filename().string());
-        file = defaultFontFile();
+        const std::filesystem::path fallback =
+            !defaultName_.empty() && name != defaultName_ ? resolve(defaultName_) : defaultFontFile();
+        logLine("missing font \"" + name + "\", using " + fallback.filename().string());
+        file = fallback;
     }
     resolved_[name] = *file;
     return *file;
@@ -87,6 +97,22 @@ TTF_Font* FontLibrary::font(const std::string& name, int pixelSize) {
         logLine("font does not open: " + file.string());
         font = TTF_OpenFont(defaultFontFile().c_str(), pixelSize);
     }
+    open_[key] = font;
+    return font;
+}
+
+TTF_Font* FontLibrary::fallbackFont(char32_t character, int pixelSize) {
+    auto it = fallbacks_.find(character);
+    if (it == fallbacks_.end()) it = fallbacks_.emplace(character, findFontWithCharacter(character)).first;
+    if (!it->second) return nullptr;
+    if (!ttfStarted_) {
+        if (TTF_Init() != 0) return nullptr;
+        ttfStarted_ = true;
+    }
+    pixelSize = std::clamp(pixelSize, 1, 1000);
+    const auto key = std::make_pair(*it->second, pixelSize);
+    if (auto open = open_.find(key); open != open_.end()) return open->second;
+    TTF_Font* font = TTF_OpenFont(it->second->c_str(), pixelSize);
     open_[key] = font;
     return font;
 }

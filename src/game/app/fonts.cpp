@@ -5,16 +5,15 @@
 namespace game {
 
 const std::vector<FontStandIn>& fontStandIns() {
-    // A rounded bold face for buttons and labels, Bebas Neue itself for the HUD, a heavy
-    // geometric display face for titles and a bold monospace face for counters that must
-    // not jitter while they count.
+    // A rounded bold face for buttons and labels, Bebas Neue itself for the HUD and its
+    // counters, and a heavy geometric display face for titles.
     static const std::vector<FontStandIn> kStandIns = {
         {"Arial Rounded MT Bold",
          {{"Comfortaa", "Bold"}, {"Quicksand", "Bold"}, {"DejaVu Sans", "Bold"}}},
         {"Bebas Neue", {{"Bebas Neue", "Regular"}, {"Bebas Neue", "Bold"}}},
         {"Star Jedi",
          {{"League Spartan", "Black"}, {"League Spartan", "ExtraBold"}, {"Dosis", "ExtraBold"}}},
-        {"Unispace-Regular", {{"DejaVu Sans Mono", "Bold"}, {"DejaVu Sans Mono", "Book"}}},
+        {"Unispace-Regular", {{"Bebas Neue", "Regular"}, {"League Spartan", "Black"}}},
     };
     return kStandIns;
 }
@@ -38,6 +37,8 @@ std::map<std::string, std::filesystem::path> resolveFontFiles() {
 
 void installFontAliases(engine::FontLibrary& library) {
     for (const auto& [name, file] : resolveFontFiles()) library.addAlias(name, file.string());
+    // Texts that name no font are the game's too (the name plate, toasts, notices).
+    library.setDefaultFont(std::string(fontStandIns().front().name));
 }
 
 }  // namespace game

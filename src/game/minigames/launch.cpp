@@ -1,9 +1,12 @@
 #include "game/minigames/launch.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "engine/app/app.h"
+#include "engine/display/display.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
 #include "game/core/definition.h"
@@ -55,6 +58,19 @@ Minigames::Minigames(engine::App& app, core::SceneState& state,
     });
     scenes.registerScene(sceneName(cut_rope::kName),
                          [machine] { return std::make_unique<cut_rope::CutRopeScene>(machine); });
+    // Their large pictures take longer to decode than a frame may: decoded on the side now,
+    // they cost the frame that opens a minigame only their upload.
+    if (definition_) {
+        engine::TextureCache& textures = app_.display().textures();
+        for (const std::string& name : definition_->machineData.minigames) {
+            const std::string folder = "minigames/" + name + "/images/";
+            std::error_code ec;
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(textures.resolve(folder), ec))
+                if (entry.path().extension() == ".png")
+                    textures.prefetch(folder + entry.path().filename().string());
+        }
+    }
 }
 
 bool Minigames::startMinigame() {
@@ -72,8 +88,8 @@ bool Minigames::startMinigame() {
     }
     const int k = globals().random().random(1, static_cast<int>(names.size()));
     engine::SceneOptions options;
-    options.effect = engine::SceneEffect::fade;
-    options.timeMs = kFadeMs;
+    options.effect = engine::SceneEffect::scene;
+    options.timeMs = kTransitionMs;
     options.isModal = true;
     if (!app_.scenes().showOverlay(sceneName(names[static_cast<size_t>(k - 1)]),
                                    std::move(options))) {

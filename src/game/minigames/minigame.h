@@ -29,8 +29,9 @@ struct MinigameMachine {
     core::PayoutControl& payout;
 };
 
-// The fade of a minigame's overlay, in and out.
-inline constexpr double kFadeMs = 400;
+// The way of a minigame's overlay in and out: curtains close over the screen and part again on
+// what comes next (the minigame, or the machine once it has gone).
+inline constexpr double kTransitionMs = 760;
 
 // What every minigame scene keeps, whatever its game: built anew at each showing; its level,
 // sounds and back-key handler taken at load; a full-screen modal view; particles only with
@@ -53,6 +54,9 @@ class MinigameScene : public engine::Scene {
     void create(const engine::SceneParams& params) final;
     void show(engine::ScenePhase phase) final;
     void hide(engine::ScenePhase phase) final;
+    // Subclasses that override this call it too: it takes the curtains away.
+    void destroy() override;
+    void transitionStep(float shown) final;
 
     double amountWon() const { return amountWon_; }
     bool isGameOver() const { return gameOver_; }
@@ -90,6 +94,7 @@ class MinigameScene : public engine::Scene {
 
   private:
     bool onKey(const engine::KeyEvent& event);
+    void buildCurtains();
     void releaseSounds();
     void pay();
 
@@ -103,6 +108,9 @@ class MinigameScene : public engine::Scene {
     std::vector<std::string> registeredSounds_;
     std::vector<engine::TimerHandle> pending_;
     engine::Connection backKey_;
+    // Above the view in the scenes' layer, so it covers whatever the minigame adds to its view.
+    std::shared_ptr<engine::Group> curtains_;
+    std::shared_ptr<engine::Group> leftCurtain_, rightCurtain_;
 };
 
 }  // namespace game::minigames

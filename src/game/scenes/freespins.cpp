@@ -15,6 +15,22 @@ std::vector<DigitPlace> digitPlaces(int freeSpins) {
     return places;
 }
 
+namespace {
+// Where each digit picture (230 wide) has ink, from its left edge: the glyphs stand right of
+// their boxes' middles, the 1 most of all.
+constexpr float kInkLeft[10] = {54, 95, 54, 57, 56, 59, 59, 64, 59, 57};
+constexpr float kInkRight[10] = {214, 209, 209, 208, 211, 207, 208, 214, 209, 206};
+}  // namespace
+
+float digitGroupShift(const std::vector<DigitPlace>& places) {
+    if (places.empty()) return 0;
+    const DigitPlace& first = places.front();
+    const DigitPlace& last = places.back();
+    const float left = first.x + kInkLeft[std::clamp(first.digit, 0, 9)];
+    const float right = last.x + kInkRight[std::clamp(last.digit, 0, 9)];
+    return 360.0f - (left + right) / 2;
+}
+
 }  // namespace game::scenes::freespins
 
 // ---------------------------------------------------------------------------------------------
@@ -48,9 +64,13 @@ void FreeSpinsScene::create(const engine::SceneParams& params) {
     const float centreY = h * 0.4f;
     d.newImage(&view(), "images/free-spins/free-spins-bg.png", w / 2 + 15, centreY);
     const int award = static_cast<int>(params.value<double>("freeSpins", 0));
-    for (const DigitPlace& place : digitPlaces(award)) {
+    const std::vector<DigitPlace> places = digitPlaces(award);
+    auto digits = d.newGroup(&view());
+    digits->name = "digits";
+    digits->x = digitGroupShift(places);
+    for (const DigitPlace& place : places) {
         auto digit =
-            d.newImage(&view(), "images/free-spins/" + std::to_string(place.digit) + ".png",
+            d.newImage(digits.get(), "images/free-spins/" + std::to_string(place.digit) + ".png",
                        place.x, centreY - 130);
         digit->setAnchor(0, 0);
     }
@@ -108,6 +128,54 @@ std::shared_ptr<engine::Group> showSeriesTotal(engine::App& app, engine::Group& 
         if (auto p = weak.lock()) p->removeSelf();
     });
     return plate;
+}
+
+namespace {
+std::string fontOf(size_t oneBased) {
+    const auto& fonts = globals().fonts;
+    return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
+}
+constexpr float kPlateW = 186, kPlateH = 106;
+}  // namespace
+
+std::shared_ptr<engine::Group> newSeriesPlate(engine::App& app, engine::Group& layer, float x,
+                                              float y) {
+    engine::Display& d = app.display();
+    auto plate = d.newGroup(&layer);
+    plate->name = "seriesPlate";
+    plate->setPosition(x, y);
+    auto rim = d.newRoundedRect(plate.get(), 0, 0, kPlateW, kPlateH, 12);
+    rim->fill = engine::LinearGradient{engine::Color::hex(0xFFF3B0), engine::Color::hex(0xB86E00),
+                                       90};
+    rim->setStrokeColor(engine::Color::hex(0x4A2500));
+    rim->strokeWidth = 2;
+    auto glass = d.newRoundedRect(plate.get(), 0, 0, kPlateW - 8, kPlateH - 8, 9);
+    glass->fill = engine::LinearGradient{engine::Color::hex(0x6E58D8), engine::Color::hex(0x1E0F5C),
+                                         90};
+    auto title = d.newText(plate.get(), {.text = "FREE SPIN",
+                                         .font = fontOf(1),
+                                         .fontSize = 20,
+                                         .align = engine::TextAlign::center,
+                                         .y = -28});
+    title->setFillColor(engine::Color::hex(0xFFF3B0));
+    auto count = core::newGradientText(d, plate.get(),
+                                       {.text = "",
+                                        .font = fontOf(2),
+                                        .fontSize = 46,
+                                        .align = engine::TextAlign::center,
+                                        .y = 18});
+    count->name = "count";
+    count->setGradient(engine::Color::hex(0xFFFBE0), engine::Color::hex(0xF5B324));
+    count->embossed = true;
+    count->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.4f), engine::Color::hex(0x4A2500));
+    return plate;
+}
+
+void setSeriesPlate(engine::Group& plate, int played, int total) {
+    auto count = std::dynamic_pointer_cast<engine::Text>(plate.findByName("count"));
+    if (!count) return;
+    count->setText(std::to_string(played) + " OF " + std::to_string(std::max(played, total)));
+    count->setScale(count->width > kPlateW - 24 ? (kPlateW - 24) / count->width : 1.0f);
 }
 
 void FreeSpinsScene::show(engine::ScenePhase phase) {

@@ -28,6 +28,16 @@ std::vector<DigitPlace> digitPlaces(int freeSpins);
 std::shared_ptr<engine::Group> showSeriesTotal(engine::App& app, engine::Group& layer, double paid,
                                                float x, float y);
 
+// The plate of a free-spin series, centred on (x, y) in layer: "FREE SPIN" over "x OF y", the
+// spin under way of how many the series has. setSeriesPlate() changes the count.
+std::shared_ptr<engine::Group> newSeriesPlate(engine::App& app, engine::Group& layer, float x,
+                                              float y);
+void setSeriesPlate(engine::Group& plate, int played, int total);
+
+// Where the award's digits stand, moved as one so that what they draw is centred on the screen
+// whatever the number of digits (the pictures keep their places relative to each other).
+float digitGroupShift(const std::vector<DigitPlace>& places);
+
 // Shows the award for 2500 ms; onGone runs once it has hidden (the payout flow, then the
 // free-spin background).
 class FreeSpinsScene : public engine::Scene {

@@ -339,7 +339,7 @@ void MenuScene::buildEntries() {
 
 void MenuScene::buildFooter() {
     engine::Display& d = app().display();
-    const float bottom = engine::kContentHeight - 30;
+    const float bottom = app().display().safeBottom() - 30;  // clear of a banner ad
     const float x = kWidth / 2 + 6;
     auto device = d.newText(panel_.get(), {.text = link_.deviceId,
                                            .font = parts::font(1),

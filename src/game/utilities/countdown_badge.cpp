@@ -13,8 +13,17 @@ namespace game::utility {
 namespace {
 
 constexpr engine::Color kGold = engine::Color::rgb(1.0f, 0.84f, 0.25f);
-constexpr engine::Color kBoxFill = engine::Color::rgb(0.08f, 0.04f, 0.12f, 0.9f);
-constexpr float kRadius = 15, kPad = 10;
+constexpr engine::Color kBoxTop = engine::Color::rgb(0.12f, 0.06f, 0.36f, 0.94f);
+constexpr engine::Color kBoxBottom = engine::Color::rgb(0.04f, 0.02f, 0.19f, 0.94f);
+constexpr float kRadius = 15, kPad = 10, kGap = 6;
+// One line high, so a row of badges fits between the top bar and the machine's title.
+constexpr float kBoxHeight = 34;
+
+// The fonts of the game: 1 rounded (labels), 2 condensed (numbers), 3 display (headlines).
+std::string gameFont(size_t oneBased) {
+    const auto& fonts = globals().fonts;
+    return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
+}
 
 std::shared_ptr<engine::Text> goldText(engine::Display& display, engine::Group* parent,
                                        const std::string& text, const std::string& font,
@@ -25,6 +34,8 @@ std::shared_ptr<engine::Text> goldText(engine::Display& display, engine::Group* 
     options.fontSize = size;
     auto label = display.newText(parent, options);
     label->setFillColor(kGold);
+    label->embossed = true;  // a dark rim keeps it crisp over the stars
+    label->setEmbossColor({0.29f, 0.15f, 0, 0.9f}, {0.29f, 0.15f, 0, 0.9f});
     return label;
 }
 
@@ -40,9 +51,10 @@ struct GradientLabel {
 };
 
 GradientLabel goldGradientText(engine::Display& display, engine::Group* parent,
-                               const std::string& text, float size) {
+                               const std::string& text, const std::string& font, float size) {
     engine::TextOptions options;
     options.text = text;
+    options.font = font;
     options.fontSize = size;
     GradientLabel label;
     label.group = display.newGroup(parent);
@@ -76,29 +88,33 @@ std::shared_ptr<engine::Group> showCountdownTimer(engine::App& app, engine::Grou
                                                   std::function<int64_t()> endTime, int fontSize,
                                                   std::function<void()> onComplete) {
     auto& display = app.display();
+    const auto size = static_cast<float>(fontSize);
     auto badge = display.newGroup(parent);
     auto box = display.newRoundedRect(badge.get(), 0, 0, 1, 1, kRadius);
-    auto title = goldGradientText(display, badge.get(), headline, static_cast<float>(fontSize));
-    auto sub = goldGradientText(display, badge.get(), subline,
-                                std::floor(static_cast<float>(fontSize) * 0.6f));
-    auto clock =
-        goldText(display, badge.get(),
-                 SecondsToClock(static_cast<double>(std::max<int64_t>(0, secondsLeft(endTime)))),
-                 "DejaVu Sans-Bold", std::floor(static_cast<float>(fontSize) * 1.3f));
+    auto title = goldGradientText(display, badge.get(), headline, gameFont(3),
+                                  std::floor(size * 0.75f));
+    auto sub = goldGradientText(display, badge.get(), subline, gameFont(1), std::floor(size * 0.5f));
+    auto clock = goldText(
+        display, badge.get(),
+        SecondsToClock(static_cast<double>(std::max<int64_t>(0, secondsLeft(endTime)))),
+        gameFont(2), size);
 
-    // Sized to the texts: the subline and the clock side by side under the headline.
-    const float rowHeight = std::max(sub.height, clock->height);
-    const float width = std::max(sub.width + clock->width + 2 * kPad, title.width + 2 * kPad);
-    const float height = title.height + rowHeight + kPad;
+    // One line, headline, subline and clock side by side with room between them, so they read
+    // as words ("X2 DIAMONDS 02:30"). The clock keeps room for its widest digits.
+    const float clockRoom = std::max(clock->width, size * 1.7f);
+    const float width = kPad + title.width + kGap + sub.width + kGap + 2 + clockRoom + kPad;
     box->width = width;
-    box->height = height;
-    box->setFillColor(kBoxFill);
+    box->height = kBoxHeight;
+    box->fill = engine::LinearGradient{kBoxTop, kBoxBottom, 90};
     box->setStrokeColor(kGold);
-    box->strokeWidth = 1.5f;
-    title.group->setPosition(0, -height / 2 + kPad / 2 + title.height / 2);
-    const float rowY = height / 2 - kPad / 2 - rowHeight / 2;
-    sub.group->setPosition(-width / 2 + kPad + sub.width / 2, rowY);
-    clock->setPosition(width / 2 - kPad - clock->width / 2, rowY);
+    box->strokeWidth = 2;
+    float left = -width / 2 + kPad;
+    title.group->setPosition(left + title.width / 2, 0);
+    left += title.width + kGap;
+    sub.group->setPosition(left + sub.width / 2, 1);
+    left += sub.width + kGap + 2;
+    clock->setAnchor(0.5f, 0.5f);
+    clock->setPosition(left + clockRoom / 2, 1);
 
     std::weak_ptr<engine::Group> weakBadge = badge;
     std::weak_ptr<engine::Text> weakClock = clock;

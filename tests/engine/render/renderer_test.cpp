@@ -219,3 +219,86 @@ TEST(Frames, TheAtlasGrowsToWhatAFrameNeedsAndShrinksWhenASceneGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts how often it is drawn.
+class Counted : public engine::DisplayObject {
+  public:
+    mutable int draws = 0;
+    void draw(engine::RenderContext&) const override { ++draws; }
+};
+
+// What an opaque object covering the whole screen hides is not drawn; anything that lets it
+// show through (transparency, a smaller or clipped or turned cover, a picture with holes) is.
+TEST(Frames, WhatAnOpaqueFullScreenCoverHidesIsNotDrawn) {
+    engine::TestApp t(engine::TestApp::Options{.drawEveryFrame = true});
+    auto& d = t->display();
+    auto below = d.adopt(nullptr, std::make_shared<Counted>());
+    auto cover = d.newRect(nullptr, 360, 640, 720, 1280);
+    cover->setFillColor({0.1f, 0.1f, 0.3f, 1});
+    auto above = d.adopt(nullptr, std::make_shared<Counted>());
+    auto drawnOnce = [&](const std::shared_ptr<Counted>& c) {
+        const int before = c->draws;
+        t.frames(1);
+        return c->draws - before == 1;
+    };
+    EXPECT_FALSE(drawnOnce(below)) << "hidden under the cover";
+    EXPECT_TRUE(drawnOnce(above));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+    };
+    const std::vector<Case> seeThrough = {
+        {"translucent", [&] { cover->alpha = 0.99f; }, [&] { cover->alpha = 1; }},
+        {"translucent fill", [&] { cover->setFillColor({0.1f, 0.1f, 0.3f, 0.5f}); },
+         [&] { cover->setFillColor({0.1f, 0.1f, 0.3f, 1}); }},
+        {"smaller", [&] { cover->width = 700; }, [&] { cover->width = 720; }},
+        {"turned", [&] { cover->rotation = 1; }, [&] { cover->rotation = 0; }},
+        {"added light", [&] { cover->blendMode = engine::BlendMode::add; },
+         [&] { cover->blendMode = engine::BlendMode::normal; }},
+    };
+    for (const Case& c : seeThrough) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_TRUE(drawnOnce(below));
+        c.undo();
+        EXPECT_FALSE(drawnOnce(below));
+    }
+    // Clipped by a container smaller than the screen, it covers only part of it.
+    auto box = d.newContainer(nullptr, 720, 600);
+    box->insert(cover);
+    cover->setPosition(360, 300);
+    EXPECT_TRUE(drawnOnce(below));
+}
+
+// A picture counts as a cover when every pixel of it is opaque, known once when it is decoded.
+TEST(Frames, AnOpaquePictureCoversAndOneWithAHoleDoesNot) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orvanti-covers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::Pixels p;
+    p.width = 720;
+    p.height = 1280;
+    p.rgba.assign(static_cast<size_t>(720) * 1280 * 4, 200);
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    ASSERT_TRUE(p.savePng(dir / "solid.png"));
+    p.rgba[3] = 0;  // one clear pixel
+    ASSERT_TRUE(p.savePng(dir / "holed.png"));
+    {
+        engine::TestApp t(engine::TestApp::Options{.resourceDir = dir, .drawEveryFrame = true});
+        auto& d = t->display();
+        auto below = d.adopt(nullptr, std::make_shared<Counted>());
+        auto solid = d.newImage(nullptr, "solid.png", 360, 640);
+        t.frames(1);
+        EXPECT_EQ(below->draws, 0);
+        solid->removeSelf();
+        d.newImage(nullptr, "holed.png", 360, 640);
+        t.frames(1);
+        EXPECT_EQ(below->draws, 1);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

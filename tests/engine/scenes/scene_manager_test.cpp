@@ -23,6 +23,7 @@ using engine::ScenePhase;
 using engine::TestApp;
 
 std::vector<std::string> journal;
+std::vector<float> steps;  // transitionStep() of every scene, in order
 
 // Writes every lifecycle call to the journal as "<name>:<step>".
 class Logged : public engine::Scene {
@@ -44,6 +45,7 @@ class Logged : public engine::Scene {
         journal.push_back(name() + (p == ScenePhase::will ? ":hide-will" : ":hide-did"));
     }
     void destroy() override { journal.push_back(name() + ":destroy"); }
+    void transitionStep(float shown) override { steps.push_back(shown); }
 
     std::function<void(Logged&)> onTap;
 };
@@ -115,6 +117,34 @@ TEST_F(ScenesTest, FadesRunOnTheirOwnAndSurviveCancellingEveryTween) {
     EXPECT_EQ(journal.back(), "popup:destroy");
 }
 
+// A scene that draws its own way in and out gets the steps instead of an opacity fade: rising to
+// exactly 1 before its show's did phase, falling to exactly 0 before its hide's did phase.
+TEST_F(ScenesTest, ASceneOwnTransitionIsSteppedOnTheFadeClock) {
+    scenes().gotoScene("core");
+    steps.clear();
+    scenes().showOverlay("popup", {.effect = SceneEffect::scene, .timeMs = 300});
+    EXPECT_FLOAT_EQ(scenes().overlay()->view().alpha, 1.0f) << "its opacity is left alone";
+    t.advance(150);
+    t->tweens().cancelAll();
+    t.advance(200);
+    EXPECT_EQ(journal.back(), "popup:show-did");
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_FLOAT_EQ(steps.front(), 0.0f);
+    EXPECT_FLOAT_EQ(steps.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+
+    steps.clear();
+    scenes().hideOverlay(SceneEffect::scene, 300);
+    t.advance(150);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_NEAR(steps.back(), 0.5f, 0.06f);
+    EXPECT_EQ(journal.back(), "popup:hide-will");
+    t.advance(200);
+    EXPECT_FLOAT_EQ(steps.back(), 0.0f);
+    EXPECT_TRUE(std::is_sorted(steps.rbegin(), steps.rend()));
+    EXPECT_EQ(journal.back(), "popup:destroy");
+}
+
 TEST_F(ScenesTest, AnOverlayMayHideItselfFromItsOwnHandler) {
     scenes().gotoScene("core");
     scenes().showOverlay("popup", {.isModal = true});
@@ -169,7 +199,8 @@ TEST_F(ScenesTest, ParametersCarryJsonAndCallbacks) {
     EXPECT_FALSE(scenes().showOverlay("nowhere"));
 }
 
-// A scene's pictures go from memory when it has gone, unless something else still shows them.
+// A scene's pictures go from memory when it has gone, unless something else still shows them or
+// the cache has room to keep them for the next showing.
 class Pictured : public engine::Scene {
   public:
     void create(const engine::SceneParams&) override {
@@ -198,6 +229,7 @@ TEST(SceneTextures, PicturesOnlyTheGoneSceneUsedAreDropped) {
         t->scenes().registerScene("pictured", [] { return std::make_unique<Pictured>(); });
         auto keep = t->display().newImage(nullptr, "shared.png", 0, 0);  // the game shows it too
         auto& cache = t->display().textures();
+        cache.setKeepBytes(0);  // no room: what only the gone scene used goes
         t->scenes().showOverlay("pictured");
         t.frames(2);
         for (const char* name : {"own.png", "shared.png", "sheet.png"})
@@ -212,6 +244,19 @@ TEST(SceneTextures, PicturesOnlyTheGoneSceneUsedAreDropped) {
         t.frames(2);
         EXPECT_TRUE(cache.holds("own.png"));
         EXPECT_FALSE(t.capture().empty());
+
+        // Room for two of the 8 x 8 pictures (256 bytes each): the two let go last stay, the
+        // oldest goes first.
+        cache.setKeepBytes(2 * 256);
+        t->scenes().hideOverlay();
+        t.frames(2);
+        EXPECT_TRUE(cache.holds("own.png"));
+        EXPECT_TRUE(cache.holds("sheet.png"));
+        keep->removeSelf();
+        keep.reset();
+        cache.dropUnused();  // shared.png is let go now: the newest of three, so it stays
+        EXPECT_TRUE(cache.holds("shared.png"));
+        EXPECT_EQ(cache.holds("own.png") + cache.holds("sheet.png"), 1) << "one of the older went";
     }
     std::filesystem::remove_all(dir);
 }

@@ -119,10 +119,23 @@ TEST_F(MachineLooks, FreeSpinSeries) {
     // The frame's left side and the title's letters keep their light.
     EXPECT_GT(mean(series, 9, 300, 24, 650), 0.9f * mean(idle, 9, 300, 24, 650));
     EXPECT_GT(mean(series, 150, 160, 570, 230), 0.9f * mean(idle, 150, 160, 570, 230));
+    // The series' own plate counts the spins; what does nothing until it ends stands back.
+    const auto& fields = *state().groups.textFieldsGroup;
+    auto seriesPlate = fields.findByName("seriesPlate");
+    ASSERT_TRUE(seriesPlate && seriesPlate->isGroup());
+    auto count = std::dynamic_pointer_cast<engine::Text>(
+        static_cast<const engine::Group&>(*seriesPlate).findByName("count"));
+    ASSERT_TRUE(count);
+    // The stored count still holds the spin under way.
+    EXPECT_EQ(count->text(), std::to_string(10 - device().freeSpins + 1) + " OF 10");
+    EXPECT_LT(scene()->hud()->button("higherBetButton")->alpha, 0.5f);
+    EXPECT_EQ(scene()->hud()->button("spinButton")->alpha, 1.0f);
 
     ASSERT_TRUE(runUntil([&] { return !state().boolean.areReelsSpinning; }, 200000));
     app().advance(300);
     frame("freespins-end");
+    EXPECT_FALSE(fields.findByName("seriesPlate")) << "gone with the series";
+    EXPECT_EQ(scene()->hud()->button("higherBetButton")->alpha, 1.0f);
     const auto& layer = state().groups.bigWin->children();
     auto plate = std::find_if(layer.begin(), layer.end(),
                               [](const auto& child) { return child->name == "seriesTotal"; });

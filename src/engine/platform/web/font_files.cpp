@@ -39,6 +39,11 @@ std::optional<std::filesystem::path> findFontFile(std::string_view family, std::
     return std::nullopt;
 }
 
+// The page carries the game's own faces only; a character they lack has no other face here.
+std::optional<std::filesystem::path> findFontWithCharacter(char32_t) {
+    return std::nullopt;
+}
+
 std::filesystem::path defaultFontFile() {
     static const std::filesystem::path file = [] {
         if (auto f = packed("DejaVu Sans", "Book")) return *f;

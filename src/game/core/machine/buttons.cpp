@@ -8,6 +8,7 @@
 #include "engine/display/display.h"
 #include "engine/files/files.h"
 #include "engine/files/paths.h"
+#include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/json_read.h"
@@ -78,6 +79,42 @@ void Hud::setupButtons() {
     if (auto sound = button("soundButton"); sound && !soundOn()) layer->sendToBack(*sound);
     if (failed) toast("buttons.json MISSING", 0);
     setupStopFace();
+}
+
+namespace {
+constexpr float kInsetMargin = 6;  // between a lifted button and the strip's edge
+constexpr double kLiftMs = 250;    // as long as the banner's own slide
+}  // namespace
+
+void Hud::keepClearOfInset() {
+    restingPlaces_.clear();
+    for (const auto* layer :
+         {state().groups.buttonGroup.get(), state().groups.textFieldsGroup.get()}) {
+        if (!layer) continue;
+        for (const auto& child : layer->children()) restingPlaces_.push_back({child, child->y});
+    }
+    insetChanged_ = app().display().onInsetChanged(
+        [this, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.lock()) placeClearOfInset(true);
+        });
+    placeClearOfInset(false);
+}
+
+void Hud::placeClearOfInset(bool animate) {
+    const float limit = app().display().safeBottom() - kInsetMargin;
+    for (const RestingPlace& place : restingPlaces_) {
+        auto object = place.object.lock();
+        if (!object || object->isRemoved()) continue;
+        const engine::RectF box = object->localBounds();
+        const float bottom = place.y + (box.y + box.h) * object->yScale;
+        const float y = place.y - std::max(0.0f, bottom - limit);
+        if (!animate) {
+            object->y = y;
+        } else if (object->y != y) {
+            app().tweens().to(object, engine::TweenProps{.y = y},
+                              {.timeMs = kLiftMs, .easing = engine::Easing::outQuad});
+        }
+    }
 }
 
 // While the reels run, a tap on the spin button stops them: the button then shows its stop

@@ -136,6 +136,11 @@ class Hud final : public HudControl {
     void toggleSound(const std::string& tappedId);
     void setupStopFace();
 
+    // Keeps every button and text field clear of the strip the platform covers at the bottom
+    // (a banner ad): what reaches into it moves up while it is covered (buttons.cpp).
+    void keepClearOfInset();
+    void placeClearOfInset(bool animate);
+
     void drawDiamondBar(double level, double collected, double threshold);
     void flyDiamond(float fromX, float fromY, bool last, double totalDiamonds);
     void playTap() const;
@@ -160,6 +165,12 @@ class Hud final : public HudControl {
     std::shared_ptr<engine::SpriteSheet> buttonSheet_;
     std::map<std::string, std::shared_ptr<PushButton>> buttons_;
     std::shared_ptr<engine::Text> winTextField_;
+    struct RestingPlace {
+        std::weak_ptr<engine::DisplayObject> object;
+        float y = 0;
+    };
+    std::vector<RestingPlace> restingPlaces_;
+    engine::Connection insetChanged_;
 
     // The more-diamonds picture shown while the bet changes.
     std::shared_ptr<engine::DisplayObject> moreDiamonds_;
@@ -174,7 +185,12 @@ class Hud final : public HudControl {
 
     // The free-spin series' end shows what it paid (hud.cpp).
     void watchFreeSpinSeries();
+    void prefetchOverlayPictures();
+    void showSeriesLook(bool on);
     bool seriesRunning_ = false;
+    int seriesPlayed_ = 0;  // free spins started in the series under way
+    std::weak_ptr<engine::Group> seriesPlate_;
+    std::string winLabelText_;  // the win field's label outside a series
     std::weak_ptr<engine::Group> seriesTotal_;
     engine::Connection seriesSpin_;
     engine::Connection seriesOver_;

@@ -221,6 +221,8 @@ void Hud::setupTextFields() {
     }
     updateTextFields();
     if (read.failed || !layer) toast("textfields.json MISSING", 0);
+    // Buttons come first (scene creation's order); both are kept clear of a banner from here.
+    keepClearOfInset();
 }
 
 void Hud::updateTextFields() {

@@ -1,6 +1,7 @@
 #include "game/core/powerups/powerups.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
@@ -46,6 +47,50 @@ std::shared_ptr<engine::Group>& slot(Groups& groups, Boost boost) {
 
 int64_t now() {
     return globals().wallClock().nowSeconds();
+}
+
+struct RowPlace {
+    Boost boost;
+    std::shared_ptr<engine::Group> badge;
+    float x = 0, y = 0, scale = 1;
+};
+
+// The badges stand in one row between the top bar and the machine's title, never over it and
+// never past the screen's edges: double diamonds 15 in from the left edge, double credits at
+// the right edge, more minigames between them, just left of the centre when there is room. A
+// row too wide for the screen (a clock of 1440:00) is scaled down as a whole.
+void layoutBadgeRow(std::vector<RowPlace>& row) {
+    constexpr float kLeft = 15, kRight = engine::kContentWidth, kGap = 8;
+    float widths = 0;
+    for (const RowPlace& p : row) widths += p.badge->localBounds().w;
+    const float room = kRight - kLeft - kGap * static_cast<float>(row.size() - 1);
+    const float scale = widths > room ? room / widths : 1.0f;
+    float leftEdge = kLeft, rightEdge = kRight;
+    for (const RowPlace& p : row) {
+        const float w = p.badge->localBounds().w * scale;
+        if (p.boost == Boost::doubleDiamonds) leftEdge = kLeft + w + kGap;
+        if (p.boost == Boost::doubleCredits) rightEdge = kRight - w - kGap;
+    }
+    for (RowPlace& p : row) {
+        const engine::RectF box = p.badge->localBounds();
+        const float w = box.w * scale;
+        p.scale = scale;
+        p.y = PowerUpsFeature::kBadgeTop - box.y * scale;
+        switch (p.boost) {
+            case Boost::doubleDiamonds:
+                p.x = kLeft + w / 2;
+                break;
+            case Boost::doubleCredits:
+                p.x = kRight - w / 2;
+                break;
+            case Boost::minigameOdds: {
+                const float wanted = engine::kContentWidth / 2 - 0.4f * w;
+                const float left = std::clamp(wanted, leftEdge, std::max(leftEdge, rightEdge - w));
+                p.x = left + w / 2;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -131,6 +176,7 @@ void PowerUpsFeature::createPowerupTimers(const std::optional<std::string>& time
     if (!view) return;
     Groups& groups = services_.machine.state().groups;
     const bool effects = globals().storeTable.specialeffects;
+    std::vector<RowPlace> fresh;
     for (const BadgeLook& look : kBadges) {
         if (timerType && *timerType != boostName(look.boost)) continue;
         auto& badgeSlot = slot(groups, look.boost);
@@ -147,27 +193,47 @@ void PowerUpsFeature::createPowerupTimers(const std::optional<std::string>& time
                 if (s && s->isRemoved()) s.reset();
             });
         badgeSlot = badge;
+        fresh.push_back({boost, badge});
+    }
+    if (fresh.empty()) return;
+
+    // The row as it stands with the new badges: where each one comes to rest.
+    std::vector<RowPlace> row;
+    for (const BadgeLook& look : kBadges) {
+        auto& badge = slot(groups, look.boost);
+        if (badge && !badge->isRemoved()) row.push_back({look.boost, badge});
+    }
+    layoutBadgeRow(row);
+    for (const RowPlace& place : row) {
+        const auto& badge = place.badge;
+        const bool isNew = std::any_of(fresh.begin(), fresh.end(), [&](const RowPlace& f) {
+            return f.badge == badge;
+        });
+        if (!isNew) {
+            // A badge already shown makes room by gliding to its new place.
+            if (badge->x != place.x || badge->xScale != place.scale)
+                app.tweens().to(badge, engine::TweenProps{.x = place.x}.scale(place.scale),
+                                {.timeMs = kSlideMs / 2, .easing = engine::Easing::outQuad});
+            continue;
+        }
         const engine::RectF box = badge->localBounds();
-        const float w = box.w, h = box.h;
-        const float restY = kBadgeTop + h / 2;
-        float fromX = 0, fromY = restY, toX = 0;
-        switch (boost) {
+        const float w = box.w * place.scale, h = box.h * place.scale;
+        float fromX = place.x, fromY = place.y;
+        switch (place.boost) {
             case Boost::doubleDiamonds:
                 fromX = -w;
-                toX = 15 + w / 2;
                 break;
             case Boost::doubleCredits:
                 fromX = engine::kContentWidth + w;
-                toX = engine::kContentWidth - w / 2;
                 break;
             case Boost::minigameOdds:
-                toX = fromX = engine::kContentWidth / 2 - 0.4f * w + w / 2;
                 fromY = -h;
                 break;
         }
+        badge->setScale(place.scale);
         badge->setPosition(fromX, fromY);
         std::weak_ptr<engine::Group> weakBadge = badge;
-        app.tweens().to(badge, engine::TweenProps{.x = toX, .y = restY},
+        app.tweens().to(badge, engine::TweenProps{.x = place.x, .y = place.y},
                         {.timeMs = kSlideMs,
                          .easing = engine::Easing::inOutBack,
                          .onComplete = [&app, weakBadge, effects] {

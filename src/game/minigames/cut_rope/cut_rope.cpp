@@ -304,6 +304,7 @@ void CutRopeScene::destroy() {
         bannerHidden_ = false;
         dispatchBanner(app(), "show");
     }
+    MinigameScene::destroy();
 }
 
 }  // namespace game::minigames::cut_rope

@@ -61,12 +61,16 @@ void PharaohChestScene::build() {
     d.newImage(&view(), assetPath("images/bg.png"), engine::kContentWidth / 2,
                engine::kContentHeight / 2);
 
+    // The columns at 150, 350 and 550 leave the grid left of the middle: the grid as a whole
+    // stands 10 further right, so it is centred on the screen.
+    grid_ = d.newGroup(&view());
+    grid_->x = engine::kContentWidth / 2 - (kColumns.front() + kColumns.back()) / 2;
     chests_.resize(kChests);
     for (size_t i = 0; i < chests_.size(); ++i) {
         Chest& chest = chests_[i];
         chest.x = kColumns[i % 3];
         chest.y = kRows[i / 3];
-        chest.picture = d.newImage(&view(), assetPath("images/chest.png"), chest.x, chest.y);
+        chest.picture = d.newImage(grid_.get(), assetPath("images/chest.png"), chest.x, chest.y);
         chest.picture->setScale(kChestScale);
         chest.picture->onTap([this, i](const engine::TapEvent&) { return choose(i); });
     }
@@ -118,12 +122,12 @@ void PharaohChestScene::open(size_t i) {
     Chest& chest = chests_[i];
     engine::Display& d = app().display();
     chest.picture->removeSelf();
-    chest.picture = d.newImage(&view(), assetPath("images/chest-open.png"), chest.x, chest.y);
+    chest.picture = d.newImage(grid_.get(), assetPath("images/chest-open.png"), chest.x, chest.y);
     chest.picture->setScale(kChestScale);
     chest.open = true;
     chest.value = chestValue(levelFactor_, random());
     chest.label =
-        d.newEmbossedText(&view(), {.text = std::to_string(static_cast<int64_t>(chest.value)),
+        d.newEmbossedText(grid_.get(), {.text = std::to_string(static_cast<int64_t>(chest.value)),
                                     .font = font(1),
                                     .fontSize = 35,
                                     .align = engine::TextAlign::center,
@@ -133,7 +137,7 @@ void PharaohChestScene::open(size_t i) {
     chest.label->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.9f), engine::Color::hex(0x4A2500));
     setAmountWon(amountWon() + chest.value);
     amount_->setText(std::to_string(static_cast<int64_t>(amountWon())));
-    particles(&view(), assetPath("images/sparkle.json"), assetPath("images/sparkle.png"), chest.x,
+    particles(grid_.get(), assetPath("images/sparkle.json"), assetPath("images/sparkle.png"), chest.x,
               chest.y - 20, 1.0f);
     // Quick picks may schedule the end more than once: the first hides, hiding cancels the rest.
     if (chosen_ >= kPicks) schedule(kEndDelayMs, [this] { end(); });
@@ -185,7 +189,7 @@ void PharaohChestScene::end() {
     ended_ = true;
     if (auto& sounds = globals().sounds) sounds->stopSound("bg");
     markGameOver();
-    if (scenes().overlay() == this) scenes().hideOverlay(engine::SceneEffect::fade, kFadeMs);
+    if (scenes().overlay() == this) scenes().hideOverlay(engine::SceneEffect::scene, kTransitionMs);
 }
 
 void PharaohChestScene::destroy() {
@@ -193,6 +197,7 @@ void PharaohChestScene::destroy() {
         if (auto& sounds = globals().sounds) sounds->destroySound("bg");
         musicLoaded_ = false;
     }
+    MinigameScene::destroy();
 }
 
 std::string PharaohChestScene::amountText() const {

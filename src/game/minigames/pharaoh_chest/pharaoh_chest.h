@@ -7,6 +7,7 @@
 #include "game/minigames/pharaoh_chest/chests.h"
 
 namespace engine {
+class Group;
 class Random;
 class Image;
 class Text;
@@ -53,6 +54,7 @@ class PharaohChestScene final : public MinigameScene {
     bool ended_ = false;
     bool musicLoaded_ = false;
     std::vector<Chest> chests_;
+    std::shared_ptr<engine::Group> grid_;  // the chests, their values and sparkles
     std::shared_ptr<engine::Text> amount_;
     std::shared_ptr<engine::Text> instruction_;  // until the last pick has opened
 };

@@ -44,6 +44,9 @@ void VerticalWheelScene::build() {
     auto veil = d.newRect(&view(), w / 2, h / 2, w, h);
     veil->fill = engine::Color::rgb(0, 0, 0);
     veil->alpha = 0.5f;
+    // The wheel stands on a night sky of its own: the machine and its HUD are not seen through
+    // it (and need not be drawn while it is up).
+    d.newImage(&view(), assetPath("images/bg.png"), w / 2, h / 2);
 
     auto frame = d.newImage(&view(), assetPath("images/frame.png"));
     frame->setAnchor(0, 0);

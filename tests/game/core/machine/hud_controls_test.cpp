@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/hud_fixture.h"
 
 namespace game::core::testing {
@@ -111,6 +113,42 @@ TEST_F(MessageField, WinFieldsFollowTheWinAndThePot) {
     store().credits = Credits(1234567);
     hud_->updateTextFields();
     EXPECT_EQ(fieldText("creditsText"), "1,234,567");
+}
+
+}  // namespace
+}  // namespace game::core::testing
+
+namespace game::core::testing {
+namespace {
+
+using BannerStrip = HudFixture;
+
+// While the platform covers a strip at the bottom (a banner ad), nothing of the HUD stands in
+// it, and everything is back in its place once the strip is free again.
+TEST_F(BannerStrip, ButtonsAndFieldsStayClearOfItAndComeBack) {
+    build();
+    std::map<std::string, float> rest;
+    for (const auto* layer : {state_.groups.buttonGroup.get(), state_.groups.textFieldsGroup.get()})
+        for (const auto& child : layer->children()) rest[child->name] = child->y;
+    ASSERT_FALSE(rest.empty());
+    ASSERT_GT(hud_->button("paylineButton")->contentBounds().bottom(), 1200)
+        << "the shipped row reaches into the strip, or this test shows nothing";
+
+    app_->display().setBottomInset(80);
+    app_.advance(300);
+    for (const auto* layer : {state_.groups.buttonGroup.get(), state_.groups.textFieldsGroup.get()})
+        for (const auto& child : layer->children()) {
+            SCOPED_TRACE(child->name);
+            EXPECT_LE(child->contentBounds().bottom(), 1200);
+            EXPECT_LE(child->y, rest[child->name]) << "only ever moved up";
+        }
+    EXPECT_EQ(hud_->button("spinButton")->y, rest["spinButton"]) << "clear already: stays";
+    EXPECT_TRUE(tapButton("paylineButton")) << "still tappable where it now stands";
+
+    app_->display().setBottomInset(0);
+    app_.advance(300);
+    for (const auto* layer : {state_.groups.buttonGroup.get(), state_.groups.textFieldsGroup.get()})
+        for (const auto& child : layer->children()) EXPECT_EQ(child->y, rest[child->name]);
 }
 
 }  // namespace

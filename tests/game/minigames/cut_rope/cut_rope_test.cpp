@@ -194,7 +194,7 @@ TEST_F(CutRope, TheBarrelsSensorAndItsFloorBothWinItsValue) {
         EXPECT_FALSE(game->isHiding()) << c.name;
         app.advance(100);
         EXPECT_TRUE(game->isHiding()) << c.name << ": 3000 ms after the end began";
-        app.advance(game::minigames::kFadeMs + 100);
+        app.advance(game::minigames::kTransitionMs + 100);
         EXPECT_FALSE(overlayShown()) << c.name;
         ASSERT_EQ(prizes.size(), 1u) << c.name;
         EXPECT_EQ(prizes[0], value) << c.name;
