@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +96,9 @@ class MachineFolder {
             std::string("orvanti_core_") + info->test_suite_name() + "_" + info->name();
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        // The process's id too: the same test may run in two builds at once (release and
+        // sanitizer, or two checkouts), and neither may remove the other's folder.
+        name += "_" + std::to_string(::getpid());
         path_ = std::filesystem::temp_directory_path() / name / "tiny";
         std::filesystem::remove_all(path_.parent_path());
         std::filesystem::create_directories(path_);

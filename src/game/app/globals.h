@@ -20,6 +20,7 @@
 
 namespace engine {
 class App;
+class Connection;
 class Group;
 class SocialLogin;
 struct Platform;
@@ -105,6 +106,8 @@ struct Globals {
 
     // Where the developer log writes; empty writes to standard output.
     std::function<void(std::string_view)> logOutput;
+    // The debug keys' registration, from start-up to shutdown.
+    std::shared_ptr<engine::Connection> keyHandler;
 
     // The one random generator and the wall clock: the app's while it runs. Without an app
     // (tools, tests of pure logic) a generator and a clock of their own stand in; a test may

@@ -29,12 +29,6 @@ namespace game {
 
 namespace {
 
-// The key handler's registration lives as long as the game.
-std::unique_ptr<engine::Connection>& keyHandler() {
-    static std::unique_ptr<engine::Connection> connection;
-    return connection;
-}
-
 // The machine's bet ladder; empty when the machine data has none.
 std::vector<Credits> betLadder(const std::optional<records::Json>& machine) {
     std::vector<Credits> ladder;
@@ -180,7 +174,7 @@ void runMain(engine::App& app, const StartOptions& options) {
 
     // The shared modules, in order.
     abtest::load(g.deviceId, g.random());
-    keyHandler() = std::make_unique<engine::Connection>(utility::installKeyHandler(app));
+    g.keyHandler = std::make_shared<engine::Connection>(utility::installKeyHandler(app));
     g.toast = std::make_shared<Toasts>(app);
     g.sounds = std::make_shared<SoundManager>(&app.audio(), &app.events(), &app.timers(),
                                               g.resourceDirectory);
@@ -196,8 +190,8 @@ void runMain(engine::App& app, const StartOptions& options) {
 }
 
 void shutdownGame() {
-    keyHandler().reset();
     Globals& g = globals();
+    g.keyHandler.reset();
     g.networkCalls.reset();
     g.socialLogin.reset();
     g.countly.reset();

@@ -75,11 +75,6 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS};
 Countly* fatalClient = nullptr;
 volatile std::sig_atomic_t inFatal = 0;
 
-Countly*& loaded() {
-    static Countly* instance = nullptr;
-    return instance;
-}
-
 }  // namespace
 
 std::string maskCrashText(std::string_view input) {
@@ -103,7 +98,6 @@ Countly::Countly(engine::App& app, std::shared_ptr<engine::WebRequests> web,
 
 Countly::~Countly() {
     heartbeat_.cancel();
-    if (loaded() == this) loaded() = nullptr;
     if (fatalClient == this) installFatalHandlers(nullptr);
 }
 
@@ -523,11 +517,11 @@ void Countly::queueFatalError(const std::string& message, const std::string& sta
 // --- module ----------------------------------------------------------------------------------
 
 Countly* client() {
-    return loaded();
+    return globals().countly.get();
 }
 
 void recordFatalError(const std::string& message, const std::string& stack) noexcept {
-    if (Countly* c = loaded()) c->queueFatalError(message, stack);
+    if (Countly* c = client()) c->queueFatalError(message, stack);
 }
 
 namespace {
@@ -575,7 +569,6 @@ void loadIfConfigured(engine::App& app) {
     auto device = std::make_shared<engine::DesktopDeviceInfo>(
         engine::DesktopDeviceInfo::Options{g.documentsDirectory, g.offline, app.rendererName()});
     g.countly = std::make_shared<Countly>(app, std::move(web), std::move(device), options);
-    loaded() = g.countly.get();
     if (!options.simulator) installFatalHandlers(g.countly.get());
 }
 
