@@ -131,8 +131,13 @@ class HudFixture : public ::testing::Test {
         }
         void roundStarted() override {}
         void roundEnded() override {}
-        void drawBadges(const SpinOutcome&) override {}
-        void drawBoxes(const std::vector<ResultIcon>&) override {}
+        double amountWon() const override { return f.state_.number.amountWon; }
+        double freeSpinWinnings() const override { return f.state_.number.freeSpinWinnings; }
+        double spinWin() const override { return f.state_.number.totalSpinWinnings; }
+        bool areReelsSpinning() const override { return f.state_.boolean.areReelsSpinning; }
+        void scheduleFreeSpinStops() override {}
+        void drawBadges(const SpinOutcome&, const std::vector<ResultIcon>&) override {}
+        void drawBoxes(const std::vector<ResultIcon>&, const std::vector<WinningPayline>&) override {}
         void clearWinPresentation() override {}
         void coinExplode(int tier, double credits) override {
             f.celebrations_.push_back({tier, credits});

@@ -17,7 +17,7 @@ namespace game::testing {
 struct Recorders final : game::core::SpinControl,
                          game::core::HudControl,
                          game::core::MinigameControl,
-                         game::core::GridEvaluation,
+                         game::core::PresentationReport,
                          game::core::FreeSpinControl,
                          game::core::MachineSurface {
     struct DiamondPayout {
@@ -36,6 +36,12 @@ struct Recorders final : game::core::SpinControl,
         return {true, false};
     }
     void schedulePaidStops() override {}
+    std::function<void()> onScheduleFreeSpinStops;
+    void scheduleFreeSpinStops() override {
+        if (onScheduleFreeSpinStops) onScheduleFreeSpinStops();
+    }
+    bool reelsSpinning = false;
+    bool areReelsSpinning() const override { return reelsSpinning; }
     std::vector<int> stopRequests;  // per column: 1 once asked to stop
     void requestStop(int column) override {
         if (column >= 1 && column <= static_cast<int>(stopRequests.size()))
@@ -55,6 +61,8 @@ struct Recorders final : game::core::SpinControl,
     void updateTextFields() override { ++hudRefreshes; }
     void updateDiamondBar() override {}
     bool isDoubleDiamonds() const override { return doubleDiamonds; }
+    game::core::Point winFieldAt;
+    game::core::Point winTextFieldLocation() const override { return winFieldAt; }
     bool isDoubleCredits() const override { return doubleCredits; }
     void runDiamondPayout(double x, double y, double n) override {
         diamondPayouts.push_back({x, y, n});
@@ -64,9 +72,9 @@ struct Recorders final : game::core::SpinControl,
     std::function<bool()> onStartMinigame;
     bool startMinigame() override { return onStartMinigame ? onStartMinigame() : false; }
 
-    // GridEvaluation
-    int evaluations = 0;
-    void checkWinningPaylines(bool) override { ++evaluations; }
+    // PresentationReport
+    int orbReports = 0;
+    void orbsLanded() override { ++orbReports; }
 
     // FreeSpinControl: the real series, unless a test counts respins instead.
     game::core::free_spins::FreeSpins* series = nullptr;

@@ -100,6 +100,11 @@ class FlowFixture : public ::testing::Test {
                                                    parts,     parts,  parts, parts};
         winning = std::make_unique<game::core::payout::Winning>(link, parts);
         series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
+        // A free spin's stop schedule, as the spin cycle runs it, told to the recorders.
+        parts.onScheduleFreeSpinStops = [this] {
+            game::core::scheduleFreeSpinStops(app.app(), state, parts, 5,
+                                              definition.machineData.reels);
+        };
         parts.series = series.get();
     }
 
@@ -143,7 +148,7 @@ class FlowFixture : public ::testing::Test {
             definition, game::core::visibleGrid(state.tables.tmpReelIcons, 3, 5), app->random(),
             {game::globals().storeTable.betAmount.toDouble(), doubleDiamonds});
         game::core::applyOutcome(outcome, state, *winning);
-        winning->drawBadges(outcome);
+        winning->drawBadges(outcome, state.tables.tmpReelIcons);
         return outcome;
     }
     std::string overlayName() {
@@ -173,7 +178,7 @@ class FlowFixture : public ::testing::Test {
     int& roundOvers = parts.roundOvers;
     int& hudRefreshes = parts.hudRefreshes;
     int& saves = parts.saves;
-    int& evaluations = parts.evaluations;
+    int& orbReports = parts.orbReports;
     bool& doubleCredits = parts.doubleCredits;
     bool& doubleDiamonds = parts.doubleDiamonds;
     std::vector<std::string>& sounds = parts.sounds;

@@ -76,7 +76,7 @@ AutoSpin::AutoSpin(engine::App& app, Services& services) : app_(app), services_(
         if (spin.freeSpin) stop(Stop::freeSpins);
     }));
     connections_.push_back(events.on<RoundOver>([this](const RoundOver& round) {
-        const Stop why = stopForRound(round.won, services_.machine.state().number.maxWin,
+        const Stop why = stopForRound(round.won, services_.machine.definition().derived.maxWin,
                                       globals().storeTable.betAmount.toDouble());
         if (why != Stop::none) stop(why);
     }));
@@ -86,7 +86,7 @@ AutoSpin::AutoSpin(engine::App& app, Services& services) : app_(app), services_(
     // too while auto-spin runs.
     connections_.push_back(app.addFrameListener([this](const engine::FrameEvent&) {
         if (!running_) return;
-        if (services_.machine.state().boolean.isInMinigame) {
+        if (services_.machine.isInMinigame()) {
             stop(Stop::minigame);
         } else if (app_.scenes().overlayShown()) {
             if (const Stop why = stopForOverlay(app_.scenes().overlayName()); why != Stop::none)

@@ -8,10 +8,19 @@
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
 #include "game/core/scene.h"
-#include "game/core/state.h"
+#include "game/app/scene_keys.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::core {
+
+namespace {
+
+// The lock of a round, as the scene publishes it.
+bool reelsSpinning(engine::App& app) {
+    return app.scenes().variables().get<bool>(scene_keys::kAreReelsSpinning, false);
+}
+
+}  // namespace
 
 Autoplay::Autoplay(engine::App& app, int64_t spins) : app_(app), wanted_(spins) {
     frameListener_ =
@@ -48,7 +57,7 @@ void Autoplay::frame(const engine::FrameEvent& event) {
         return;
     }
     // A tap below 100 credits only tops them up; the next idle frame taps again.
-    if (sceneState().boolean.areReelsSpinning) {
+    if (reelsSpinning(app_)) {
         ++started_;
         lastProgressMs_ = event.timeMs;
     }
@@ -58,7 +67,7 @@ bool Autoplay::machineIdle() const {
     engine::SceneManager& scenes = app_.scenes();
     if (scenes.currentSceneName() != kMachineSceneName) return false;
     if (scenes.overlayShown() || scenes.transitioning()) return false;
-    return !sceneState().boolean.areReelsSpinning;
+    return !reelsSpinning(app_);
 }
 
 void Autoplay::playOverlay(double nowMs) {

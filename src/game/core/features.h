@@ -39,6 +39,8 @@ class Gifts {
     virtual void onLaunchNotification(const FeatureJson& notification);
     // After the splash, when no gift popup was shown.
     virtual void showRateUsPrompt();
+    // A notification was tapped this run (`didTapNotification`): no rate-us prompt.
+    virtual bool didTapNotification() const { return false; }
 };
 
 // The game server's answers the machine asks for.

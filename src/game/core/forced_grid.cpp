@@ -2,9 +2,6 @@
 
 #include <charconv>
 
-#include "game/app/globals.h"
-#include "game/core/scene.h"
-#include "game/core/state.h"
 
 namespace game::core {
 
@@ -79,17 +76,6 @@ std::optional<ResultGrid> ForcedGrid::take(bool freeSpin) {
     std::optional<ResultGrid> grid = std::move(grid_);
     grid_.reset();
     return grid;
-}
-
-std::string forceNextGrid(std::string_view text) {
-    if (!globals().isDebug)
-        return "a forced grid needs debug mode (--simulator, or the debug user name)";
-    const MachineDefinition* definition = machineDefinition();
-    if (!definition) return "the machine has not loaded";
-    std::string error;
-    const auto icons = ForcedGrid::parse(text, error);
-    if (!icons || !sceneState().tables.forcedGrid.arm(*definition, *icons, error)) return error;
-    return {};
 }
 
 }  // namespace game::core

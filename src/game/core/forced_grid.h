@@ -41,6 +41,7 @@ class ForcedGrid {
 
 // Arms the running machine's next paid spin with text's icons (see ForcedGrid::arm). Works in
 // debug mode only and once the machine has loaded; returns what was wrong, empty on success.
+// The machine scene keeps the grid (scene.cpp).
 std::string forceNextGrid(std::string_view text);
 
 }  // namespace game::core

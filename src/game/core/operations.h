@@ -7,6 +7,7 @@
 
 #include "game/core/diamonds.h"
 #include "game/core/hand_ins.h"
+#include "game/core/types.h"
 
 namespace engine {
 class DisplayObject;
@@ -18,7 +19,6 @@ class Group;
 // the real parts; a test of one part hands it recorders instead.
 namespace game::core {
 
-struct ResultIcon;
 struct SpinOutcome;
 
 // What a tap on the spin button at rest came to.
@@ -43,8 +43,13 @@ class SpinControl {
     virtual void roundOver() = 0;
     // The spin button tapped while the machine is locked: the instant stop.
     virtual bool instantStop() = 0;
-    // Asks a column (from 1) to stop: the free-spin series' schedule.
+    // Asks a column (from 1) to stop.
     virtual void requestStop(int column) = 0;
+    // A round (or a payout outside one) holds the machine (`areReelsSpinning`).
+    virtual bool areReelsSpinning() const = 0;
+    // The stop schedule of a free spin, right after its start: column k is asked to stop
+    // spinLength + k x L after the start, without jitter.
+    virtual void scheduleFreeSpinStops() = 0;
 };
 
 // The reels' stop requests: the round's schedules ask a column to stop; the reels take its
@@ -57,11 +62,18 @@ class StopRequests {
     virtual int columnCount() const = 0;
 };
 
-// Told when a column's stop bounce is over.
+// The round as the reels see it: told when a column's stop bounce is over, asked what the
+// spin drew and how its scatters stand.
 class ColumnStops {
   public:
     virtual ~ColumnStops() = default;
     virtual void columnAtRest(int column) = 0;
+    // The grid the rules drew for the spin under way (`reelCombos`).
+    virtual const ResultGrid& drawnGrid() const = 0;
+    // Scatters of the columns at rest (`scatterIcons`), and whether the drumroll sounds
+    // (`isDrumroll`).
+    virtual int landedScatters() const = 0;
+    virtual bool isDrumroll() const = 0;
 };
 
 // The payout flow.
@@ -94,6 +106,11 @@ class RoundPayout : public PayoutControl, public OwedHandIns {
     virtual void roundStarted() = 0;
     // The round has ended: what it owed for itself (a landed minigame icon) goes with it.
     virtual void roundEnded() = 0;
+    // The HUD's win amount (`amountWon`) and the free-spin pot (`freeSpinWinnings`).
+    virtual double amountWon() const = 0;
+    virtual double freeSpinWinnings() const = 0;
+    // The spin's win still to be paid (`totalSpinWinnings`).
+    virtual double spinWin() const = 0;
 };
 
 // What the rest of the machine asks of the HUD.
@@ -106,6 +123,8 @@ class HudControl {
     virtual bool isDoubleCredits() const = 0;
     // Flies totalDiamonds from a content point to the diamond bar, then adds them.
     virtual void runDiamondPayout(double xLocation, double yLocation, double totalDiamonds) = 0;
+    // Where the win field stands (`winTextFieldLocation`): the shown win flies there.
+    virtual Point winTextFieldLocation() const = 0;
 };
 
 // The minigame launch.
@@ -131,22 +150,25 @@ class WinPresentation {
   public:
     virtual ~WinPresentation() = default;
     // The special icons' badges and effects of a spin's outcome: the diamonds it pays, the
-    // orbs of a wild spread, one after another as the outcome lists them. When the last orb has
-    // landed (at once without orbs) the presentation asks for the evaluation.
-    virtual void drawBadges(const SpinOutcome& outcome) = 0;
+    // orbs of a wild spread, one after another as the outcome lists them, over the visible
+    // cells. When the last orb has landed (at once without orbs) it reports so; what follows is
+    // the round's.
+    virtual void drawBadges(const SpinOutcome& outcome, const std::vector<ResultIcon>& visible) = 0;
     // The winning paylines, one at a time, over the visible grid.
-    virtual void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) = 0;
+    virtual void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons,
+                           const std::vector<WinningPayline>& paylines) = 0;
     // The spin start's clean-up of the last spin's presentation.
     virtual void clearWinPresentation() = 0;
     // The mega-win celebration (`coinExplode`).
     virtual void coinExplode(int tier, double creditsWon) = 0;
 };
 
-// Evaluation of the visible grid, asked again once the last wild orb has landed.
-class GridEvaluation {
+// What the presentation reports back to the round when a beat of it is done.
+class PresentationReport {
   public:
-    virtual ~GridEvaluation() = default;
-    virtual void checkWinningPaylines(bool isDebugger) = 0;
+    virtual ~PresentationReport() = default;
+    // The last orb of a wild spread has landed, or the outcome had none.
+    virtual void orbsLanded() = 0;
 };
 
 // What the win presentation reaches of the machine scene's display and sounds.

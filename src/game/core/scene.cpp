@@ -65,6 +65,26 @@ const MachineDefinition* machineDefinition() {
     return &scene->definitionLoad().definition;
 }
 
+std::string forceNextGrid(std::string_view text) {
+    if (!globals().isDebug)
+        return "a forced grid needs debug mode (--simulator, or the debug user name)";
+    const MachineDefinition* definition = machineDefinition();
+    if (!definition) return "the machine has not loaded";
+    std::string error;
+    const auto icons = ForcedGrid::parse(text, error);
+    if (!icons || !sceneState().tables.forcedGrid.arm(*definition, *icons, error)) return error;
+    return {};
+}
+
+// The tables the overlays read, from the loaded definition.
+void publishDefinition(const MachineDefinition& definition, SceneState& state) {
+    state.number.reelColumns = definition.derived.reelColumns;
+    state.number.reelRows = definition.derived.reelRows;
+    state.number.maxWin = definition.derived.maxWin;
+    state.tables.winningCombos = definition.winningCombos;
+    state.tables.minComboForPayout = definition.derived.minComboForPayout;
+}
+
 void updateEverything() {
     if (CoreScene* scene = globals().machineScene) scene->updateEverything();
 }
@@ -146,6 +166,8 @@ class CoreScene::SceneMachine final : public Machine, public RoundHandIns {
         scene_.app().scenes().variables().set("areReelsSpinning", true);
     }
     bool locked() const override { return sceneState().boolean.areReelsSpinning; }
+    bool isInMinigame() const override { return sceneState().boolean.isInMinigame; }
+    DeveloperFlags& developerFlags() override { return sceneState().developer; }
     void saveRecords() override { core::saveRecords(); }
     SceneState& state() override { return sceneState(); }
     const MachineDefinition& definition() const override { return scene_.load_.definition; }

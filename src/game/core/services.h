@@ -23,6 +23,7 @@ namespace game::core {
 
 struct MachineDefinition;
 struct SceneState;
+struct DeveloperFlags;
 
 // The machine's own operations, as the features reach them.
 class Machine {
@@ -57,6 +58,10 @@ class Machine {
     // round (a grant of credits, free spins or a minigame).
     virtual void lock() = 0;
     virtual bool locked() const = 0;
+    // A minigame is up (`isInMinigame`).
+    virtual bool isInMinigame() const = 0;
+    // The developer panel's switches for the next spin.
+    virtual DeveloperFlags& developerFlags() = 0;
 
     // Saves the player and the device record.
     virtual void saveRecords() = 0;

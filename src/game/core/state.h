@@ -25,18 +25,24 @@ struct Boolean {
     bool isInMinigame = false;
     bool areReelsSpinning = false;
     bool isFiveInARow = false;
-    bool isDebugGiftPopup = false;  // the developer panel owes a gift popup
     bool didCoinExplodeRun = false;
+    bool isWildOrbMoving = false;
+    bool isDrumroll = false;
+
+    friend bool operator==(const Boolean&, const Boolean&) = default;
+};
+
+// The developer panel's switches, each shaping the next spin (or owing a gift popup); the
+// spin that uses one clears it.
+struct DeveloperFlags {
+    bool isDebugGiftPopup = false;
     bool isDebugMinigame = false;
     bool isDebugFiveRow = false;
     bool isDebugFreeSpins = false;
     bool isDebugLevelUp = false;
     bool isDebugMegaWin = false;
-    bool isWildOrbMoving = false;
-    bool didTapNotification = false;
-    bool isDrumroll = false;
 
-    friend bool operator==(const Boolean&, const Boolean&) = default;
+    friend bool operator==(const DeveloperFlags&, const DeveloperFlags&) = default;
 };
 
 // The counters; all 0 when the scene module loads.
@@ -55,12 +61,6 @@ struct Number {
     friend bool operator==(const Number&, const Number&) = default;
 };
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
 // The lists; all empty when the scene module loads. Per-column entries are indexed by
 // column - 1.
 struct Tables {
@@ -71,7 +71,6 @@ struct Tables {
     std::vector<int> minComboForPayout;  // per icon, 0: never pays
     std::vector<WinningPayline> winningPaylines;
     std::vector<ResultIcon> tmpReelIcons;  // per grid position - 1
-    Point winTextFieldLocation;
     std::vector<engine::TimerHandle> reelStopTimer;
     ForcedGrid forcedGrid;  // a developer's grid for the next paid spin
 };
@@ -91,6 +90,7 @@ struct Groups {
 
 struct SceneState {
     Boolean boolean;
+    DeveloperFlags developer;
     Number number;
     Tables tables;
     Groups groups;

@@ -10,6 +10,12 @@
 // records of a payline evaluation.
 namespace game::core {
 
+struct Point {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
 // The icon numbers drawn for one spin, by grid row and column (both from 1). Row 1 is the
 // first row drawn; in play it comes to rest on the bottom visible row.
 class ResultGrid {

@@ -36,7 +36,7 @@ const engine::Color kRed = engine::Color::rgb(0.95f, 0.2f, 0.2f);
 const engine::Color kGrey = engine::Color::rgb(0.7f, 0.7f, 0.7f);
 const engine::Color kWhite = engine::Color::rgb(1, 1, 1);
 
-bool& flagOf(DevSwitch which, core::Boolean& flags) {
+bool& flagOf(DevSwitch which, core::DeveloperFlags& flags) {
     switch (which) {
         case DevSwitch::minigame:
             return flags.isDebugMinigame;
@@ -87,11 +87,11 @@ const std::vector<SwitchRow>& switchRows() {
     return rows;
 }
 
-bool isArmed(DevSwitch which, const core::Boolean& flags) {
-    return flagOf(which, const_cast<core::Boolean&>(flags));
+bool isArmed(DevSwitch which, const core::DeveloperFlags& flags) {
+    return flagOf(which, const_cast<core::DeveloperFlags&>(flags));
 }
 
-bool toggle(DevSwitch which, core::Boolean& flags, records::PlayerRecord& store) {
+bool toggle(DevSwitch which, core::DeveloperFlags& flags, records::PlayerRecord& store) {
     bool& flag = flagOf(which, flags);
     flag = !flag;
     if (which == DevSwitch::levelUp && flag) store.diamonds.totalDiamonds = kLevelUpDiamonds;
@@ -454,7 +454,7 @@ class MachineDebuggerLink final : public DebuggerLink {
   public:
     MachineDebuggerLink(engine::App& app, core::Machine& machine, core::Features& features)
         : app_(app), machine_(machine), features_(features) {}
-    core::Boolean& flags() override { return machine_.state().boolean; }
+    core::DeveloperFlags& flags() override { return machine_.developerFlags(); }
     void updateEverything() override { machine_.updateEverything(); }
     void setupNotification(double seconds) override {
         features_.gifts().setupNotification(seconds);
@@ -478,7 +478,7 @@ void install(engine::App& app, core::Services& services) {
     // The level-up switch shapes one spin only: the spin that follows clears it.
     auto spin = std::make_shared<engine::Connection>();
     *spin = services.events.on<core::SpinStarted>([&machine, spin](const core::SpinStarted&) {
-        machine.state().boolean.isDebugLevelUp = false;
+        machine.developerFlags().isDebugLevelUp = false;
     });
 }
 

@@ -17,7 +17,7 @@ class TabBar;
 }  // namespace engine
 
 namespace game::core {
-struct Boolean;
+struct DeveloperFlags;
 struct MachineDefinition;
 struct Services;
 }  // namespace game::core
@@ -44,9 +44,9 @@ struct SwitchRow {
 };
 const std::vector<SwitchRow>& switchRows();
 
-bool isArmed(DevSwitch which, const core::Boolean& flags);
+bool isArmed(DevSwitch which, const core::DeveloperFlags& flags);
 // Flips the switch and returns its new state.
-bool toggle(DevSwitch which, core::Boolean& flags, records::PlayerRecord& store);
+bool toggle(DevSwitch which, core::DeveloperFlags& flags, records::PlayerRecord& store);
 inline constexpr double kLevelUpDiamonds = 1000000;
 
 // One line of the "Storetable" tab.
@@ -73,7 +73,7 @@ class DebuggerLink {
   public:
     virtual ~DebuggerLink() = default;
     // The machine's developer switches.
-    virtual core::Boolean& flags() = 0;
+    virtual core::DeveloperFlags& flags() = 0;
     virtual void updateEverything() = 0;
     // Schedules the gift's local notification that many seconds ahead.
     virtual void setupNotification(double seconds) = 0;

@@ -28,7 +28,7 @@ class DebuggerTest : public core::testing::MachineTest {
         start(options);
         globals().isDebug = true;
     }
-    core::Boolean& flags() { return state().boolean; }
+    core::DeveloperFlags& flags() { return state().developer; }
     DebuggerScene* open(const std::string& levelPath = "ostrel") {
         engine::SceneParams params;
         params.set("levelPath", levelPath);

@@ -7,9 +7,9 @@
 #include "engine/platform/platform.h"
 #include "engine/time/timers.h"
 #include "game/app/globals.h"
+#include "game/core/definition.h"
 #include "game/core/powerups/boost_times.h"
 #include "game/core/services.h"
-#include "game/core/state.h"
 #include "game/scenes/giftpopup.h"
 #include "game/scenes/welcome.h"
 #include "game/utilities/developer_log.h"
@@ -159,7 +159,7 @@ void GiftsFeature::onLaunchNotification(const FeatureJson& notification) {
     }
     utility::print("Launched game  from notification");
     utility::print("Notification owed: :", *item);
-    services_.machine.state().boolean.didTapNotification = true;
+    didTapNotification_ = true;
     // Before the handling, so its analytics event and log name this notification's item.
     g.deviceTable.giftType = *item;
     onNotification(FeatureJson());
@@ -169,11 +169,10 @@ void GiftsFeature::onNotification(const FeatureJson& given) {
     // A copy: the event may be the launch argument that is cleared below.
     const FeatureJson event = given;
     Globals& g = globals();
-    SceneState& state = services_.machine.state();
     // A launch notification is handled once.
     if (g.launchArgs.is_object()) g.launchArgs.erase("notification");
     utility::print("Notification", giftType());
-    state.boolean.didTapNotification = true;
+    didTapNotification_ = true;
     services_.app.events().dispatch(
         "countlyListener", "recordEvent",
         {{"key", "NotificationTapped"},
@@ -245,7 +244,7 @@ void GiftsFeature::showRateUsPrompt() {
     Globals& g = globals();
     records::PlayerRecord& store = g.storeTable;
     if (store.ratedUs.value_or(false) || store.timesplayed < 4 || g.isIOS ||
-        services_.machine.state().boolean.didTapNotification)
+        didTapNotification_)
         return;
     store.ratedUs = true;
     saveBoth();

@@ -44,6 +44,7 @@ class GiftsFeature final : public Gifts {
     void onNotification(const FeatureJson& event) override;
     void onLaunchNotification(const FeatureJson& notification) override;
     void showRateUsPrompt() override;
+    bool didTapNotification() const override { return didTapNotification_; }
 
     // `notificationId`: the notification this run has scheduled.
     const std::optional<int64_t>& notificationId() const { return notificationId_; }
@@ -66,6 +67,8 @@ class GiftsFeature final : public Gifts {
     GiftClock clock_;
     std::optional<int64_t> notificationId_;
     bool splashGone_ = false;
+    // A notification was tapped this run: the rate-us prompt stays away.
+    bool didTapNotification_ = false;
     std::vector<std::pair<std::string, std::function<void()>>> afterSplash_;
     std::vector<engine::Connection> connections_;
     engine::Connection taps_;

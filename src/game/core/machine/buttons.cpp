@@ -138,7 +138,7 @@ bool Hud::buttonTap(const engine::TouchEvent& event) {
     if (event.phase != engine::TouchPhase::ended || !event.target) return true;
     const std::string id = event.target->name;
     const bool always = id == "spinButton" || id == "soundButton" || id == "soundButtonMute";
-    if (state().boolean.areReelsSpinning && !always) return true;
+    if (locked() && !always) return true;
 
     if (id == "spinButton") {
         // A press that became a hold has done its work.
@@ -171,14 +171,14 @@ void Hud::spinPressed(const engine::TouchEvent& event) {
     if (event.phase == engine::TouchPhase::began) {
         spinHeld_ = false;
         spinHold_.cancel();
-        if (state().boolean.areReelsSpinning) return;
+        if (locked()) return;
         engine::TimerOptions options;
         options.withOwner(alive_);
         spinHold_ = app().timers().after(
             kSpinHoldMs,
             [this] {
                 auto spin = button("spinButton");
-                if (!spin || !spin->isPressed() || state().boolean.areReelsSpinning) return;
+                if (!spin || !spin->isPressed() || locked()) return;
                 spinHeld_ = true;
                 link_.events.emit(SpinButtonHeld{});
             },
@@ -190,17 +190,17 @@ void Hud::spinPressed(const engine::TouchEvent& event) {
 }
 
 bool Hud::spin() {
-    if (state().boolean.areReelsSpinning) return false;
+    if (locked()) return false;
     auto button = this->button("spinButton");
     startPaidSpin(button ? button->x : 0, button ? button->y : 0);
-    return state().boolean.areReelsSpinning;
+    return locked();
 }
 
 void Hud::spinTapped(const engine::TouchEvent& event) {
     bool taken = false;
     link_.events.emit(SpinButtonTapped{&taken});
-    if (taken && !state().boolean.areReelsSpinning) return;
-    if (state().boolean.areReelsSpinning) {
+    if (taken && !locked()) return;
+    if (locked()) {
         link_.spin.instantStop();
         return;
     }

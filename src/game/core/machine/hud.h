@@ -110,6 +110,7 @@ class Hud final : public HudControl {
     // Objects other parts of the machine look at.
     std::shared_ptr<PushButton> button(const std::string& id) const;
     std::shared_ptr<engine::Text> winTextField() const { return winTextField_; }
+    Point winTextFieldLocation() const override { return winFieldLocation_; }
     std::shared_ptr<engine::Text> textField(const std::string& id) const;
     std::shared_ptr<engine::DisplayObject> moreDiamondsImage() const;
     const std::shared_ptr<engine::Group>& topBar() const { return topBar_; }
@@ -126,6 +127,8 @@ class Hud final : public HudControl {
 
     engine::App& app() const { return link_.app; }
     SceneState& state() const { return link_.state; }
+    // A round (or a payout outside one) holds the machine.
+    bool locked() const { return link_.spin.areReelsSpinning(); }
     const MachineDefinition& definition() const { return link_.definition; }
     const MachineData& machine() const { return link_.definition.machineData; }
 
@@ -165,6 +168,7 @@ class Hud final : public HudControl {
     std::shared_ptr<engine::SpriteSheet> buttonSheet_;
     std::map<std::string, std::shared_ptr<PushButton>> buttons_;
     std::shared_ptr<engine::Text> winTextField_;
+    Point winFieldLocation_;
     struct RestingPlace {
         std::weak_ptr<engine::DisplayObject> object;
         float y = 0;

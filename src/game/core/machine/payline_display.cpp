@@ -101,8 +101,8 @@ void PaylineDisplay::removeDrawing() {
 Grid PaylineDisplay::grid() const {
     const MachineDefinition& def = link_->definition;
     Grid g;
-    g.columns = link_->state.number.reelColumns;
-    g.rows = link_->state.number.reelRows;
+    g.columns = def.derived.reelColumns;
+    g.rows = def.derived.reelRows;
     g.cellHeight = static_cast<float>(def.derived.cellHeight);
     g.columnWidth = static_cast<float>(def.reelData.data.reelWidth);
     for (const ReelColumn& column : def.reelData.reelData) {
@@ -137,10 +137,12 @@ void PaylineDisplay::stop() {
     looks_.clear();
 }
 
-void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
+void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons,
+                               const std::vector<WinningPayline>& paylines) {
     cycle_.cancel();
     looks_.clear();
     cells_ = tmpReelIcons;
+    records_ = paylines;
     current_ = 1;
     shown_ = drawRecord(current_);
     engine::TimerOptions options;
@@ -148,7 +150,7 @@ void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
     cycle_ = link_->app.timers().every(
         turbo::scaled(kCycleMs), 0,
         [this](int) {
-            const int records = static_cast<int>(link_->state.tables.winningPaylines.size());
+            const int records = static_cast<int>(records_.size());
             if (records == 0) return;
             // A record that could not be drawn holds the display where it is.
             if (shown_) current_ = recordAt(current_, records);
@@ -159,7 +161,7 @@ void PaylineDisplay::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
 
 bool PaylineDisplay::drawRecord(int k) {
     SceneState& state = link_->state;
-    const auto& records = state.tables.winningPaylines;
+    const auto& records = records_;
     if (k < 1 || k > static_cast<int>(records.size())) return false;
     const WinningPayline& record = records[k - 1];
     const WinningCombos& combos = link_->definition.winningCombos;

@@ -63,7 +63,8 @@ class PaylineDisplay {
     explicit PaylineDisplay(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}
 
     // Starts the display over the visible grid, replacing one that runs.
-    void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons);
+    void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons,
+                   const std::vector<WinningPayline>& paylines);
     // Ends it (the next spin's start).
     void stop();
     // The record on screen (1-based), 0 before the first draw.
@@ -85,6 +86,7 @@ class PaylineDisplay {
 
     std::shared_ptr<payout::MachineLink> link_;
     std::vector<ResultIcon> cells_;
+    std::vector<WinningPayline> records_;  // the spin's winning paylines, shown in turn
     engine::TimerHandle cycle_;
     std::weak_ptr<engine::DisplayObject> drawing_;  // the lines, in the badges group
     std::weak_ptr<engine::DisplayObject> boxes_;    // the boxes, under the reel pictures

@@ -112,10 +112,8 @@ ReelPicture makeFillerIcon(const ReelContext& context, engine::Group& parent, in
     return picture;
 }
 
-ReelPicture makeResultIcon(const ReelContext& context, engine::Group& parent, int column,
-                           int row) {
-    const SceneState& state = *context.state;
-    const ResultGrid& grid = state.tables.reelCombos;
+ReelPicture makeResultIcon(const ReelContext& context, const ResultGrid& grid, engine::Group& parent,
+                           int column, int row) {
     if (row < 1 || row > grid.rows() || column > grid.columns())
         return makeFillerIcon(context, parent, column, false, true);
     const ResultIcon record = resultIconAt(*context.definition, grid, row, column);
@@ -127,10 +125,8 @@ ReelPicture makeResultIcon(const ReelContext& context, engine::Group& parent, in
 }
 
 void startLandingEffects(const ReelContext& context, const ReelPicture& picture) {
-    SceneState& state = *context.state;
     switch (landingEffect(picture.icon.special.get())) {
         case LandingEffect::wildSpread:
-            state.boolean.isWildOrbMoving = true;
             playLater(context, kLandingSoundDelayMs, "wild");
             break;
         case LandingEffect::wild:

@@ -66,7 +66,8 @@ ReelPicture makeFillerIcon(const ReelContext& context, engine::Group& parent, in
 // `getPreDefinedIcon` for play: the result icon of the grid row the column's stop request
 // names, blurred when special effects are on, with its landing effects started. A row outside
 // the grid gives a filler.
-ReelPicture makeResultIcon(const ReelContext& context, engine::Group& parent, int column, int row);
+ReelPicture makeResultIcon(const ReelContext& context, const ResultGrid& grid, engine::Group& parent,
+                           int column, int row);
 
 // The landing effects of a result icon that has just entered its column: sounds, the scatter
 // count and glow, the wild-spread flag.

@@ -137,10 +137,9 @@ std::shared_ptr<engine::Image> Reels::glowAt(int column) const {
 // The drumroll lasts from its first sound until the last column lands, through the pauses
 // while a column lands one scatter short; a quick stop (enough scatters landed) ends it.
 bool Reels::drumrollRunning() {
-    const SceneState& state = *context_.state;
-    if (state.boolean.isDrumroll) drumrollSounded_ = true;
+    if (stops_.isDrumroll()) drumrollSounded_ = true;
     const int needed = context_.definition->machineData.reels.scatterIconsNeeded;
-    return drumrollSounded_ && needed > 0 && state.number.scatterIcons == needed - 1;
+    return drumrollSounded_ && needed > 0 && stops_.landedScatters() == needed - 1;
 }
 
 void Reels::updateGlows(double elapsedMs) {
@@ -197,7 +196,7 @@ void Reels::newPreSelectedReelIcon(int column) {
     int& request = stopRequests_[column - 1];
     const int row = request;
     shiftDown(column);
-    placeOnTop(column, row <= rows_ ? makeResultIcon(context_, *strip_, column, row)
+    placeOnTop(column, row <= rows_ ? makeResultIcon(context_, stops_.drawnGrid(), *strip_, column, row)
                                     : makeFillerIcon(context_, *strip_, column, false, true));
     if (row - 1 >= rows_) {
         stopColumn(column);

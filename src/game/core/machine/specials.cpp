@@ -157,20 +157,17 @@ void Badges::clear() {
     scatterIcons_.clear();
 }
 
-void Badges::drawBadges(const SpinOutcome& outcome) {
-    SceneState& state = link_->state;
+void Badges::drawBadges(const SpinOutcome& outcome, const std::vector<ResultIcon>& visible) {
     outcome_ = outcome;
     shown_ = outcome.landed;
     landedOrbs_ = 0;
     // The grid's cells point at the specials of the reel pictures; those the badges replace in
     // the tables stay alive here for as long as the outcome is shown.
     keep_.clear();
-    for (const ResultIcon& icon : state.tables.tmpReelIcons) keep_.push_back(icon.special);
+    for (const ResultIcon& icon : visible) keep_.push_back(icon.special);
     draw(0);
-    if (outcome_.orbs.empty()) {
-        state.boolean.isWildOrbMoving = false;
-        link_->evaluation.checkWinningPaylines(false);
-    }
+    orbsInFlight_ = 0;
+    if (outcome_.orbs.empty()) link_->report.orbsLanded();
 }
 
 void Badges::draw(int drawing) {
@@ -452,9 +449,8 @@ void Badges::throwOrb(size_t index) {
     engine::App& app = link_->app;
     const OrbThrow& throwing = outcome_.orbs[index];
     const Cell source{throwing.source.column, throwing.source.row};
-    state.number.orbIcons += 1;
-    // The payout waits for the last orb.
-    state.boolean.isWildOrbMoving = true;
+    // The round waits for the last orb.
+    orbsInFlight_ += 1;
     const engine::Vec2 c = centre(source);
     auto orb = app.display().newImage(state.groups.bonusesGroup.get(), "images/particles/orb.png",
                                       c.x, c.y);
@@ -511,17 +507,15 @@ void Badges::throwOrb(size_t index) {
 }
 
 void Badges::orbLanded(size_t index) {
-    SceneState& state = link_->state;
     const OrbThrow& orb = outcome_.orbs[index];
     if (orb.spreadEnds) makeWild(Cell{orb.source.column, orb.source.row});
     link_->surface.playSound("wildspread");
     ++landedOrbs_;
     draw(landedOrbs_);
-    state.number.orbIcons -= 1;
-    if (state.number.orbIcons <= 0) {
-        state.number.orbIcons = 0;
-        state.boolean.isWildOrbMoving = false;
-        link_->evaluation.checkWinningPaylines(false);
+    orbsInFlight_ -= 1;
+    if (orbsInFlight_ <= 0) {
+        orbsInFlight_ = 0;
+        link_->report.orbsLanded();
     }
 }
 

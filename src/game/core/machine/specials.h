@@ -43,7 +43,7 @@ class Badges {
     explicit Badges(std::shared_ptr<payout::MachineLink> link) : link_(std::move(link)) {}
     ~Badges();
 
-    void drawBadges(const SpinOutcome& outcome);
+    void drawBadges(const SpinOutcome& outcome, const std::vector<ResultIcon>& visible);
     // The next spin's start: badges, orbs, flips and icon effects go, pictures are put back.
     void clear();
 
@@ -77,6 +77,7 @@ class Badges {
     SpinOutcome outcome_;
     VisibleGrid shown_;  // the grid as the badges show it now
     int landedOrbs_ = 0;
+    int orbsInFlight_ = 0;  // thrown and not yet landed (`orbIcons`)
     std::vector<SpecialPtr> keep_;
     std::vector<std::weak_ptr<engine::DisplayObject>> wildBadges_, bonusBadges_, scatterBadges_;
     std::vector<std::weak_ptr<engine::DisplayObject>> scatterIcons_;

@@ -216,7 +216,7 @@ void Hud::setupTextFields() {
         text->name = entry.id;
         if (entry.id == "amountWonText") {
             winTextField_ = text;
-            state().tables.winTextFieldLocation = {entry.x, entry.y};
+            winFieldLocation_ = {entry.x, entry.y};
         }
     }
     updateTextFields();
@@ -233,10 +233,10 @@ void Hud::updateTextFields() {
     live.credits = store.credits.toDouble();
     live.betAmount = store.betAmount.toDouble();
     live.paylines = static_cast<int>(definition().winningCombos.paylines.size());
-    live.amountWon = state().number.amountWon;
-    live.freeSpinWinnings = state().number.freeSpinWinnings;
+    live.amountWon = link_.payout.amountWon();
+    live.freeSpinWinnings = link_.payout.freeSpinWinnings();
     live.freeSpins = static_cast<double>(globals().deviceTable.freeSpins);
-    live.reelsSpinning = state().boolean.areReelsSpinning;
+    live.reelsSpinning = locked();
     live.spins = store.stats.spins;
     live.sessionStartSpins = globals().sessionStartSpins;
 

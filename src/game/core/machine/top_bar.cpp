@@ -57,7 +57,7 @@ void Hud::setupTopBar() {
     menu->setAnchor(1, 0.5f);
     menu->setPosition(engine::kContentWidth - 8, kTopBarHeight / 2 - 4);
     menu->onTap([this, alive = std::weak_ptr<int>(alive_)](const engine::TapEvent&) {
-        if (alive.lock() && !state().boolean.areReelsSpinning) showOverlay("scenes/menu", false);
+        if (alive.lock() && !locked()) showOverlay("scenes/menu", false);
         return true;
     });
 
@@ -89,7 +89,7 @@ void Hud::updateThumbnail() {
     thumbnail->setAnchor(0, 0.5f);
     thumbnail->setPosition(kThumbnailLeft, kTopBarHeight / 2);
     thumbnail->onTap([this, alive = std::weak_ptr<int>(alive_)](const engine::TapEvent&) {
-        if (alive.lock() && !state().boolean.areReelsSpinning)
+        if (alive.lock() && !locked())
             showOverlay("scenes/myprofile", false);
         return true;
     });

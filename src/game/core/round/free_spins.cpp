@@ -10,19 +10,15 @@
 #include "game/core/round/payout.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
-#include "game/core/state.h"
-#include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
 
 namespace game::core::free_spins {
 
-FreeSpins::FreeSpins(const payout::MachineLink& link, PayoutControl& payout)
+FreeSpins::FreeSpins(const payout::MachineLink& link, RoundPayout& payout)
     : link_(std::make_shared<payout::MachineLink>(link)), payout_(payout) {}
 
 void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
-    SceneState& state = link_->state;
-    state.number.scatterIcons = 0;
     // A series ends at roundOver (removeFreespinBG); an award before that is a retrigger.
     if (inSeries_ && ++retriggers_ > kMaxRetriggersPerSeries) {
         utility::print("freeSpins: the series was retriggered", kMaxRetriggersPerSeries,
@@ -48,36 +44,16 @@ void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
 void FreeSpins::runRespins() {
     engine::App& app = link_->app;
     // The pot has grown by the last spin's win; a game stopped from here still pays it.
-    const Number& n = link_->state.number;
-    round_record::keepOwed(Credits::fromDouble(n.freeSpinWinnings + n.totalSpinWinnings));
+    round_record::keepOwed(Credits::fromDouble(payout_.freeSpinWinnings() + payout_.spinWin()));
     engine::TimerOptions owned;
     owned.withOwner(alive_);
     app.timers().after(
         delays::kRespinMs,
         [this] {
-            SceneState& state = link_->state;
+            // The new round owns the stop schedule: an instant stop cancels it, the round's end
+            // drops it.
             link_->spin.startReelsSpinning();
-            const ReelTimings& reels = link_->definition.machineData.reels;
-            const int columns = state.number.reelColumns;
-            engine::Timers& timers = link_->app.timers();
-            engine::TimerOptions guarded;
-            guarded.withOwner(alive_);
-            // No jitter on free spins: column k is asked to stop spinLength + k x L after the
-            // start.
-            auto first = timers.after(
-                turbo::scaled(reels.spinLength),
-                [this, columns, guarded] {
-                    SceneState& s = link_->state;
-                    const double gap =
-                        turbo::scaled(link_->definition.machineData.reels.lengthBetweenReelsStop);
-                    auto stops = link_->app.timers().every(
-                        gap, columns,
-                        [this](int k) { link_->spin.requestStop(k); },
-                        guarded);
-                    s.tables.reelStopTimer.push_back(stops);
-                },
-                guarded);
-            state.tables.reelStopTimer.push_back(first);
+            link_->spin.scheduleFreeSpinStops();
         },
         owned);
 }

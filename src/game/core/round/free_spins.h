@@ -19,7 +19,7 @@ namespace game::core::free_spins {
 
 class FreeSpins final : public FreeSpinControl {
   public:
-    FreeSpins(const payout::MachineLink& link, PayoutControl& payout);
+    FreeSpins(const payout::MachineLink& link, RoundPayout& payout);
 
     // Adds the spins and opens the free-spins popup (`showFreeSpinPopup`).
     void showFreeSpinPopup(double totalFreeSpins) override;
@@ -35,7 +35,7 @@ class FreeSpins final : public FreeSpinControl {
 
   private:
     std::shared_ptr<payout::MachineLink> link_;
-    PayoutControl& payout_;
+    RoundPayout& payout_;
     std::weak_ptr<engine::Group> background_;
     bool inSeries_ = false;
     int retriggers_ = 0;

@@ -308,7 +308,8 @@ bool PayoutFlow::levelReached() {
 
 bool PayoutFlow::paylineDisplay() {
     SceneState& s = state();
-    if (!s.tables.winningPaylines.empty()) winning_.drawBoxes(s.tables.tmpReelIcons);
+    if (!s.tables.winningPaylines.empty())
+        winning_.drawBoxes(s.tables.tmpReelIcons, s.tables.winningPaylines);
     return false;
 }
 
@@ -469,8 +470,9 @@ void PayoutFlow::payoutShow(double win) {
     shrink.timeMs = delays::kShownWinShrinkMs;
     a.tweens().to(number, engine::TweenProps{}.scale(0.2f), shrink);
     engine::TweenProps fly;
-    fly.x = static_cast<float>(s.tables.winTextFieldLocation.x);
-    fly.y = static_cast<float>(s.tables.winTextFieldLocation.y - 7);
+    const Point field = link_->hud.winTextFieldLocation();
+    fly.x = static_cast<float>(field.x);
+    fly.y = static_cast<float>(field.y - 7);
     fly.scale(0.07f);
     engine::TweenOptions flight;
     flight.timeMs = delays::kShownWinFlightMs;
@@ -579,7 +581,7 @@ void Winning::giftOwed() {
 
 void Winning::giftGiven() {
     flow_->owed.gift = false;
-    link_->state.boolean.isDebugGiftPopup = false;
+    link_->state.developer.isDebugGiftPopup = false;
 }
 
 // A level reached at rest is announced at once; during a round its own level-up step does.
@@ -597,7 +599,7 @@ diamonds::Climb Winning::collectDiamonds() {
 }
 
 bool Winning::isGiftOwed() const {
-    return flow_->owed.gift || link_->state.boolean.isDebugGiftPopup;
+    return flow_->owed.gift || link_->state.developer.isDebugGiftPopup;
 }
 
 bool Winning::payoutRunning() const {
@@ -624,6 +626,18 @@ const Owed& Winning::owed() const {
     return flow_->owed;
 }
 
+double Winning::amountWon() const {
+    return link_->state.number.amountWon;
+}
+
+double Winning::freeSpinWinnings() const {
+    return link_->state.number.freeSpinWinnings;
+}
+
+double Winning::spinWin() const {
+    return link_->state.number.totalSpinWinnings;
+}
+
 void Winning::showFreeSpinPopup(double totalFreeSpins) {
     freeSpins_.showFreeSpinPopup(totalFreeSpins);
 }
@@ -640,12 +654,13 @@ void Winning::removeFreespinBG() {
     freeSpins_.removeFreespinBG();
 }
 
-void Winning::drawBadges(const SpinOutcome& outcome) {
-    badges_->drawBadges(outcome);
+void Winning::drawBadges(const SpinOutcome& outcome, const std::vector<ResultIcon>& visible) {
+    badges_->drawBadges(outcome, visible);
 }
 
-void Winning::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) {
-    paylines_->drawBoxes(tmpReelIcons);
+void Winning::drawBoxes(const std::vector<ResultIcon>& tmpReelIcons,
+                        const std::vector<WinningPayline>& paylines) {
+    paylines_->drawBoxes(tmpReelIcons, paylines);
 }
 
 void Winning::clearWinPresentation() {

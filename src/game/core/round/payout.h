@@ -81,7 +81,7 @@ struct MachineLink {
     SpinControl& spin;
     HudControl& hud;
     MinigameControl& minigames;
-    GridEvaluation& evaluation;
+    PresentationReport& report;
 };
 
 class PayoutFlow;
@@ -123,14 +123,18 @@ class Winning final : public RoundPayout, public FreeSpinControl, public WinPres
     void roundStarted() override;
     void roundEnded() override;
     const Owed& owed() const;
+    double amountWon() const override;
+    double freeSpinWinnings() const override;
+    double spinWin() const override;
 
     void showFreeSpinPopup(double totalFreeSpins) override;
     void runRespins() override;
     void changeToFreespinBG() override;
     void removeFreespinBG() override;
 
-    void drawBadges(const SpinOutcome& outcome) override;
-    void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons) override;
+    void drawBadges(const SpinOutcome& outcome, const std::vector<ResultIcon>& visible) override;
+    void drawBoxes(const std::vector<ResultIcon>& tmpReelIcons,
+                   const std::vector<WinningPayline>& paylines) override;
     void clearWinPresentation() override;
     void coinExplode(int tier, double creditsWon) override;
 

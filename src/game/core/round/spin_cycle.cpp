@@ -86,6 +86,22 @@ void schedulePaidStops(engine::App& app, SceneState& state, StopRequests& stops,
     state.tables.reelStopTimer.push_back(first);
 }
 
+void scheduleFreeSpinStops(engine::App& app, SceneState& state, SpinControl& spin, int columns,
+                           const ReelTimings& timings, engine::TimerOptions options) {
+    engine::Timers& timers = app.timers();
+    SceneState* target = &state;
+    SpinControl* control = &spin;
+    auto first = timers.after(
+        turbo::scaled(timings.spinLength),
+        [&timers, target, control, columns, timings, options] {
+            const double gap = turbo::scaled(timings.lengthBetweenReelsStop);
+            target->tables.reelStopTimer.push_back(timers.every(
+                gap, columns, [control](int k) { control->requestStop(k); }, options));
+        },
+        options);
+    state.tables.reelStopTimer.push_back(first);
+}
+
 void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& owed) {
     state.number.scatterIcons = outcome.scatterIcons;
     state.number.bonusIcons = outcome.bonusIcons;
@@ -328,11 +344,11 @@ void SpinCycle::reelsStopped() {
     round_record::keepOwed(
         Credits::fromDouble(state.number.totalSpinWinnings + state.number.freeSpinWinnings));
     round_->enter(RoundPhase::presenting);
-    presentation_.drawBadges(outcome);
+    presentation_.drawBadges(outcome, state.tables.tmpReelIcons);
 }
 
-void SpinCycle::checkWinningPaylines(bool isDebugger) {
-    if (isDebugger) return;
+void SpinCycle::orbsLanded() {
+    context_.state->boolean.isWildOrbMoving = false;
     if (round_) round_->enter(RoundPhase::features);
     context_.app->timers().after(
         delays::kPayoutMs, [this] { payout_.runPayout(Json()); }, roundTimers());
@@ -357,7 +373,7 @@ ResultGrid SpinCycle::getReelColumns() {
         if (landing_.size() > 1) landing_.erase(landing_.begin());
         return grid;
     }
-    return context_.selector->getReelColumns(globals().random(), state.boolean,
+    return context_.selector->getReelColumns(globals().random(), state.developer,
                                              minigameOddsRunning());
 }
 
@@ -368,6 +384,27 @@ bool SpinCycle::instantStop() {
 
 void SpinCycle::requestStop(int column) {
     reels_.requestStop(column);
+}
+
+void SpinCycle::scheduleFreeSpinStops() {
+    core::scheduleFreeSpinStops(*context_.app, *context_.state, *this, reels_.columns(),
+                                context_.definition->machineData.reels, roundTimers());
+}
+
+const ResultGrid& SpinCycle::drawnGrid() const {
+    return context_.state->tables.reelCombos;
+}
+
+int SpinCycle::landedScatters() const {
+    return context_.state->number.scatterIcons;
+}
+
+bool SpinCycle::isDrumroll() const {
+    return context_.state->boolean.isDrumroll;
+}
+
+bool SpinCycle::areReelsSpinning() const {
+    return context_.state->boolean.areReelsSpinning;
 }
 
 void SpinCycle::roundOver() {

@@ -35,6 +35,11 @@ void schedulePaidStops(engine::App& app, SceneState& state, StopRequests& stops,
                        const ReelTimings& timings, engine::Random& random,
                        engine::TimerOptions options = {});
 
+// The stop schedule of a free spin, started right after its reels: column k is asked to stop
+// spinLength + k x L ms after the start, without jitter.
+void scheduleFreeSpinStops(engine::App& app, SceneState& state, SpinControl& spin, int columns,
+                           const ReelTimings& timings, engine::TimerOptions options = {});
+
 // Puts a spin's outcome into the machine's tables: the scatters and bonus icons it found, its
 // winning paylines, the five-in-a-row flag and the spin's win; a landed minigame icon is owed
 // to the round.
@@ -46,7 +51,7 @@ void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& ow
 bool instantStop(SceneState& state, StopRequests& stops, const ReelTimings& timings,
                  RoundPayout& payout);
 
-class SpinCycle final : public SpinControl, public GridEvaluation, public ColumnStops {
+class SpinCycle final : public SpinControl, public PresentationReport, public ColumnStops {
   public:
     SpinCycle(ReelContext context, Reels& reels, Events& events, Features& features,
               RoundPayout& payout, WinPresentation& presentation, FreeSpinControl& freeSpins,
@@ -60,17 +65,22 @@ class SpinCycle final : public SpinControl, public GridEvaluation, public Column
     void startReelsSpinning() override;
     // The stop schedule of the paid spin that has just started.
     void schedulePaidStops() override;
+    void scheduleFreeSpinStops() override;
     bool instantStop() override;
     void requestStop(int column) override;
+    bool areReelsSpinning() const override;
     // The stop handler of a column whose bounce is over.
     void columnAtRest(int column) override;
+    const ResultGrid& drawnGrid() const override;
+    int landedScatters() const override;
+    bool isDrumroll() const override;
     // `reelsStopped`, 150 ms after the last column came to rest.
     void reelsStopped();
     // `roundOver`: ends the spin; always releases the machine unless an overlay it opens (the
     // gift popup, the periodic minigame) takes the spin over and comes back here.
     void roundOver() override;
-    // The outcome's paylines are the evaluation; in play the payout flow follows 250 ms later.
-    void checkWinningPaylines(bool isDebugger) override;
+    // The presentation of the outcome is done: the round moves on to its payout, 250 ms later.
+    void orbsLanded() override;
 
     // No round, payout or minigame is under way (the overlays are the scene's to add).
     bool atRest() const;

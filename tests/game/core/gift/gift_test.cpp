@@ -208,7 +208,7 @@ TEST_F(Gift, ScheduledOnLeavingCancelledOnReturnAndATapGrantsOnce) {
     EXPECT_EQ(device().giftType, item);
     app().wallClock().advance(kGiftSeconds);
     app().advance(100);
-    EXPECT_TRUE(state().boolean.didTapNotification);
+    EXPECT_TRUE(gifts().didTapNotification());
     EXPECT_EQ(bonusTimer(), now() + kGiftSeconds);
     // Whatever it granted, it granted once: the notification is gone.
     EXPECT_TRUE(notifications().scheduled().empty());
@@ -254,7 +254,7 @@ TEST_F(Gift, ALaunchNotificationIsNamedByItsOwnItem) {
     EXPECT_EQ(device().giftType, "20fs");
     EXPECT_TRUE(logged("Launched game  from notification"));
     EXPECT_TRUE(logged("Notification owed: :\t20fs"));
-    EXPECT_TRUE(state().boolean.didTapNotification);
+    EXPECT_TRUE(gifts().didTapNotification());
 }
 
 // A launch argument without an item grants nothing, whatever gift type is stored.
@@ -272,7 +272,7 @@ TEST_F(Gift, ALaunchNotificationWithoutAnItemGrantsNothing) {
     app().advance(3000);
     EXPECT_EQ(overlay(), "") << "no gift popup for the stored type";
     EXPECT_FALSE(scene()->services().machine.isGiftOwed());
-    EXPECT_FALSE(state().boolean.didTapNotification);
+    EXPECT_FALSE(gifts().didTapNotification());
     EXPECT_EQ(bonusTimer(), timer);
     EXPECT_FALSE(logged("Notification\tfreeGift"));
 }

@@ -106,7 +106,7 @@ TEST_F(MessageField, WinFieldsFollowTheWinAndThePot) {
     hud_->updateTextFields();
     EXPECT_EQ(fieldText("amountWonText"), "1500");
     EXPECT_EQ(hud_->winTextField(), hud_->textField("amountWonText"));
-    EXPECT_EQ(state_.tables.winTextFieldLocation, (Point{570, 850}));
+    EXPECT_EQ(hud_->winTextFieldLocation(), (Point{570, 850}));
     state_.number.freeSpinWinnings = 4200;
     hud_->updateTextFields();
     EXPECT_EQ(fieldText("amountWonText"), "4200");

@@ -81,7 +81,7 @@ class PaylineCycle : public FlowFixture {
 TEST_F(PaylineCycle, ShowsEachRecordInItsColourEveryTwoSeconds) {
     definition.machineData.reels.dimNonWinningReelIcons = true;
     state.tables.winningPaylines = {{1, 3, 1, 1}, {2, 4, 1, 1}};
-    winning->drawBoxes(state.tables.tmpReelIcons);
+    winning->drawBoxes(state.tables.tmpReelIcons, state.tables.winningPaylines);
     ASSERT_TRUE(boxColour());
     EXPECT_EQ(*boxColour(), engine::Color::rgb(1, 0, 0));
     EXPECT_EQ(pictures[0][2]->alpha, 1) << "boxed cell";
@@ -118,7 +118,7 @@ TEST_F(PaylineCycle, APrizeAfterTheWinDoesNotStartTheDisplayAgain) {
 
 TEST_F(PaylineCycle, ARecordWithoutColourHoldsTheDisplay) {
     state.tables.winningPaylines = {{1, 3, 1, 1}, {2, 3, 1, 1}, {3, 3, 1, 1}};
-    winning->drawBoxes(state.tables.tmpReelIcons);
+    winning->drawBoxes(state.tables.tmpReelIcons, state.tables.winningPaylines);
     app.advance(2010 * 3);
     EXPECT_EQ(*boxColour(), engine::Color::bytes(138, 43, 226))
         << "record 3 has no colour; the second stays on screen";
@@ -129,7 +129,7 @@ TEST_F(PaylineCycle, WinningIconsThrobWhenTheMachineAsks) {
     state.tables.winningPaylines = {{1, 2, 1, 1}};
     auto icon = pictures[0][2];
     const float top = icon->y;
-    winning->drawBoxes(state.tables.tmpReelIcons);
+    winning->drawBoxes(state.tables.tmpReelIcons, state.tables.winningPaylines);
     app.advance(500);
     EXPECT_NEAR(icon->xScale, 1.2f, 0.01f);
     EXPECT_NEAR(icon->y, top - 8, 0.1f);

@@ -143,15 +143,11 @@ TEST_F(SpecialSymbols, WildSpreadDelaysEvaluationAndNeverPicksAWild) {
     put(1, 1, wild);
     put(5, 3, wild);
     buildVisibleGrid();
-    state.boolean.isWildOrbMoving = true;
     drawBadges();
-    EXPECT_EQ(state.number.orbIcons, 1);
     app.advance(1100);
-    EXPECT_EQ(evaluations, 0) << "the orb lands 1150 ms after it was thrown";
-    for (int i = 0; i < 400 && state.boolean.isWildOrbMoving; ++i) app.advance(100);
-    EXPECT_FALSE(state.boolean.isWildOrbMoving);
-    EXPECT_EQ(state.number.orbIcons, 0);
-    EXPECT_EQ(evaluations, 1);
+    EXPECT_EQ(orbReports, 0) << "the orb lands 1150 ms after it was thrown";
+    for (int i = 0; i < 400 && orbReports == 0; ++i) app.advance(100);
+    EXPECT_EQ(orbReports, 1) << "reported once, after the last orb";
     const long orbs = std::count(sounds.begin(), sounds.end(), "wildspread");
     EXPECT_GE(orbs, 1);
     EXPECT_EQ(at(1, 1), wild) << "an existing wild is never a target";

@@ -92,7 +92,7 @@ TEST_F(CelebrationLooks, PaylineDisplayOverTheReels) {
     state.tables.reelImages[1][2].special = std::make_shared<const game::core::Special>(wild);
     drawBadges();
     state.tables.winningPaylines = {{1, 3, 1, 1}};
-    winning->drawBoxes(state.tables.tmpReelIcons);
+    winning->drawBoxes(state.tables.tmpReelIcons, state.tables.winningPaylines);
     app.advance(400);
     const engine::Pixels pixels = frame("paylines");
     // The box's gold border over column 1, middle row (left edge at x 35, y 280 + 130 .. 260).
@@ -140,7 +140,7 @@ TEST_F(CelebrationLooks, BadgesAndTheFreeSpinBackground) {
 
 TEST_F(CelebrationLooks, ShowModeNumber) {
     definition.machineData.payoutMode = "show";
-    state.tables.winTextFieldLocation = {560, 830};
+    parts.winFieldAt = {560, 830};
     state.number.totalSpinWinnings = 750;
     winning->runPayout(Json());
     app.advance(120);

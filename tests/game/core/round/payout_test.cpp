@@ -182,7 +182,7 @@ TEST_F(PayoutFlow, PrizeDuringCountingIsPaidOnceAfterTheWin) {
 
 TEST_F(PayoutFlow, ShowModeFliesTheWinToTheWinField) {
     definition.machineData.payoutMode = "show";
-    state.tables.winTextFieldLocation = {560, 830};
+    parts.winFieldAt = {560, 830};
     state.number.totalSpinWinnings = 300;
     pay();
     app.advance(250);
