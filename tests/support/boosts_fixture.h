@@ -17,6 +17,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
+#include "game/scenes/celebrations.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
 #include "game/core/gift/gift.h"
@@ -91,7 +92,8 @@ class BoostsTest : public ::testing::Test {
         g.adClass = std::make_shared<AdClass>(a, g.platform->ads,
                                               AdClass::Options{false, true, true, std::string()});
 
-        ASSERT_TRUE(enterMachineScene(a, "ostrel", {powerups::install, gift::install}));
+        ASSERT_TRUE(enterMachineScene(
+            a, "ostrel", {game::scenes::installCelebrations, powerups::install, gift::install}));
         app_->frames(1);
         if (options.splashDone) scene()->onSplashSceneHide();
     }

@@ -19,6 +19,7 @@
 #include "engine/files/paths.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
+#include "game/scenes/celebrations.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
 #include "game/core/machine/hud.h"
@@ -88,7 +89,10 @@ class MachineTest : public ::testing::Test {
             json && json->is_object())
             g.machineData = *json;
 
-        ASSERT_TRUE(enterMachineScene(app_->app(), "ostrel", options.features));
+        // The celebrations are the game's own overlays: every machine here has them.
+        std::vector<FeatureInstall> features = options.features;
+        features.insert(features.begin(), game::scenes::installCelebrations);
+        ASSERT_TRUE(enterMachineScene(app_->app(), "ostrel", features));
         app_->frames(1);
     }
 

@@ -16,6 +16,7 @@
 #include "engine/testing/test_app.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
+#include "game/scenes/celebrations.h"
 #include "game/app/globals.h"
 #include "game/core/definition.h"
 #include "game/core/events.h"
@@ -70,6 +71,7 @@ class MinigameFixture : public ::testing::Test {
                                                    definition, recorders, recorders,
                                                    recorders,  *launch,   recorders};
         winning = std::make_unique<game::core::payout::Winning>(link, recorders);
+        game::scenes::registerCelebrations(app->scenes(), *winning);
         series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
         recorders.series = series.get();
     }

@@ -22,6 +22,7 @@
 #include "game/core/rules/visible_grid.h"
 #include "game/core/round/spin_cycle.h"
 #include "game/core/state.h"
+#include "game/scenes/celebrations.h"
 #include "game/utilities/records.h"
 #include "support/game_globals.h"
 #include "support/machine_recorders.h"
@@ -99,6 +100,7 @@ class FlowFixture : public ::testing::Test {
         const game::core::payout::MachineLink link{app.app(), events, state, definition, parts,
                                                    parts,     parts,  parts, parts};
         winning = std::make_unique<game::core::payout::Winning>(link, parts);
+        game::scenes::registerCelebrations(app->scenes(), *winning);
         series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
         // A free spin's stop schedule, as the spin cycle runs it, told to the recorders.
         parts.onScheduleFreeSpinStops = [this] {

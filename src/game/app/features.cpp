@@ -4,6 +4,7 @@
 #include "game/core/gift/gift.h"
 #include "game/core/powerups/powerups.h"
 #include "game/scenes/adPopup.h"
+#include "game/scenes/celebrations.h"
 #include "game/scenes/menu.h"
 #include "game/utilities/debugger.h"
 #include "game/utilities/networkcalls.h"
@@ -12,6 +13,7 @@ namespace game {
 
 std::vector<core::FeatureInstall> gameFeatures() {
     std::vector<core::FeatureInstall> features;
+    features.push_back(scenes::installCelebrations);
     features.push_back(scenes::installMenu);
     features.push_back(core::powerups::install);
     features.push_back(core::gift::install);

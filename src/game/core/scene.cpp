@@ -125,7 +125,7 @@ void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> featur
 
 // The machine's operations as the features reach them; before the machine is built (its files
 // missing) they do nothing.
-class CoreScene::SceneMachine final : public Machine, public RoundHandIns {
+class CoreScene::SceneMachine final : public Machine, public RoundHandIns, public CelebrationsGone {
   public:
     explicit SceneMachine(CoreScene& scene) : scene_(scene) {}
 
@@ -173,6 +173,15 @@ class CoreScene::SceneMachine final : public Machine, public RoundHandIns {
     const MachineDefinition& definition() const override { return scene_.load_.definition; }
     std::shared_ptr<engine::Group> view() const override { return scene_.viewPtr(); }
     RoundHandIns& handIns() override { return *this; }
+    CelebrationsGone& celebrations() override { return *this; }
+
+    // CelebrationsGone: an overlay that outlives the machine's parts hands back nothing.
+    void celebrationGone() override {
+        if (MachineParts* parts = built()) parts->winning.celebrationGone();
+    }
+    void freeSpinsAwardGone() override {
+        if (MachineParts* parts = built()) parts->winning.freeSpinsAwardGone();
+    }
 
     // RoundHandIns: the round's payout keeps what is owed until its step takes it.
     void prizeInCredits(const Json& credits) override { runPayout(credits); }

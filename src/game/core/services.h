@@ -9,6 +9,7 @@
 #include "game/core/events.h"
 #include "game/core/features.h"
 #include "game/core/hand_ins.h"
+#include "game/core/round/celebrations.h"
 #include "game/core/round/rest_queue.h"
 
 namespace engine {
@@ -68,6 +69,8 @@ class Machine {
 
     // What overlays, gifts and boosts hand back to the round.
     virtual RoundHandIns& handIns() = 0;
+    // What the celebrations hand back when they have gone.
+    virtual CelebrationsGone& celebrations() = 0;
     // A gift popup is owed (the level-up overlay, a notification, the developer panel).
     virtual bool isGiftOwed() const = 0;
     // No round, payout, minigame or overlay is under way.

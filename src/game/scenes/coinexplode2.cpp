@@ -148,7 +148,8 @@ void CoinExplodeScene::hide(engine::ScenePhase phase) {
         app().tweens().cancelAll();
         return;
     }
-    if (onGone_) app().timers().after(0, onGone_);
+    core::CelebrationsGone* round = &round_;
+    app().timers().after(0, [round] { round->celebrationGone(); });
 }
 
 }  // namespace game::scenes::coinexplode2

@@ -2,12 +2,12 @@
 
 // The mega-win celebration (scene "scenes/coinexplode2"): sparkles, spotlights, the count to the
 // win, a tap to finish. It credits nothing; its closing hands control back to the payout flow.
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/scenes/scene.h"
 #include "engine/time/timers.h"
+#include "game/core/round/celebrations.h"
 
 namespace engine {
 class Text;
@@ -24,10 +24,11 @@ struct CountPlan {
 };
 CountPlan countPlan(double creditsWon);
 
-// The overlay. Parameters `tier` (unused) and `creditsWon`; onGone runs once it has hidden.
+// The overlay. Parameters `tier` (unused) and `creditsWon`; the round carries on once it has
+// hidden.
 class CoinExplodeScene : public engine::Scene {
   public:
-    explicit CoinExplodeScene(std::function<void()> onGone) : onGone_(std::move(onGone)) {}
+    explicit CoinExplodeScene(core::CelebrationsGone& round) : round_(round) {}
     void create(const engine::SceneParams& params) override;
     void show(engine::ScenePhase phase) override;
     void hide(engine::ScenePhase phase) override;
@@ -42,7 +43,7 @@ class CoinExplodeScene : public engine::Scene {
     void showCount(const std::string& text);  // the count is complete or was tapped: exact total,
                                               // hide 2500 ms later
 
-    std::function<void()> onGone_;
+    core::CelebrationsGone& round_;
     CountPlan plan_;
     double shown_ = 0;
     int sparkle_ = 0;

@@ -50,9 +50,10 @@ void FiveInRowScene::show(engine::ScenePhase phase) {
 }
 
 void FiveInRowScene::hide(engine::ScenePhase phase) {
-    if (phase != engine::ScenePhase::did || !onGone_) return;
+    if (phase != engine::ScenePhase::did) return;
     // Run after the overlay is fully gone, so the flow may open the next one.
-    app().timers().after(0, onGone_);
+    core::CelebrationsGone* round = &round_;
+    app().timers().after(0, [round] { round->celebrationGone(); });
 }
 
 }  // namespace game::scenes::fiveinrow

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/scenes/scene.h"
+#include "game/core/round/celebrations.h"
 
 // The five-of-a-kind overlay (scene "scenes/fiveinrow"): dollar particles and the banner for
 // 3000 ms; its closing hands control back to the payout flow.
@@ -10,13 +9,13 @@ namespace game::scenes::fiveinrow {
 
 class FiveInRowScene : public engine::Scene {
   public:
-    explicit FiveInRowScene(std::function<void()> onGone) : onGone_(std::move(onGone)) {}
+    explicit FiveInRowScene(core::CelebrationsGone& round) : round_(round) {}
     void create(const engine::SceneParams& params) override;
     void show(engine::ScenePhase phase) override;
     void hide(engine::ScenePhase phase) override;
 
   private:
-    std::function<void()> onGone_;
+    core::CelebrationsGone& round_;
 };
 
 }  // namespace game::scenes::fiveinrow

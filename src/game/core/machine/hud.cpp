@@ -10,8 +10,8 @@
 #include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/machine/push_button.h"
+#include "game/core/machine/series_plate.h"
 #include "game/core/state.h"
-#include "game/scenes/freespins.h"
 #include "game/utilities/save_policy.h"
 #include "game/utilities/sounds.h"
 #include "game/utilities/toast.h"
@@ -54,9 +54,9 @@ void Hud::watchFreeSpinSeries() {
         const auto& layer = state().groups.bigWin;
         if (!layer) return;
         const ReelWindow& window = definition().reelData.data;
-        seriesTotal_ = scenes::freespins::showSeriesTotal(
+        seriesTotal_ = series_plate::showSeriesTotal(
             app(), *layer, over.won, engine::kContentWidth / 2,
-            static_cast<float>(window.reelLocationY + window.reelHeight / 2));
+            static_cast<float>(window.reelLocationY + window.reelHeight / 2), globals().fonts);
     });
 }
 
@@ -102,10 +102,11 @@ void Hud::showSeriesLook(bool on) {
     const auto left = static_cast<int>(std::max<int64_t>(0, globals().deviceTable.freeSpins - 1));
     auto plate = seriesPlate_.lock();
     if (!plate) {
-        plate = scenes::freespins::newSeriesPlate(app(), *layer, bet->x, bet->y - kPanelAboveNumber);
+        plate = series_plate::newSeriesPlate(app(), *layer, bet->x, bet->y - kPanelAboveNumber,
+                                              globals().fonts);
         seriesPlate_ = plate;
     }
-    scenes::freespins::setSeriesPlate(*plate, seriesPlayed_, seriesPlayed_ + left);
+    series_plate::setSeriesPlate(*plate, seriesPlayed_, seriesPlayed_ + left);
 }
 
 std::shared_ptr<PushButton> Hud::button(const std::string& id) const {

@@ -8,6 +8,7 @@
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/core/round/payout.h"
+#include "game/core/round/celebrations.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
 #include "game/utilities/developer_log.h"
@@ -32,8 +33,8 @@ void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
     options.isModal = true;
     options.params.set("freeSpins", totalFreeSpins);
     engine::SceneManager& scenes = link_->app.scenes();
-    if (!scenes.hasScene("scenes/freespins") ||
-        !scenes.showOverlay("scenes/freespins", std::move(options))) {
+    if (!scenes.hasScene(kFreeSpinsScene) ||
+        !scenes.showOverlay(kFreeSpinsScene, std::move(options))) {
         // Without the popup the series still has to start.
         utility::print("freeSpins: popup not available; the series starts at once");
         payout_.runPayout(Json());

@@ -13,14 +13,12 @@
 #include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/machine/payline_display.h"
+#include "game/core/round/celebrations.h"
 #include "game/core/machine/specials.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/levels.h"
 #include "game/core/round/round_record.h"
 #include "game/core/state.h"
-#include "game/scenes/coinexplode2.h"
-#include "game/scenes/fiveinrow.h"
-#include "game/scenes/freespins.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/scores.h"
@@ -276,7 +274,7 @@ bool PayoutFlow::fiveInARow() {
     if (!s.boolean.isFiveInARow) return false;
     s.boolean.isFiveInARow = false;
     sound("payoutbig");
-    return openOverlay("scenes/fiveinrow");
+    return openOverlay(kFiveInRowScene);
 }
 
 // Free spins owed by the gift popup or won by scatters. Without a scatter count to reach (0 in
@@ -534,30 +532,18 @@ Winning::Winning(const MachineLink& machine, FreeSpinControl& freeSpins)
       paylines_(std::make_shared<payline_display::PaylineDisplay>(link_)),
       badges_(std::make_shared<specials::Badges>(link_)),
       freeSpins_(freeSpins),
-      flow_(std::make_unique<PayoutFlow>(link_, *this)) {
-    engine::SceneManager& scenes = link_->app.scenes();
-    // The overlays are built by the scene manager, which may outlive this; they reach the flow
-    // only while it exists.
-    std::weak_ptr<int> alive = alive_;
-    auto payoutAgain = [this, alive] {
-        if (!alive.expired()) runPayout(Json());
-    };
-    scenes.registerScene("scenes/coinexplode2", [payoutAgain] {
-        return std::make_unique<scenes::coinexplode2::CoinExplodeScene>(payoutAgain);
-    });
-    scenes.registerScene("scenes/fiveinrow", [payoutAgain] {
-        return std::make_unique<scenes::fiveinrow::FiveInRowScene>(payoutAgain);
-    });
-    scenes.registerScene("scenes/freespins", [this, alive] {
-        return std::make_unique<scenes::freespins::FreeSpinsScene>([this, alive] {
-            if (alive.expired()) return;
-            runPayout(Json());
-            changeToFreespinBG();
-        });
-    });
-}
+      flow_(std::make_unique<PayoutFlow>(link_, *this)) {}
 
 Winning::~Winning() = default;
+
+void Winning::celebrationGone() {
+    runPayout(Json());
+}
+
+void Winning::freeSpinsAwardGone() {
+    runPayout(Json());
+    changeToFreespinBG();
+}
 
 void Winning::runPayout(const Json& specialWinAmount) {
     flow_->run(specialWinAmount);
@@ -681,8 +667,9 @@ void Winning::coinExplode(int tier, double creditsWon) {
     engine::SceneOptions options;
     options.isModal = true;
     options.params.set("tier", tier).set("creditsWon", creditsWon);
-    if (link_->app.scenes().showOverlay("scenes/coinexplode2", std::move(options)))
-        link_->events.emit(OverlayShown{"scenes/coinexplode2"});
+    if (link_->app.scenes().hasScene(kCoinExplodeScene) &&
+        link_->app.scenes().showOverlay(kCoinExplodeScene, std::move(options)))
+        link_->events.emit(OverlayShown{kCoinExplodeScene});
 }
 
 }  // namespace game::core::payout

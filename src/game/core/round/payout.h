@@ -7,6 +7,7 @@
 
 #include "game/core/definition.h"
 #include "game/core/operations.h"
+#include "game/core/round/celebrations.h"
 #include "game/core/types.h"
 #include "game/core/types.h"
 
@@ -54,7 +55,7 @@ struct CountPlan {
 };
 CountPlan countPlan(double bet, double win);
 
-// Step 8 of the flow, the free-spin pot. With free spins left the spin's win joins the pot and
+// The free-spin pot step of the flow. With free spins left the spin's win joins the pot and
 // the next free spin follows; when the series has just ended the pot becomes the win.
 struct PotStep {
     bool respin = false;      // start the next free spin
@@ -98,14 +99,20 @@ struct Owed {
 };
 
 // The parts that follow a spin's evaluation: the payout flow, the payline display, the badges
-// of special icons, the free-spin series and the celebrations. Registers the overlays
-// "scenes/coinexplode2", "scenes/fiveinrow" and "scenes/freespins" with the scene manager.
-class Winning final : public RoundPayout, public FreeSpinControl, public WinPresentation {
+// of special icons, the free-spin series and the celebrations, which are opened by name (see
+// celebrations.h) and tell it when they have gone.
+class Winning final : public RoundPayout,
+                      public FreeSpinControl,
+                      public WinPresentation,
+                      public CelebrationsGone {
   public:
     Winning(const MachineLink& link, FreeSpinControl& freeSpins);
     ~Winning() override;
     Winning(const Winning&) = delete;
     Winning& operator=(const Winning&) = delete;
+
+    void celebrationGone() override;
+    void freeSpinsAwardGone() override;
 
     // `runPayout`: one call of the flow.
     void runPayout(const Json& specialWinAmount = Json()) override;
