@@ -98,6 +98,27 @@ TEST_F(SpinTimingTest, AFreeSpinStopsEveryColumnOnTheBeat) {
     }
 }
 
+// A free spin's stop schedule is its round's, as a paid spin's is: the instant stop cancels it
+// and asks every column at once.
+TEST_F(SpinTimingTest, AnInstantStopCutsAFreeSpinsSchedule) {
+    start(timings(1000, 300));
+    landGrid(plainGrid);
+    device().freeSpins = 3;
+    double reelsStarted = -1;
+    auto started =
+        scene()->events().on<SpinStarted>([&](const SpinStarted&) { reelsStarted = app().now(); });
+    scene()->winning()->runRespins();
+    ASSERT_TRUE(runUntil([&] { return reelsStarted >= 0 && app().now() >= reelsStarted + 1100; }));
+    SpinWatch watch;
+    watch.sample(app().now(), state(), reels());
+    ASSERT_LT(watch.asked[0], 0) << "no column is due before 1300 ms";
+    ASSERT_TRUE(scene()->spinCycle()->instantStop());
+    watch.sample(app().now(), state(), reels());
+    for (int c = 0; c < 5; ++c) EXPECT_GE(watch.asked[c], 0) << "column " << c + 1;
+    EXPECT_TRUE(state().tables.reelStopTimer.empty());
+    ASSERT_TRUE(runUntilIdle());
+}
+
 TEST_F(SpinTimingTest, ReelsMoveBySpeedTimesTheFrameRatio) {
     start(timings(5000, 300));
     const float speed = static_cast<float>(definition().reelData.data.speed);
