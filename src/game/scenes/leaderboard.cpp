@@ -76,12 +76,12 @@ std::vector<std::string> leaderboardTitles() {
     return titles;
 }
 
-std::function<std::unique_ptr<engine::Scene>()> leaderboardFactory() {
-    return [] { return std::make_unique<LeaderboardScene>(); };
+std::unique_ptr<engine::Scene> makeLeaderboardScene() {
+    return std::make_unique<LeaderboardScene>();
 }
 
 void registerLeaderboardScene(engine::App& app) {
-    app.scenes().registerScene(kLeaderboardScene, leaderboardFactory());
+    app.scenes().registerScene(kLeaderboardScene, makeLeaderboardScene);
 }
 
 void LeaderboardScene::create(const engine::SceneParams& params) {
