@@ -73,12 +73,12 @@ void SplashScene::create(const engine::SceneParams& params) {
 }
 
 void SplashScene::hide(engine::ScenePhase phase) {
-    if (phase == engine::ScenePhase::did) next_.splashHidden();
+    if (phase == engine::ScenePhase::did) next_->splashHidden();
 }
 
 void registerSplashScene(engine::App& app, std::shared_ptr<SplashHandOver> next) {
     app.scenes().registerScene(SplashScene::kName,
-                               [next] { return std::make_unique<SplashScene>(*next); });
+                               [next] { return std::make_unique<SplashScene>(next); });
 }
 
 }  // namespace game::scenes

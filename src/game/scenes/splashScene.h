@@ -18,13 +18,15 @@ class SplashHandOver {
 class SplashScene final : public engine::Scene {
   public:
     static constexpr const char* kName = "scenes/splashScene";
-    explicit SplashScene(SplashHandOver& next) : next_(next) {}
+    // The splash shares next with its registration: a later registration (start-up run again)
+    // does not take it from a splash still up.
+    explicit SplashScene(std::shared_ptr<SplashHandOver> next) : next_(std::move(next)) {}
 
     void create(const engine::SceneParams& params) override;
     void hide(engine::ScenePhase phase) override;
 
   private:
-    SplashHandOver& next_;
+    std::shared_ptr<SplashHandOver> next_;
 };
 
 // Registers the overlay with the scene manager; every showing hands over to next when hidden.
