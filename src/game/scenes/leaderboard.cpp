@@ -15,11 +15,11 @@
 #include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/networkcalls.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/toast.h"
-#include "game/scenes/ui_kit.h"
 
 namespace game::scenes {
 

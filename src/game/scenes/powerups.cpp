@@ -10,7 +10,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
 #include "game/core/features.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 #include "game/utilities/adClass.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/toast.h"
