@@ -10,6 +10,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/widgets/scroll_view.h"
 #include "game/minigames/launch.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/number_format.h"
@@ -133,14 +134,14 @@ void PayInfoScene::create(const engine::SceneParams&) {
     if (data.reels && data.combos && data.machine) build(data);
 
     // The way out stays whatever the data: a screen without it would trap the player.
-    parts::closeButton(app(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
-    keep(parts::backKey(app(), [this] { close(); }));
+    kit::closeButton(app().display(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
+    keep(kit::backKey(app(), [this] { close(); }));
 }
 
 void PayInfoScene::build(const payinfo::PayData& data) {
     engine::Display& d = app().display();
     built_ = true;
-    parts::heading(d, &view(), "PAY TABLE", 360, 78, 72);
+    kit::heading(d, &view(), "PAY TABLE", 360, 78, 72);
     const core::ReelData& reels = *data.reels;
     const core::WinningCombos& combos = *data.combos;
     const double bet = link_.store().betAmount.toDouble();
@@ -161,7 +162,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
         float y = top + 10;
         for (const std::string& text : texts) {
             auto line =
-                d.newText(block.get(), {.text = text, .font = parts::font(1), .fontSize = 28});
+                d.newText(block.get(), {.text = text, .font = kit::font(1), .fontSize = 28});
             line->setAnchor(0, 0);
             line->setPosition(left, y);
             line->setFillColor(kYellow);
@@ -200,7 +201,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
             auto rule = d.newText(
                 part.get(), {.text = payinfo::ruleText(special->text, timing.scatterIconsNeeded,
                                                        timing.freeSpinsFromScatters),
-                             .font = parts::font(1),
+                             .font = kit::font(1),
                              .fontSize = 26,
                              .wrapWidth = 550});
             rule->setAnchor(0, 0);
@@ -241,7 +242,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
         payinfo::returnLine(data.oddsReport, bet, static_cast<double>(link_.store().level));
     if (!measured.empty()) {
         auto line = d.newText(&view(), {.text = measured,
-                                        .font = parts::font(1),
+                                        .font = kit::font(1),
                                         .fontSize = 20,
                                         .wrapWidth = 560,
                                         .align = engine::TextAlign::center,

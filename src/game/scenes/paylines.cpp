@@ -8,7 +8,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/core/definition.h"
 #include "game/scenes/payinfo.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::scenes {
@@ -81,7 +81,7 @@ void PaylinesScene::create(const engine::SceneParams&) {
 
     const payinfo::PayData data = payinfo::loadPayData(
         app(), link_.levelPath, link_.machineData());
-    parts::heading(d, &view(), "PAYLINES", 360, 78, 72);
+    kit::heading(d, &view(), "PAYLINES", 360, 78, 72);
 
     if (data.combos && data.reels) {
         const int columns = static_cast<int>(data.reels->reelData.size());
@@ -148,7 +148,7 @@ void PaylinesScene::create(const engine::SceneParams&) {
             tab->setStrokeColor(kit::kOutline);
             tab->strokeWidth = 2;
             auto number = d.newText(group.get(), {.text = std::to_string(k),
-                                                  .font = parts::font(2),
+                                                  .font = kit::font(2),
                                                   .fontSize = 22,
                                                   .align = engine::TextAlign::center,
                                                   .x = -2,
@@ -175,8 +175,8 @@ void PaylinesScene::create(const engine::SceneParams&) {
         link_.show(kPayInfoScene, false, {});
         return true;
     });
-    parts::closeButton(app(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
-    keep(parts::backKey(app(), [this] { close(); }));
+    kit::closeButton(app().display(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
+    keep(kit::backKey(app(), [this] { close(); }));
 }
 
 void PaylinesScene::close() {

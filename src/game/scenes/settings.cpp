@@ -6,7 +6,7 @@
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/switch.h"
 #include "game/core/turbo.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::scenes {
@@ -88,7 +88,7 @@ void SettingsScene::create(const engine::SceneParams&) {
         settings::readRows(link_.machineData());
     auto sheet = d.loadSpriteSheet("images/settings/toggles.json", "images/settings/toggles.png");
     records::PlayerRecord& store = link_.store();
-    parts::heading(d, &view(), "SETTINGS", w / 2, 205, 64);
+    kit::heading(d, &view(), "SETTINGS", w / 2, 205, 64);
     float top = 185;  // below the heading, inside the panel's gold frame
     int index = 0;
     for (const settings::Row& row : rows) {
@@ -98,7 +98,7 @@ void SettingsScene::create(const engine::SceneParams&) {
                                  kRowH - 16, index % 2 == 0);
         auto title = d.newText(
             &list_->content(),
-            {.text = row.title, .font = parts::font(1), .fontSize = 30, .wrapWidth = 370});
+            {.text = row.title, .font = kit::font(1), .fontSize = 30, .wrapWidth = 370});
         title->setAnchor(0, 0.5f);
         title->setPosition(68, top + kRowH / 2);
         title->setFillColor(kCream);
@@ -127,8 +127,8 @@ void SettingsScene::create(const engine::SceneParams&) {
     list_->setContentSize(kListW, top + 40);
 
     const engine::Vec2 spot = kit::closeSpot(w / 2, kListY + kListH / 2, 640, 900);
-    parts::closeButton(app(), &view(), spot.x, spot.y, [this] { close(); });
-    keep(parts::backKey(app(), [this] { close(); }));
+    kit::closeButton(app().display(), &view(), spot.x, spot.y, [this] { close(); });
+    keep(kit::backKey(app(), [this] { close(); }));
 }
 
 void SettingsScene::apply(const std::string& key, bool on) {
