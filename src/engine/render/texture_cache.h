@@ -52,6 +52,8 @@ class TextureCache {
     bool silhouette(RenderContext& context, const ImageFrame& frame, Filtered& out);
 
     std::shared_ptr<Texture> makeTexture(SDL_Surface* surface);
+    // Takes ownership of a texture made on this cache's renderer.
+    std::shared_ptr<Texture> adopt(SDL_Texture* texture, int width, int height);
     // The shared texture that texts are drawn from (made at first use).
     TextAtlas& textAtlas();
     SDL_Renderer* renderer() const { return renderer_; }
