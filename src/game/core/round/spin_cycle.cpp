@@ -1,4 +1,4 @@
-#include "game/core/spin.h"
+#include "game/core/round/spin_cycle.h"
 
 #include <cmath>
 
