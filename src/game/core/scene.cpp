@@ -377,7 +377,7 @@ std::shared_ptr<engine::DisplayObject> CoreScene::winTextField() const {
 }
 
 void CoreScene::playSound(const std::string& name) {
-    playMachineSound(name);
+    hudEnvironment_.playMachineSound(name, false);
 }
 
 void CoreScene::saveRecords() {
