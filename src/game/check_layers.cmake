@@ -2,6 +2,7 @@
 # may not reach.
 #
 #   core/rules/ and what the rules library holds: no scene, drawing or app header
+#   what the base library holds:                    only its own, the rules' and the engine's
 #   core/:                                          no game/scenes/ header
 #   core/rules/, core/round/, core/machine/, core/wallet/: no game/app/ header
 #
@@ -12,11 +13,13 @@ cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
 file(STRINGS ${KNOWN} known REGEX "^[^#].*->")
 set(rules_files ${RULES_FILES})
+set(base_files ${BASE_FILES})
 
 set(broken "")
 foreach(file ${files})
   file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^#include \"")
   list(FIND rules_files ${file} in_rules)
+  list(FIND base_files ${file} in_base)
   foreach(line ${includes})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
     set(why "")
@@ -30,6 +33,14 @@ foreach(file ${files})
          OR own_header GREATER -1 OR own_source GREATER -1)
       else()
         set(why "the rules include neither scenes, drawing nor the app")
+      endif()
+    endif()
+    if(in_base GREATER -1 AND header MATCHES "^game/")
+      string(REGEX REPLACE "^game/" "" inside "${header}")
+      list(FIND base_files ${inside} base_header)
+      list(FIND rules_files ${inside} rules_header)
+      if(base_header EQUAL -1 AND rules_header EQUAL -1)
+        set(why "the base reaches only its own, the rules and the engine")
       endif()
     endif()
     if(file MATCHES "^core/" AND header MATCHES "^game/scenes/")
