@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -183,7 +184,7 @@ constexpr int64_t kTieKey = -1;
 class SqlStorage : public Storage {
   public:
     SqlStorage(Pool::Factory factory, int pool_size, Dialect dialect)
-        : pool_(factory, pool_size), dialect_(dialect), rng_(std::random_device{}()) {
+        : pool_(factory, pool_size), factory_(factory), dialect_(dialect), rng_(std::random_device{}()) {
         migrate();
         if (dialect_.background)
             background_ = std::thread([this, factory] { background_loop(factory); });
@@ -337,34 +338,55 @@ class SqlStorage : public Storage {
     }
 
     // Runs `body` as one transaction, again from the start when the database asks for it.
+    // Where writes are serialized they all run on one connection of their own: its page cache
+    // stays warm, as no other connection changes the database under it, and a write never
+    // waits for the readers' pool.
     template <class F>
     auto transact(bool write, F&& body) -> decltype(body(std::declval<Connection&>())) {
         for (int attempt = 0;; ++attempt) {
-            auto lease = pool_.acquire();
-            std::unique_lock<std::mutex> writer(write_mutex_, std::defer_lock);
-            if (write && dialect_.serialize_writes) writer.lock();
-            try {
-                lease->begin(write);
-                auto result = body(*lease);
-                lease->commit();
-                return result;
-            } catch (const RetryableError&) {
-                try {
-                    lease->rollback();
-                } catch (...) {
-                }
-                if (lease->broken()) lease.discard();
-                if (attempt >= 8) throw;
-            } catch (...) {
-                try {
-                    lease->rollback();
-                } catch (...) {
-                }
-                if (lease->broken()) lease.discard();
-                throw;
+            bool last = attempt >= 8;
+            if (write && dialect_.serialize_writes) {
+                std::lock_guard writer(write_mutex_);
+                if (!writer_) writer_ = factory_();
+                bool broken = false;
+                auto result = once(*writer_, write, body, last, broken);
+                if (broken) writer_.reset();
+                if (result) return std::move(*result);
+            } else {
+                auto lease = pool_.acquire();
+                bool broken = false;
+                auto result = once(*lease, write, body, last, broken);
+                if (broken) lease.discard();
+                if (result) return std::move(*result);
             }
-            writer = {};
             std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt, 6)));
+        }
+    }
+
+    // One attempt: the result, or nothing when it may be tried again; other failures (and a
+    // retryable one on the last attempt) are thrown after the rollback.
+    template <class F>
+    static auto once(Connection& c, bool write, F& body, bool last, bool& broken)
+        -> std::optional<decltype(body(std::declval<Connection&>()))> {
+        auto roll_back = [&] {
+            try {
+                c.rollback();
+            } catch (...) {
+            }
+            broken = c.broken();
+        };
+        try {
+            c.begin(write);
+            auto result = body(c);
+            c.commit();
+            return result;
+        } catch (const RetryableError&) {
+            roll_back();
+            if (last) throw;
+            return std::nullopt;
+        } catch (...) {
+            roll_back();
+            throw;
         }
     }
 
@@ -525,6 +547,8 @@ class SqlStorage : public Storage {
     }
 
     Pool pool_;
+    Pool::Factory factory_;
+    std::unique_ptr<Connection> writer_;  // under write_mutex_, when writes are serialized
     Dialect dialect_;
     std::thread background_;
     std::mutex background_mutex_;

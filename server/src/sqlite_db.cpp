@@ -140,6 +140,11 @@ void sqlite_checkpoint(Connection& c, std::mutex& writers) {
 }
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path) {
+    // SQLite counts every allocation under one process-wide mutex unless told not to; with a
+    // connection per thread that mutex, not the database, decides the throughput. It can only
+    // be switched off before SQLite starts, hence here, ahead of the first open.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     // The database holds every player's record: owner-only. SQLite gives its WAL and shared-
     // memory files the mode of the database file, so creating that one 0600 covers them; files
     // left wider by an older server are narrowed.

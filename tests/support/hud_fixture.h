@@ -21,7 +21,7 @@
 #include "game/core/machine/push_button.h"
 #include "game/core/round/charge.h"
 #include "game/core/round/levels.h"
-#include "game/core/spin.h"
+#include "game/core/round/spin_cycle.h"
 #include "game/core/state.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"

@@ -7,7 +7,7 @@
 
 #include "engine/display/display_object.h"
 #include "engine/display/group.h"
-#include "game/core/free_spins.h"
+#include "game/core/round/free_spins.h"
 #include "game/core/operations.h"
 
 namespace game::testing {

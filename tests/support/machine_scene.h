@@ -26,7 +26,7 @@
 #include "game/core/machine/reels.h"
 #include "game/core/scene.h"
 #include "game/core/state.h"
-#include "game/core/spin.h"
+#include "game/core/round/spin_cycle.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"

@@ -98,7 +98,8 @@ class MachineFolder {
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         // The process's id too: the same test may run in two builds at once (release and
         // sanitizer, or two checkouts), and neither may remove the other's folder.
-        name += "_" + std::to_string(::getpid());
+        name += '_';
+        name += std::to_string(::getpid());
         path_ = std::filesystem::temp_directory_path() / name / "tiny";
         std::filesystem::remove_all(path_.parent_path());
         std::filesystem::create_directories(path_);

@@ -7,9 +7,9 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 
+#include "engine/core/ascii.h"
 #include "engine/app/window.h"
 #include "engine/audio/audio.h"
 #include "engine/core/clock.h"
@@ -31,10 +31,7 @@ namespace engine {
 namespace {
 
 std::string keyName(SDL_Keycode key) {
-    std::string name = SDL_GetKeyName(key);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
+    return asciiLower(SDL_GetKeyName(key));
 }
 
 bool isBackKey(SDL_Keycode key) {

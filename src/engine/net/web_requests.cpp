@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/ascii.h"
+
 namespace engine {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 bool hasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -24,7 +19,7 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
     const size_t colon = url.find("://");
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     UrlParts parts;
-    parts.scheme = lower(url.substr(0, colon));
+    parts.scheme = asciiLower(url.substr(0, colon));
     std::string_view rest = url.substr(colon + 3);
     const size_t slash = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, slash);
@@ -38,7 +33,7 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
     if (!authority.empty() && authority[0] == '[') {
         const size_t close = authority.find(']');
         if (close == std::string_view::npos) return std::nullopt;
-        parts.host = lower(authority.substr(1, close - 1));
+        parts.host = asciiLower(authority.substr(1, close - 1));
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after[0] != ':') return std::nullopt;
@@ -46,7 +41,7 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
         }
     } else {
         const size_t portColon = authority.rfind(':');
-        parts.host = lower(authority.substr(0, portColon));
+        parts.host = asciiLower(authority.substr(0, portColon));
         if (portColon != std::string_view::npos)
             parts.port = std::string(authority.substr(portColon + 1));
     }
@@ -58,7 +53,7 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
 }
 
 bool isLoopbackHost(std::string_view host) {
-    const std::string h = lower(host);
+    const std::string h = asciiLower(host);
     if (h == "localhost" || h == "::1") return true;
     if (!h.starts_with("127.")) return false;
     // A dotted quad only: "127.evil.example" is a name, not the loopback network.

@@ -1,28 +1,20 @@
 // Font files on the desktop: whatever fontconfig knows to be installed.
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
-#include <cctype>
 
 #include "engine/text/fonts.h"
+#include "engine/core/ascii.h"
 
 namespace engine {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 // fontconfig matches loosely; accept the answer only when one of its family names is ours.
 bool familyMatches(FcPattern* font, std::string_view family) {
-    const std::string want = lower(family);
+    const std::string want = asciiLower(family);
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (lower(reinterpret_cast<const char*>(name)) == want) return true;
+        if (asciiLower(reinterpret_cast<const char*>(name)) == want) return true;
     return false;
 }
 

@@ -2,24 +2,16 @@
 
 #include <SDL_ttf.h>
 
-#include <algorithm>
-#include <cctype>
 
 #include "engine/core/log.h"
+#include "engine/core/ascii.h"
 
 namespace engine {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 bool isFontFileName(const std::string& name) {
-    const std::string l = lower(name);
+    const std::string l = asciiLower(name);
     return l.ends_with(".ttf") || l.ends_with(".otf") || l.ends_with(".ttc");
 }
 

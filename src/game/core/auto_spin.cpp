@@ -8,7 +8,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
-#include "game/core/payout.h"
+#include "game/core/round/payout.h"
 #include "game/core/state.h"
 #include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "game/core/free_spins.h"
+#include "game/core/round/free_spins.h"
 #include "game/core/machine/hud.h"
 #include "game/core/machine/reel_icons.h"
 #include "game/core/machine/reels.h"
-#include "game/core/payout.h"
+#include "game/core/round/payout.h"
 #include "game/core/rules/selection.h"
-#include "game/core/spin.h"
+#include "game/core/round/spin_cycle.h"
 #include "game/minigames/launch.h"
 
 namespace engine {

@@ -324,7 +324,9 @@ TEST_F(Startup, WrongTypesInARecordAreSetAsideAndSaid) {
             if (entry.path().filename().string().rfind("gamestore.json.bad-", 0) == 0)
                 copies.push_back(entry.path());
         ASSERT_EQ(copies.size(), c.setAside ? 1u : 0u);
-        if (c.setAside) EXPECT_EQ(engine::readFile(copies[0]), content);
+        if (c.setAside) {
+            EXPECT_EQ(engine::readFile(copies[0]), content);
+        }
     }
 }
 

@@ -1,10 +1,9 @@
 // Font files in the browser: the page carries the faces the game uses under /fonts, named
 // "<family>-<style>.<ext>" ("/fonts/Bebas Neue-Regular.ttf"); there is no fontconfig to ask.
-#include <algorithm>
-#include <cctype>
 #include <system_error>
 
 #include "engine/text/fonts.h"
+#include "engine/core/ascii.h"
 
 namespace engine {
 
@@ -12,19 +11,12 @@ namespace {
 
 const std::filesystem::path kFontDir = "/fonts";
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::optional<std::filesystem::path> packed(std::string_view family, std::string_view style) {
-    const std::string want = lower(family) + "-" + lower(style);
+    const std::string want = asciiLower(family) + "-" + asciiLower(style);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(kFontDir, ec)) {
         const std::filesystem::path& file = entry.path();
-        if (lower(file.stem().string()) == want) return file;
+        if (asciiLower(file.stem().string()) == want) return file;
     }
     return std::nullopt;
 }

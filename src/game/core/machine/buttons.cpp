@@ -13,7 +13,7 @@
 #include "game/core/json_read.h"
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
-#include "game/core/spin.h"
+#include "game/core/round/spin_cycle.h"
 #include "game/core/state.h"
 #include "game/utilities/records.h"
 

@@ -5,7 +5,7 @@
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/time/tweens.h"
-#include "game/core/payout.h"
+#include "game/core/round/payout.h"
 #include "game/core/state.h"
 #include "game/core/turbo.h"
 #include "game/utilities/colors.h"

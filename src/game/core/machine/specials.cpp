@@ -6,7 +6,7 @@
 #include "engine/display/display.h"
 #include "engine/particles/particle_emitter.h"
 #include "engine/time/tweens.h"
-#include "game/core/payout.h"
+#include "game/core/round/payout.h"
 #include "game/core/rules/outcome.h"
 #include "game/core/state.h"
 #include "game/utilities/developer_log.h"

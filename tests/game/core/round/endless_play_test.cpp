@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/core/free_spins.h"
+#include "game/core/round/free_spins.h"
 #include "support/machine_scene.h"
 
 // Machine data that would keep the machine busy for ever: a minigame after every paid spin, and

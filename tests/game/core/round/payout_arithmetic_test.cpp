@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "game/core/payout.h"
+#include "game/core/round/payout.h"
 #include "game/scenes/coinexplode2.h"
 #include "game/scenes/freespins.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/spin.h"
+#include "game/core/round/spin_cycle.h"
 
 #include <cmath>
 
@@ -326,7 +326,8 @@ void SpinCycle::reelsStopped() {
     applyOutcome(outcome, state, payout_);
     // The outcome is fixed: from here a stopped game pays what it won instead of the bet back.
     round_record::keepOwed(
-        *context_.environment, Credits::fromDouble(state.number.totalSpinWinnings + state.number.freeSpinWinnings));
+        *context_.environment,
+        Credits::fromDouble(state.number.totalSpinWinnings + state.number.freeSpinWinnings));
     round_->enter(RoundPhase::presenting);
     presentation_.drawBadges(outcome);
 }

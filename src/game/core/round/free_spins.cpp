@@ -1,4 +1,4 @@
-#include "game/core/free_spins.h"
+#include "game/core/round/free_spins.h"
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
@@ -7,7 +7,7 @@
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
-#include "game/core/payout.h"
+#include "game/core/round/payout.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
 #include "game/core/state.h"

@@ -1,4 +1,4 @@
-#include "game/core/payout.h"
+#include "game/core/round/payout.h"
 
 #include <algorithm>
 #include <cmath>
