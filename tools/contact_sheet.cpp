@@ -27,7 +27,7 @@
 #include "engine/core/random.h"
 #include "game/core/definition.h"
 #include "game/core/forced_grid.h"
-#include "game/core/payout.h"
+#include "game/core/round/payout.h"
 #include "game/core/rules/outcome.h"
 #include "game/core/rules/visible_grid.h"
 

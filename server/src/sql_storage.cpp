@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -82,6 +83,38 @@ const std::vector<std::vector<const char*>> kMigrations = {
         "INSERT INTO tie_blocks (score, block, n) SELECT score, tie_seq / 1024, COUNT(*)"
         " FROM scores WHERE period = 0 GROUP BY score, tie_seq / 1024",
     },
+    {
+        // Ties in O(log n) on every board. Per (period, bucket, score): tie_counters hands out
+        // the arrival numbers and counts the holders, tie_gone counts per block of 1,024
+        // numbers the holders that have left. A place among the ties is the numbers handed out
+        // before the account's block less those gone from them, plus at most 1,024 index
+        // entries of its own block. The rows of a score go when its last holder leaves. Where
+        // writes are serialized, a score held by one player only (most scores) has no counter:
+        // its holder has number 1.
+        "CREATE TABLE IF NOT EXISTS tie_counters ("
+        " period SMALLINT NOT NULL,"
+        " bkey BIGINT NOT NULL,"
+        " score BIGINT NOT NULL,"
+        " next BIGINT NOT NULL,"
+        " holders BIGINT NOT NULL,"
+        " PRIMARY KEY (period, bkey, score))%KEYED%",
+        "CREATE TABLE IF NOT EXISTS tie_gone ("
+        " period SMALLINT NOT NULL,"
+        " bkey BIGINT NOT NULL,"
+        " score BIGINT NOT NULL,"
+        " block BIGINT NOT NULL,"
+        " n BIGINT NOT NULL,"
+        " PRIMARY KEY (period, bkey, score, block))%KEYED%",
+        // Every score numbered afresh, without gaps, in the order it ranked so far.
+        "UPDATE scores SET tie_seq = r.seq FROM (SELECT account_id, period, ROW_NUMBER() OVER"
+        " (PARTITION BY period, bkey, score ORDER BY tie_seq, updated_us, account_id) AS seq"
+        " FROM scores) r WHERE scores.account_id = r.account_id AND scores.period = r.period",
+        "INSERT INTO tie_counters (period, bkey, score, next, holders) SELECT period, bkey,"
+        " score, COUNT(*) + 1, COUNT(*) FROM scores GROUP BY period, bkey, score"
+        " HAVING COUNT(*) > 1",
+        "DROP TABLE IF EXISTS tie_next",
+        "DROP TABLE IF EXISTS tie_blocks",
+    },
 };
 
 // Arrival numbers per block of tie_blocks.
@@ -133,18 +166,36 @@ STATEMENT(kScoresDelete, "DELETE FROM scores WHERE account_id = $1");
 STATEMENT(kScoreWithTime,
           "SELECT score, updated_us, tie_seq FROM scores WHERE account_id = $1 AND period = $2"
           " AND bkey = $3");
-STATEMENT(kTieNext,
-          "INSERT INTO tie_next (score, next) VALUES ($1, 2) ON CONFLICT (score) DO UPDATE SET"
-          " next = tie_next.next + 1 RETURNING next - 1");
-STATEMENT(kTieBlockAdd,
-          "INSERT INTO tie_blocks (score, block, n) VALUES ($1, $2, $3)"
-          " ON CONFLICT (score, block) DO UPDATE SET n = tie_blocks.n + excluded.n");
-STATEMENT(kTieBlocksBefore,
-          "SELECT COALESCE(SUM(n), 0) FROM tie_blocks WHERE score = $1 AND block < $2");
-STATEMENT(kTieHolders, "SELECT COALESCE(SUM(n), 0) FROM tie_blocks WHERE score = $1");
+STATEMENT(kTieHeld,
+          "SELECT 1 FROM scores WHERE period = $1 AND bkey = $2 AND band = $3 AND score = $4"
+          " LIMIT 1");
+STATEMENT(kTieArriveAny,
+          "INSERT INTO tie_counters (period, bkey, score, next, holders) VALUES ($1, $2, $3, 2, 1)"
+          " ON CONFLICT (period, bkey, score) DO UPDATE SET next = tie_counters.next + 1,"
+          " holders = tie_counters.holders + 1 RETURNING next - 1");
+// Only when the score has a holder already: without a counter that one holds number 1.
+STATEMENT(kTieArrive,
+          "INSERT INTO tie_counters (period, bkey, score, next, holders) VALUES ($1, $2, $3, 3, 2)"
+          " ON CONFLICT (period, bkey, score) DO UPDATE SET next = tie_counters.next + 1,"
+          " holders = tie_counters.holders + 1 RETURNING next - 1");
+STATEMENT(kTieLeave,
+          "UPDATE tie_counters SET holders = holders - 1 WHERE period = $1 AND bkey = $2"
+          " AND score = $3 RETURNING holders");
+STATEMENT(kTieLeaveLast,
+          "DELETE FROM tie_counters WHERE period = $1 AND bkey = $2 AND score = $3"
+          " AND holders <= 1 RETURNING next");
+STATEMENT(kTieGoneDrop, "DELETE FROM tie_gone WHERE period = $1 AND bkey = $2 AND score = $3");
+STATEMENT(kTieGoneAdd,
+          "INSERT INTO tie_gone (period, bkey, score, block, n) VALUES ($1, $2, $3, $4, 1)"
+          " ON CONFLICT (period, bkey, score, block) DO UPDATE SET n = tie_gone.n + 1");
+STATEMENT(kTieGoneBefore,
+          "SELECT COALESCE(SUM(n), 0) FROM tie_gone WHERE period = $1 AND bkey = $2"
+          " AND score = $3 AND block < $4");
+STATEMENT(kTieHolders,
+          "SELECT holders FROM tie_counters WHERE period = $1 AND bkey = $2 AND score = $3");
 STATEMENT(kTiesInBlock,
-          "SELECT COUNT(*) FROM scores WHERE period = 0 AND bkey = 0 AND band = $1"
-          " AND score = $2 AND tie_seq >= $3 AND tie_seq < $4");
+          "SELECT COUNT(*) FROM scores WHERE period = $1 AND bkey = $2 AND band = $3"
+          " AND score = $4 AND tie_seq >= $5 AND tie_seq < $6");
 STATEMENT(kBandAdd,
           "INSERT INTO rank_bands (period, bkey, band, shard, n) VALUES ($1, $2, $3, $4, $5)"
           " ON CONFLICT (period, bkey, band, shard) DO UPDATE SET n = rank_bands.n + excluded.n");
@@ -154,12 +205,6 @@ STATEMENT(kBandSum,
 STATEMENT(kCountInBand,
           "SELECT COUNT(*) FROM scores WHERE period = $1 AND bkey = $2 AND band = $3"
           " AND score > $4");
-STATEMENT(kTiesBefore,
-          "SELECT COUNT(*) FROM scores WHERE period = $1 AND bkey = $2 AND band = $3"
-          " AND score = $4 AND (updated_us < $5 OR (updated_us = $5 AND account_id < $6))");
-STATEMENT(kTiesOthers,
-          "SELECT COUNT(*) FROM scores WHERE period = $1 AND bkey = $2 AND band = $3"
-          " AND score = $4 AND account_id <> $5");
 STATEMENT(kTop,
           "SELECT s.account_id, a.username, a.avatar, s.score FROM scores s"
           " JOIN accounts a ON a.account_id = s.account_id"
@@ -176,10 +221,17 @@ int64_t to_int(const std::optional<std::string>& v) {
     return v ? std::strtoll(v->c_str(), nullptr, 10) : 0;
 }
 
-// (period, bucket, band) -> change of the count of scores in that band; (-1, score, block) ->
-// change of the holders of an all-time score in that block of arrival numbers.
+// (period, bucket, band) -> change of the count of scores in that band.
 using BandDeltas = std::map<std::tuple<int64_t, int64_t, int64_t>, int64_t>;
-constexpr int64_t kTieKey = -1;
+
+// A score row coming to or leaving a score of a bucket: the tie counters it changes.
+struct TieStep {
+    int64_t period, bucket, score;
+    int64_t seq;  // leaving: the number it held; arriving: 0
+    bool operator<(const TieStep& o) const {
+        return std::tie(period, bucket, score, seq) < std::tie(o.period, o.bucket, o.score, o.seq);
+    }
+};
 
 class SqlStorage : public Storage {
   public:
@@ -261,22 +313,19 @@ class SqlStorage : public Storage {
             int64_t ahead = above(c, period, bucket, score);
             auto own = run(c, kScoreWithTime, {account, p, bucket});
             bool holds = !own.empty() && to_int(own[0][0]) == score;
-            if (period == Period::alltime) {
-                // Equal scores reached earlier rank first: the blocks of arrival numbers before
-                // the account's own, then its own block up to its number. A score the account
-                // does not hold has all its holders ahead.
-                if (!holds) return ahead + to_int(run(c, kTieHolders, {score})[0][0]) + 1;
-                int64_t seq = to_int(own[0][2]);
-                int64_t first = seq / kTieBlock * kTieBlock;
-                ahead += to_int(run(c, kTieBlocksBefore, {score, seq / kTieBlock})[0][0]);
-                ahead += to_int(run(c, kTiesInBlock, {band, score, first, seq})[0][0]);
-                return ahead + 1;
+            // Equal scores reached earlier rank first: the numbers handed out before the
+            // account's block less those that left, then its own block up to its number. A
+            // score the account does not hold has all its holders ahead.
+            if (!holds) {
+                auto holders = run(c, kTieHolders, {p, bucket, score});
+                if (holders.empty())
+                    return ahead + int64_t(!run(c, kTieHeld, {p, bucket, band, score}).empty()) + 1;
+                return ahead + to_int(holders[0][0]) + 1;
             }
-            if (holds)
-                ahead += to_int(run(c, kTiesBefore,
-                                    {p, bucket, band, score, to_int(own[0][1]), account})[0][0]);
-            else
-                ahead += to_int(run(c, kTiesOthers, {p, bucket, band, score, account})[0][0]);
+            int64_t seq = to_int(own[0][2]);
+            int64_t block = seq / kTieBlock, first = std::max<int64_t>(1, block * kTieBlock);
+            ahead += first - 1 - to_int(run(c, kTieGoneBefore, {p, bucket, score, block})[0][0]);
+            ahead += to_int(run(c, kTiesInBlock, {p, bucket, band, score, first, seq})[0][0]);
             return ahead + 1;
         });
     }
@@ -434,12 +483,38 @@ class SqlStorage : public Storage {
     }
 
     void drop_scores(Connection& c, const std::string& account, BandDeltas& deltas) {
+        std::vector<TieStep> leaving;
         for (auto& r : run(c, kScoresOf, {account})) {
             deltas[{to_int(r[0]), to_int(r[1]), to_int(r[2])}] -= 1;
-            if (to_int(r[0]) == int64_t(Period::alltime) && to_int(r[4]) > 0)
-                deltas[{kTieKey, to_int(r[3]), to_int(r[4]) / kTieBlock}] -= 1;
+            leaving.push_back({to_int(r[0]), to_int(r[1]), to_int(r[3]), to_int(r[4])});
         }
+        std::sort(leaving.begin(), leaving.end());
+        for (const auto& step : leaving) tie_leave(c, step);
         run(c, kScoresDelete, {account});
+    }
+
+    // Counter rows are changed in key order (by the callers), so concurrent uploads lock them
+    // in one order.
+    void tie_leave(Connection& c, const TieStep& s) {
+        if (s.seq <= 0) return;
+        // The last holder: the counter goes, and the departures with it when more than one
+        // number was ever handed out. A sole holder without a counter changes nothing.
+        auto last = run(c, kTieLeaveLast, {s.period, s.bucket, s.score});
+        if (!last.empty()) {
+            if (to_int(last[0][0]) > 2) run(c, kTieGoneDrop, {s.period, s.bucket, s.score});
+            return;
+        }
+        if (!run(c, kTieLeave, {s.period, s.bucket, s.score}).empty())
+            run(c, kTieGoneAdd, {s.period, s.bucket, s.score, s.seq / kTieBlock});
+    }
+
+    int64_t tie_arrive(Connection& c, const TieStep& s) {
+        // Concurrent writers could both find a score free and both take number 1: they count
+        // every holder on the counter row, whose upsert they take one at a time.
+        if (!dialect_.serialize_writes)
+            return to_int(run(c, kTieArriveAny, {s.period, s.bucket, s.score})[0][0]);
+        if (run(c, kTieHeld, {s.period, s.bucket, score_band(s.score), s.score}).empty()) return 1;
+        return to_int(run(c, kTieArrive, {s.period, s.bucket, s.score})[0][0]);
     }
 
     void join(Connection& c, const std::string& from, const std::string& to, int64_t now_us,
@@ -473,6 +548,14 @@ class SqlStorage : public Storage {
             if (p >= 0 && p < kPeriodCount)
                 stored[p] = {{to_int(r[1]), to_int(r[2]), to_int(r[3]), to_int(r[4])}};
         }
+        // The boards whose score changes: the ties it leaves and the one it comes to, taken in
+        // key order, then the rows with their new arrival numbers.
+        struct Change {
+            int period;
+            int64_t bucket, band, score, seq = 0;
+        };
+        std::vector<Change> changes;
+        std::vector<std::pair<TieStep, int>> steps;  // step, index of its change (arrivals)
         for (int i = 0; i < kPeriodCount; ++i) {
             Period period = Period(i);
             int64_t bucket = period == Period::alltime ? 0 : u.bucket[i].value_or(-1);
@@ -486,18 +569,24 @@ class SqlStorage : public Storage {
                     deltas[{i, old_bucket, old_band}] -= 1;
                     deltas[{i, bucket, band}] += 1;
                 }
-                if (period == Period::alltime && old_seq > 0)
-                    deltas[{kTieKey, old_score, old_seq / kTieBlock}] -= 1;
+                steps.push_back({{i, old_bucket, old_score, old_seq}, -1});
             } else {
                 deltas[{i, bucket, band}] += 1;
             }
-            int64_t seq = 0;
-            if (period == Period::alltime) {
-                seq = to_int(run(c, kTieNext, {score})[0][0]);
-                deltas[{kTieKey, score, seq / kTieBlock}] += 1;
-            }
-            run(c, kScoreUpsert, {u.account, int64_t(i), bucket, band, score, now_us, seq});
+            steps.push_back({{i, bucket, score, 0}, int(changes.size())});
+            changes.push_back({i, bucket, band, score});
         }
+        std::sort(steps.begin(), steps.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [step, change] : steps) {
+            if (change < 0)
+                tie_leave(c, step);
+            else
+                changes[change].seq = tie_arrive(c, step);
+        }
+        for (const auto& ch : changes)
+            run(c, kScoreUpsert, {u.account, int64_t(ch.period), ch.bucket, ch.band, ch.score,
+                                  now_us, ch.seq});
     }
 
     // Counter rows are changed in key order, so concurrent uploads lock them in one order.
@@ -505,10 +594,7 @@ class SqlStorage : public Storage {
         for (const auto& [key, delta] : deltas) {
             if (delta == 0) continue;
             auto [period, bucket, band] = key;
-            if (period == kTieKey)
-                run(c, kTieBlockAdd, {bucket, band, delta});  // (score, block)
-            else
-                run(c, kBandAdd, {period, bucket, band, shard(), delta});
+            run(c, kBandAdd, {period, bucket, band, shard(), delta});
         }
     }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <nlohmann/json.hpp>
 
 #include "base64.h"
@@ -65,8 +67,8 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
                 GTEST_SKIP() << "ORVANTI_TEST_POSTGRES is not set: PostgreSQL tests skipped";
             auto conn = open_postgres(url);
             conn->script(
-                "DROP TABLE IF EXISTS accounts, scores, rank_bands, tie_next, tie_blocks, aliases, events, "
-                "schema_version");
+                "DROP TABLE IF EXISTS accounts, scores, rank_bands, tie_next, tie_blocks, tie_counters,"
+                " tie_gone, aliases, events, schema_version");
             where = url;
         } else {
             // The test's name carries "/0" for its parameter: one path component only.
@@ -276,17 +278,21 @@ TEST_P(ServerTest, BoardsRankByScoreThenEarlierUpdate) {
 
 TEST_P(ServerTest, TiedScoresRankByArrivalAcrossBlocksAndAfterAnUpgrade) {
     // More players on one score than one block of arrival numbers holds, some leaving and one
-    // coming back: each one's rank is its place among the holders, reached earlier first.
+    // coming back: each one's rank is its place among the holders, reached earlier first. The
+    // daily board holds the same scores and must rank them the same way.
     auto& storage = server_->storage();
     const int n = 2600;
     const int64_t tie = 500 * 1000;
-    auto one = [](const std::string& account, int64_t score, int64_t at) {
+    const int64_t day = 777;
+    auto one = [day](const std::string& account, int64_t score, int64_t at) {
         Upload u;
         u.account = account;
         u.record = "{}";
         u.username = account;
         u.avatar = "0";
         u.score = score;
+        u.bucket[int(Period::daily)] = day;
+        u.bucket_score[int(Period::daily)] = score;
         u.at_us = at;
         return u;
     };
@@ -297,11 +303,15 @@ TEST_P(ServerTest, TiedScoresRankByArrivalAcrossBlocksAndAfterAnUpgrade) {
     storage.upload({one("low", 100 * 1000, 5001)}, 0);
     // The server is opened again below: always its storage of the moment.
     auto rank_of = [&](int i) {
-        return server_->storage().rank(Period::alltime, 0, tie, "tie-" + std::to_string(i));
+        auto account = "tie-" + std::to_string(i);
+        int64_t alltime = server_->storage().rank(Period::alltime, 0, tie, account);
+        EXPECT_EQ(server_->storage().rank(Period::daily, day, tie, account), alltime) << i;
+        return alltime;
     };
     for (int i : {0, 1, 1022, 1023, 1024, 1025, 2047, 2048, n - 1}) EXPECT_EQ(rank_of(i), 2 + i) << i;
     // An account asking about a score it does not hold ranks behind all its holders.
     EXPECT_EQ(storage.rank(Period::alltime, 0, tie, "low"), 2 + n);
+    EXPECT_EQ(storage.rank(Period::daily, day, tie, "low"), 2 + n);
     EXPECT_EQ(storage.count_above(Period::alltime, 0, tie), 1);
 
     batch.clear();
@@ -339,8 +349,8 @@ TEST_P(ServerTest, TiedScoresRankByArrivalAcrossBlocksAndAfterAnUpgrade) {
                                                : open_sqlite(where.substr(7));
         conn->script("DROP INDEX scores_board_ties");
         conn->script("ALTER TABLE scores DROP COLUMN tie_seq");
-        conn->script("DROP TABLE tie_next");
-        conn->script("DROP TABLE tie_blocks");
+        conn->script("DROP TABLE tie_counters");
+        conn->script("DROP TABLE tie_gone");
         conn->script(
             "CREATE INDEX scores_board ON scores"
             " (period, bkey, band DESC, score DESC, updated_us, account_id)");
@@ -352,8 +362,80 @@ TEST_P(ServerTest, TiedScoresRankByArrivalAcrossBlocksAndAfterAnUpgrade) {
     s.pool = 4;
     start(s, where);
     set_clock(kMarch10);
-    EXPECT_EQ(server_->storage().schema_version(), 2);
+    EXPECT_EQ(server_->storage().schema_version(), 3);
     check("after the upgrade");
+}
+
+TEST_P(ServerTest, TiesOnEveryBoardRankLikeAModelOfArrivals) {
+    // Random uploads on a few scores (so most are ties), some twice in one transaction, some
+    // moving to the next day, some accounts deleted: every rank on both boards must be the one
+    // of a plain model where a player joins the end of a score's queue whenever they reach it.
+    // (An account asking about a score it does not hold counts its own higher score too.)
+    auto& storage = server_->storage();
+    std::mt19937 rng(7);
+    struct Held {
+        int64_t bucket, score, arrival;
+    };
+    std::map<std::string, Held> model[2];  // alltime, daily
+    int64_t clock = 0;
+    auto reach = [&](int board, const std::string& account, int64_t bucket, int64_t score) {
+        auto it = model[board].find(account);
+        if (it != model[board].end() && it->second.bucket == bucket && it->second.score == score)
+            return;
+        model[board][account] = {bucket, score, ++clock};
+    };
+    auto model_rank = [&](int board, int64_t bucket, int64_t score, const std::string& account) {
+        auto own = model[board].find(account);
+        bool holds = own != model[board].end() && own->second.bucket == bucket &&
+                     own->second.score == score;
+        int64_t ahead = 0;
+        for (auto& [other, h] : model[board]) {
+            if (h.bucket != bucket) continue;
+            if (h.score > score)
+                ++ahead;
+            else if (h.score == score && other != account)
+                ahead += !holds || h.arrival < own->second.arrival;
+        }
+        return ahead + 1;
+    };
+    const int64_t scores[] = {0, 0, 5000, 5000, 7000, 123456};
+    for (int round = 0; round < 60; ++round) {
+        std::vector<Upload> batch;
+        int size = 1 + int(rng() % 4);
+        for (int k = 0; k < size; ++k) {
+            Upload u;
+            u.account = "m" + std::to_string(rng() % 25);
+            u.record = "{}";
+            u.avatar = "0";
+            u.score = scores[rng() % 6];
+            int64_t day = 100 + round / 30;
+            u.bucket[int(Period::daily)] = day;
+            u.bucket_score[int(Period::daily)] = scores[rng() % 6];
+            u.at_us = 1000 + round * 10 + k;
+            reach(0, u.account, 0, u.score);
+            reach(1, u.account, day, *u.bucket_score[int(Period::daily)]);
+            batch.push_back(u);
+        }
+        storage.upload(batch, 0);
+        if (rng() % 8 == 0) {
+            std::string gone = "m" + std::to_string(rng() % 25);
+            storage.delete_account(gone);
+            model[0].erase(gone);
+            model[1].erase(gone);
+        }
+        for (int a = 0; a < 25; ++a) {
+            std::string account = "m" + std::to_string(a);
+            for (int64_t score : {int64_t(0), int64_t(5000), int64_t(7000)}) {
+                EXPECT_EQ(storage.rank(Period::alltime, 0, score, account),
+                          model_rank(0, 0, score, account))
+                    << "round " << round << " " << account << " alltime " << score;
+                int64_t day = 100 + round / 30;
+                EXPECT_EQ(storage.rank(Period::daily, day, score, account),
+                          model_rank(1, day, score, account))
+                    << "round " << round << " " << account << " daily " << score;
+            }
+        }
+    }
 }
 
 TEST_P(ServerTest, TopFiftyOnly) {
@@ -667,7 +749,7 @@ TEST_P(ServerTest, HealthReportsTheStorage) {
     json h = get_json("/health");
     EXPECT_EQ(h["status"], "ok");
     EXPECT_EQ(h["storage"], GetParam());
-    EXPECT_EQ(server_->storage().schema_version(), 2);
+    EXPECT_EQ(server_->storage().schema_version(), 3);
 }
 
 TEST_P(ServerTest, ConcurrentUploadsKeepCountsExact) {

@@ -47,7 +47,7 @@ foreach(file ${files})
       endif()
     endif()
     if(file MATCHES "^core/" AND in_rules EQUAL -1 AND in_base EQUAL -1
-       AND header MATCHES "^game/(app|minigames|utilities)/")
+       AND header MATCHES "^game/(app|minigames|ui|utilities)/")
       string(REGEX REPLACE "^game/" "" inside "${header}")
       list(FIND base_files ${inside} base_header)
       list(FIND rules_files ${inside} rules_header)

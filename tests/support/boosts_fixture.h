@@ -23,6 +23,7 @@
 #include "game/core/powerups/powerups.h"
 #include "game/core/scene.h"
 #include "game/core/state.h"
+#include "game/scenes/feature_overlays.h"
 #include "game/utilities/adClass.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/records.h"
@@ -91,7 +92,9 @@ class BoostsTest : public ::testing::Test {
         g.adClass = std::make_shared<AdClass>(a, g.platform->ads,
                                               AdClass::Options{false, true, true, std::string()});
 
-        ASSERT_TRUE(enterMachineScene(a, "ostrel", {powerups::install, gift::install}));
+        auto screens = std::make_shared<scenes::FeatureScreens>();
+        ASSERT_TRUE(
+            enterMachineScene(a, "ostrel", {powerups::install(screens), gift::install(screens)}));
         app_->frames(1);
         if (options.splashDone) scene()->onSplashSceneHide();
     }

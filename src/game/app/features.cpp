@@ -4,6 +4,7 @@
 #include "game/core/gift/gift.h"
 #include "game/core/powerups/powerups.h"
 #include "game/scenes/adPopup.h"
+#include "game/scenes/feature_overlays.h"
 #include "game/scenes/menu.h"
 #include "game/utilities/debugger.h"
 #include "game/utilities/networkcalls.h"
@@ -12,9 +13,10 @@ namespace game {
 
 std::vector<core::FeatureInstall> gameFeatures() {
     std::vector<core::FeatureInstall> features;
+    auto screens = std::make_shared<scenes::FeatureScreens>();
     features.push_back(scenes::installMenu);
-    features.push_back(core::powerups::install);
-    features.push_back(core::gift::install);
+    features.push_back(core::powerups::install(screens));
+    features.push_back(core::gift::install(screens));
     features.push_back(networkcalls::install);
     features.push_back(core::auto_spin::installAutoSpin);
     features.push_back(scenes::adpopup::install);

@@ -1,6 +1,6 @@
 #include "game/app/init.h"
 
-#include <functional>
+#include <memory>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
@@ -24,6 +24,16 @@ constexpr bool kApplePlatform =
 #else
     false;
 #endif
+
+// Start-up's part once the splash has gone.
+class AfterSplash final : public scenes::SplashHandOver {
+  public:
+    explicit AfterSplash(engine::App& app) : app_(app) {}
+    void splashHidden() override { onSplashComplete(app_); }
+
+  private:
+    engine::App& app_;
+};
 
 }  // namespace
 
@@ -56,11 +66,10 @@ void init(engine::App& app) {
 
     // The machine, with the splash above it.
     hooks.machine().enterMachineScene(app, g.machineName);
-    scenes::registerSplashScene(app);
+    scenes::registerSplashScene(app, std::make_shared<AfterSplash>(app));
     engine::SceneOptions splash;
     splash.isModal = true;
     splash.params.set("splashTimer", splashTimer);
-    splash.params.setObject("onComplete", std::function<void()>([&app] { onSplashComplete(app); }));
     app.scenes().showOverlay(scenes::SplashScene::kName, std::move(splash));
 
     g.saves.saveAt(SaveOccasion::initDone);

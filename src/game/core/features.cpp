@@ -6,6 +6,9 @@ namespace game::core {
 
 void PowerUps::runPowerupItem(const std::string&, const FeatureJson&) {}
 void PowerUps::createPowerupTimers(const std::optional<std::string>&) {}
+bool PowerUps::isRunning(const std::string&) const {
+    return false;
+}
 
 bool Gifts::checkGiftPopup() {
     return false;

@@ -22,6 +22,15 @@ class PowerUps : public BoostHandIn {
     void runPowerupItem(const std::string& itemName, const FeatureJson& value) override;
     // Shows the badge of one boost, or of every running boost when timerType is empty.
     virtual void createPowerupTimers(const std::optional<std::string>& timerType);
+    // Whether the boost of that name ("doubleDiamonds", "doubleCredits", "minigameOdds") runs now.
+    virtual bool isRunning(const std::string& boost) const;
+
+    // Ends with this object: a grant that arrives later (a video that ends after the machine
+    // has gone) holds this and is dropped.
+    std::weak_ptr<const void> lifetime() const { return alive_; }
+
+  private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The timed gift, its local notification and the rate-us prompt.

@@ -36,12 +36,10 @@ const Offer* offerAt(float x, float y) {
     return nullptr;
 }
 
-void AdPopupScene::create(const engine::SceneParams& params) {
+void AdPopupScene::create(const engine::SceneParams&) {
     engine::App& a = app();
     engine::Display& d = a.display();
     const float w = engine::kContentWidth, h = engine::kContentHeight;
-    if (const auto* done = params.object<std::function<void()>>("onComplete")) onComplete_ = *done;
-
     keep(a.input().addKeyListener([this](const engine::KeyEvent& event) {
         if (!event.isBack) return false;
         if (event.phase == engine::KeyPhase::up) refuse();
@@ -74,17 +72,16 @@ void AdPopupScene::choose(const Offer& offer) {
     if (closing_) return;
     closing_ = true;
     scenes().hideOverlay();
-    // The overlay is gone before the video plays: the callback holds copies, not the scene.
-    auto grant = link_.grant;
-    auto done = onComplete_;
+    // The overlay is gone before the video plays: the callback holds the rewards, not the scene.
+    OfferRewards& rewards = rewards_;
+    std::weak_ptr<const void> alive = rewards.lifetime();
     const std::string item = offer.item;
     const int value = offer.value;
     app().events().dispatch(
-        adRequest("video", "show", "adPopup", [grant, done, item, value](bool didFinishAd) {
+        adRequest("video", "show", "adPopup", [&rewards, alive, item, value](bool didFinishAd) {
             if (didFinishAd) {
                 globals().storeTable.videoPopupTimer = now() + kAfterWatchedSeconds;
-                if (grant) grant(item, value);
-                if (done) done();
+                if (alive.lock()) rewards.grant(item, value);
             } else {
                 // Not finished: the offer comes back at the next spin's end.
                 globals().storeTable.videoPopupTimer = 0;
@@ -99,15 +96,26 @@ void AdPopupScene::refuse() {
     globals().storeTable.videoPopupTimer = now() + kAfterRefusalSeconds;
     savePlayer();
     scenes().hideOverlay();
-    if (onComplete_) onComplete_();
 }
 
 namespace {
 
-// Ties the offer's rewards to the machine for as long as its services live.
-struct VideoOffer {
-    explicit VideoOffer(core::Services& s) : services(s) {}
-    core::Services& services;
+// The offer's rewards, paid through the machine's power-ups for as long as its services live.
+class VideoOffer final : public OfferRewards, public std::enable_shared_from_this<VideoOffer> {
+  public:
+    explicit VideoOffer(core::Services& services) : services_(services) {}
+
+    void grant(const std::string& item, int value) override {
+        std::weak_ptr<VideoOffer> weak = weak_from_this();
+        services_.whenAtRest("video offer " + item, [weak, item, value] {
+            if (auto live = weak.lock())
+                live->services_.features.powerUps().runPowerupItem(item, core::FeatureJson(value));
+        });
+    }
+    std::weak_ptr<const void> lifetime() const override { return weak_from_this(); }
+
+  private:
+    core::Services& services_;
 };
 
 }  // namespace
@@ -119,18 +127,10 @@ void install(engine::App& app, core::Services& services) {
     // The machine's event hub keeps the offer; a reward that arrives after the machine has
     // gone is dropped.
     services.events.on<core::MachineAtRest>([offer](const core::MachineAtRest&) {}).release();
-    services.overlays.add(AdPopupScene::kName, [weak] {
-        AdPopupLink link;
-        link.grant = [weak](const std::string& item, int value) {
-            auto o = weak.lock();
-            if (!o) return;
-            o->services.whenAtRest("video offer " + item, [weak, item, value] {
-                if (auto live = weak.lock())
-                    live->services.features.powerUps().runPowerupItem(item,
-                                                                      core::FeatureJson(value));
-            });
-        };
-        return std::make_unique<AdPopupScene>(std::move(link));
+    services.overlays.add(AdPopupScene::kName, [weak]() -> std::unique_ptr<engine::Scene> {
+        auto live = weak.lock();
+        if (!live) return nullptr;
+        return std::make_unique<AdPopupScene>(*live);
     });
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,16 +35,21 @@ struct Offer {
 };
 const Offer* offerAt(float x, float y);
 
-// What the overlay needs of the machine.
-struct AdPopupLink {
+// What the offer hands back to the machine. The reward comes when the video ends, after the
+// overlay has gone; one that comes after the machine has gone is dropped.
+class OfferRewards {
+  public:
+    virtual ~OfferRewards() = default;
     // Grants a power-up item once the machine is at rest.
-    std::function<void(const std::string& item, int value)> grant;
+    virtual void grant(const std::string& item, int value) = 0;
+    // Ends with the machine's rewards.
+    virtual std::weak_ptr<const void> lifetime() const = 0;
 };
 
 class AdPopupScene final : public engine::Scene {
   public:
     static constexpr const char* kName = "scenes/adPopup";
-    explicit AdPopupScene(AdPopupLink link) : link_(std::move(link)) {}
+    explicit AdPopupScene(OfferRewards& rewards) : rewards_(rewards) {}
 
     void create(const engine::SceneParams& params) override;
     void show(engine::ScenePhase phase) override;
@@ -57,8 +61,7 @@ class AdPopupScene final : public engine::Scene {
     void choose(const Offer& offer);
     void refuse();
 
-    AdPopupLink link_;
-    std::function<void()> onComplete_;
+    OfferRewards& rewards_;
     std::shared_ptr<engine::DisplayObject> picture_;
     std::shared_ptr<engine::DisplayObject> refusal_;
     bool closing_ = false;

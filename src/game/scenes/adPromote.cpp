@@ -154,7 +154,7 @@ void AdPromoteScene::launchAppStore() {
     if (done_ || packageID_.empty()) return;
     done_ = true;
     globals().didTapYesOnAd = true;
-    if (link_.accept) link_.accept(packageID_);
+    offers_.accept(packageID_);
     scenes().hideOverlay();
 }
 

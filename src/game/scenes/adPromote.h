@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,14 +18,18 @@ inline constexpr const char* kDefaultText =
     "Download our latest app and earn DOUBLE CREDITS for 1 full hour plus 10,000 FREE CREDITS?";
 inline constexpr double kHideWhenBrokenMs = 10;
 
-struct AdPromoteLink {
-    std::function<void(const std::string& packageName)> accept;
+// The house ads behind the offer: an accepted offer opens the package's store page, and the
+// reward follows from there.
+class HouseAdOffers {
+  public:
+    virtual ~HouseAdOffers() = default;
+    virtual void accept(const std::string& packageName) = 0;
 };
 
 class AdPromoteScene final : public engine::Scene {
   public:
     static constexpr const char* kName = "scenes/adPromote";
-    explicit AdPromoteScene(AdPromoteLink link) : link_(std::move(link)) {}
+    explicit AdPromoteScene(HouseAdOffers& offers) : offers_(offers) {}
 
     void create(const engine::SceneParams& params) override;
 
@@ -47,7 +50,7 @@ class AdPromoteScene final : public engine::Scene {
     void buildText(const std::string& text);
     void hideSoon();
 
-    AdPromoteLink link_;
+    HouseAdOffers& offers_;
     std::string packageID_;
     std::shared_ptr<engine::DisplayObject> picture_;
     std::shared_ptr<engine::DisplayObject> closeArea_;

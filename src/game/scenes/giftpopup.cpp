@@ -7,7 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/number_format.h"

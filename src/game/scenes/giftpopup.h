@@ -7,6 +7,7 @@
 
 #include "engine/core/random.h"
 #include "engine/scenes/scene.h"
+#include "game/core/feature_overlays.h"
 #include "game/core/hand_ins.h"
 
 namespace engine {
@@ -34,7 +35,7 @@ std::optional<int> freeSpinsOf(const Json& value);
 
 class GiftPopupScene final : public engine::Scene {
   public:
-    static constexpr const char* kName = "scenes/giftpopup";
+    static constexpr const char* kName = core::kGiftPopupOverlay;
     // The prize goes to round once the popup has gone: the gift is given, a minigame or free
     // spins owed, and the credits (or nothing) handed in.
     explicit GiftPopupScene(core::RoundHandIns& round) : round_(round) {}

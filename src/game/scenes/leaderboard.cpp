@@ -15,11 +15,11 @@
 #include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/networkcalls.h"
 #include "game/utilities/number_format.h"
 #include "game/utilities/toast.h"
-#include "game/scenes/ui_kit.h"
 
 namespace game::scenes {
 
@@ -76,12 +76,12 @@ std::vector<std::string> leaderboardTitles() {
     return titles;
 }
 
-std::function<std::unique_ptr<engine::Scene>()> leaderboardFactory() {
-    return [] { return std::make_unique<LeaderboardScene>(); };
+std::unique_ptr<engine::Scene> makeLeaderboardScene() {
+    return std::make_unique<LeaderboardScene>();
 }
 
 void registerLeaderboardScene(engine::App& app) {
-    app.scenes().registerScene(kLeaderboardScene, leaderboardFactory());
+    app.scenes().registerScene(kLeaderboardScene, makeLeaderboardScene);
 }
 
 void LeaderboardScene::create(const engine::SceneParams& params) {

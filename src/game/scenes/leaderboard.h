@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,7 +26,8 @@ inline constexpr const char* kLeaderboardScene = "scenes/leaderboard";
 std::vector<std::string> leaderboardTitles();
 
 void registerLeaderboardScene(engine::App& app);
-std::function<std::unique_ptr<engine::Scene>()> leaderboardFactory();
+// A fresh overlay, for a registration of the game-server client's.
+std::unique_ptr<engine::Scene> makeLeaderboardScene();
 
 // Layout, in content units.
 struct LeaderboardLayout {

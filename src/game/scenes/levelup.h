@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scenes/scene.h"
+#include "game/core/feature_overlays.h"
 #include "game/core/hand_ins.h"
 
 namespace engine {
@@ -66,7 +67,7 @@ struct LevelUpLink {
 
 class LevelUpScene final : public engine::Scene {
   public:
-    static constexpr const char* kName = "scenes/levelup";
+    static constexpr const char* kName = core::kLevelUpOverlay;
     explicit LevelUpScene(LevelUpLink link) : link_(std::move(link)) {}
 
     void create(const engine::SceneParams& params) override;

@@ -16,7 +16,7 @@
 #include "game/scenes/payinfo.h"
 #include "game/scenes/paylines.h"
 #include "game/scenes/settings.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/records.h"
@@ -155,19 +155,6 @@ bool showMenu(ScreensLink& link) {
 
 namespace parts {
 
-engine::Connection backKey(engine::App& app, std::function<void()> onRelease) {
-    return app.input().addKeyListener([onRelease](const engine::KeyEvent& event) {
-        if (!event.isBack) return false;
-        if (event.phase == engine::KeyPhase::up && onRelease) onRelease();
-        return true;
-    });
-}
-
-std::shared_ptr<engine::DisplayObject> closeButton(engine::App& app, engine::Group* parent, float x,
-                                                   float y, std::function<void()> onTap) {
-    return kit::closeButton(app.display(), parent, x, y, std::move(onTap));
-}
-
 std::string font(size_t oneBased) {
     const auto& fonts = globals().fonts;
     return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
@@ -253,7 +240,7 @@ void MenuScene::create(const engine::SceneParams&) {
     buildEntries();
     buildFooter();
 
-    keep(parts::backKey(app(), [this] { close(); }));
+    keep(kit::backKey(app(), [this] { close(); }));
 }
 
 void MenuScene::show(engine::ScenePhase phase) {

@@ -114,12 +114,6 @@ bool showMenu(ScreensLink& link);
 
 // Parts the screens share.
 namespace parts {
-// A registration that takes both phases of the back key while the screen is up and runs
-// onRelease at its release.
-engine::Connection backKey(engine::App& app, std::function<void()> onRelease);
-// The round red "X" close button, centred at (x, y); acts when the finger is lifted on it.
-std::shared_ptr<engine::DisplayObject> closeButton(engine::App& app, engine::Group* parent, float x,
-                                                   float y, std::function<void()> onTap);
 // A font of the `fonts` global by its 1-based number ("" when there is none).
 std::string font(size_t oneBased);
 // A screen's title: embossed gold lettering in font 2, centred at (x, y).

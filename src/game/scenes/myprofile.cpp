@@ -8,7 +8,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/widgets/text_field.h"
 #include "engine/widgets/utf8.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/records.h"
@@ -160,7 +160,7 @@ void ProfileScene::create(const engine::SceneParams&) {
 
     kit::heading(d, panel_.get(), "SELECT AN AVATAR", 0, top + kBarH + 62, 54);
 
-    keep(parts::backKey(app(), [this] { saveProfile(); }));
+    keep(kit::backKey(app(), [this] { saveProfile(); }));
     showPage(1);
 }
 

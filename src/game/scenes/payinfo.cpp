@@ -10,6 +10,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/widgets/scroll_view.h"
 #include "game/minigames/launch.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/number_format.h"
@@ -133,8 +134,8 @@ void PayInfoScene::create(const engine::SceneParams&) {
     if (data.reels && data.combos && data.machine) build(data);
 
     // The way out stays whatever the data: a screen without it would trap the player.
-    parts::closeButton(app(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
-    keep(parts::backKey(app(), [this] { close(); }));
+    kit::closeButton(app().display(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
+    keep(kit::backKey(app(), [this] { close(); }));
 }
 
 void PayInfoScene::build(const payinfo::PayData& data) {

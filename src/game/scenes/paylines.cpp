@@ -8,7 +8,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/core/definition.h"
 #include "game/scenes/payinfo.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::scenes {
@@ -175,8 +175,8 @@ void PaylinesScene::create(const engine::SceneParams&) {
         link_.show(kPayInfoScene, false, {});
         return true;
     });
-    parts::closeButton(app(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
-    keep(parts::backKey(app(), [this] { close(); }));
+    kit::closeButton(app().display(), &view(), engine::kContentWidth - 62, 62, [this] { close(); });
+    keep(kit::backKey(app(), [this] { close(); }));
 }
 
 void PaylinesScene::close() {

@@ -9,10 +9,11 @@
 #include "engine/input/input.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
+#include "game/core/features.h"
+#include "game/ui/kit.h"
 #include "game/utilities/adClass.h"
 #include "game/utilities/fit_image.h"
 #include "game/utilities/toast.h"
-#include "game/scenes/ui_kit.h"
 
 namespace game::scenes::powerups {
 
@@ -104,8 +105,8 @@ void PowerupsScene::create(const engine::SceneParams&) {
 
     // 5. A card per boost on offer: its picture, what it does and a WATCH button. Two cards
     // share the panel's height; more scroll.
-    const bool oddsRunning = link_.isRunning && link_.isRunning("minigameOdds");
-    const bool diamondsRunning = link_.isRunning && link_.isRunning("doubleDiamonds");
+    const bool oddsRunning = link_.boosts.isRunning("minigameOdds");
+    const bool diamondsRunning = link_.boosts.isRunning("doubleDiamonds");
     size_t shown = 0;
     for (const core::PowerUp& entry : entries)
         if (offered(entry.name, oddsRunning, diamondsRunning)) ++shown;
@@ -199,15 +200,16 @@ void PowerupsScene::create(const engine::SceneParams&) {
 void PowerupsScene::tapped(size_t entry) {
     if (closing_ || entry >= link_.entries.size()) return;
     const core::PowerUp item = link_.entries[entry];
-    auto grant = link_.runPowerupItem;
+    core::PowerUps& boosts = link_.boosts;
+    std::weak_ptr<const void> alive = boosts.lifetime();
     // Asked before the request: with no video ready the shop still closes and the request
     // still waits for the next ad, but the player is told why nothing plays.
     const engine::AppEventAnswer ready =
         app().events().dispatch(adRequest("video", "isVideoAvailable"));
     const bool videoReady = !ready || !ready->is_boolean() || ready->get<bool>();
     // The grant comes with the video's end, whatever it reports, after the shop has gone.
-    app().events().dispatch(adRequest("video", "show", "powerUp", [grant, item](bool) {
-        if (grant) grant(item.name, nlohmann::ordered_json(item.timeToRun));
+    app().events().dispatch(adRequest("video", "show", "powerUp", [&boosts, alive, item](bool) {
+        if (alive.lock()) boosts.runPowerupItem(item.name, nlohmann::ordered_json(item.timeToRun));
         if (globals().toast) globals().toast->show(boostStartedNotice(item.title), 2000);
     }));
     if (!videoReady && globals().toast)

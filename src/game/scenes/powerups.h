@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -8,6 +7,11 @@
 
 #include "engine/scenes/scene.h"
 #include "game/core/definition.h"
+#include "game/core/feature_overlays.h"
+
+namespace game::core {
+class PowerUps;
+}
 
 namespace engine {
 class Container;
@@ -30,17 +34,17 @@ std::string boostStartedNotice(const std::string& title);
 inline constexpr const char* kNoVideoNotice =
     "No video is ready right now. Please try again in a minute.";
 
+// What the shop shows and the boosts it asks whether they run and grants (`runPowerupItem`,
+// when a video ends after the shop has gone; dropped once the boosts have gone).
 struct PowerupsLink {
     std::vector<core::PowerUp> entries;
     std::string levelPath;
-    std::function<bool(const std::string& boost)> isRunning;
-    std::function<void(const std::string& itemName, const nlohmann::ordered_json& value)>
-        runPowerupItem;
+    core::PowerUps& boosts;
 };
 
 class PowerupsScene final : public engine::Scene {
   public:
-    static constexpr const char* kName = "scenes/powerups";
+    static constexpr const char* kName = core::kPowerupsOverlay;
     explicit PowerupsScene(PowerupsLink link) : link_(std::move(link)) {}
 
     void create(const engine::SceneParams& params) override;

@@ -6,7 +6,7 @@
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/switch.h"
 #include "game/core/turbo.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 
 namespace game::scenes {
@@ -127,8 +127,8 @@ void SettingsScene::create(const engine::SceneParams&) {
     list_->setContentSize(kListW, top + 40);
 
     const engine::Vec2 spot = kit::closeSpot(w / 2, kListY + kListH / 2, 640, 900);
-    parts::closeButton(app(), &view(), spot.x, spot.y, [this] { close(); });
-    keep(parts::backKey(app(), [this] { close(); }));
+    kit::closeButton(app().display(), &view(), spot.x, spot.y, [this] { close(); });
+    keep(kit::backKey(app(), [this] { close(); }));
 }
 
 void SettingsScene::apply(const std::string& key, bool on) {

@@ -40,7 +40,6 @@ void SplashScene::create(const engine::SceneParams& params) {
         return true;
     });
 
-    if (const auto* done = params.object<std::function<void()>>("onComplete")) onComplete_ = *done;
     const double timeMs = params.value<double>("splashTimer", 4000.0);
     const double dissolve = std::min(kDissolveMs, std::max(timeMs, 0.0));
     // A dip through the night sky rather than a cross-fade: the splash sinks into a veil of the
@@ -74,14 +73,12 @@ void SplashScene::create(const engine::SceneParams& params) {
 }
 
 void SplashScene::hide(engine::ScenePhase phase) {
-    if (phase != engine::ScenePhase::did || !onComplete_) return;
-    auto done = std::move(onComplete_);
-    onComplete_ = {};
-    done();
+    if (phase == engine::ScenePhase::did) next_->splashHidden();
 }
 
-void registerSplashScene(engine::App& app) {
-    app.scenes().registerScene(SplashScene::kName, [] { return std::make_unique<SplashScene>(); });
+void registerSplashScene(engine::App& app, std::shared_ptr<SplashHandOver> next) {
+    app.scenes().registerScene(SplashScene::kName,
+                               [next] { return std::make_unique<SplashScene>(next); });
 }
 
 }  // namespace game::scenes

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scenes/scene.h"
+#include "game/core/feature_overlays.h"
 #include "game/core/hand_ins.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ inline constexpr double kWelcomeBonus = 1000;
 
 class WelcomeScene final : public engine::Scene {
   public:
-    static constexpr const char* kName = "scenes/welcome";
+    static constexpr const char* kName = core::kWelcomeOverlay;
     // The bonus goes to round, which holds the machine until it is paid.
     explicit WelcomeScene(core::RoundHandIns& round) : round_(round) {}
 

@@ -15,6 +15,7 @@
 #include "game/core/state.h"
 #include "game/scenes/facebooklogin.h"
 #include "game/scenes/menu.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/loadsave.h"
 #include "game/utilities/number_format.h"
@@ -213,7 +214,7 @@ void DebuggerScene::create(const engine::SceneParams& params) {
     bar.labels = {"Storetable", "Specials", "Debug Info", "Ads", "Print", "Close"};
     bar.onSelect = [this](size_t index) { select(index); };
     tabs_ = engine::TabBar::create(app(), &view(), bar);
-    keep(scenes::parts::backKey(app(), [this] { close(); }));
+    keep(kit::backKey(app(), [this] { close(); }));
 
     core::DefinitionLoad load =
         core::loadDefinition(core::machineFolder(globals().resourceDirectory, levelPath_));

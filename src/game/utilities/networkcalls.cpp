@@ -828,7 +828,7 @@ class RankFeature final : public core::OnlineClient {
 
 void install(engine::App& app, core::Services& services) {
     (void)app;
-    services.overlays.add(scenes::kLeaderboardScene, scenes::leaderboardFactory());
+    services.overlays.add(scenes::kLeaderboardScene, scenes::makeLeaderboardScene);
     services.features.provide(std::make_unique<RankFeature>(services));
 }
 

@@ -146,18 +146,32 @@ bool HouseAds::openStore(const std::string& packageName) {
     return true;
 }
 
+namespace {
+
+// The overlay's side of the house ads: an accepted offer opens the store.
+class Offers final : public scenes::adpromote::HouseAdOffers {
+  public:
+    Offers(core::Services& services, engine::UrlOpener opener)
+        : ads_(services, std::move(opener)) {}
+    void accept(const std::string& packageName) override { ads_.openStore(packageName); }
+
+  private:
+    HouseAds ads_;
+};
+
+}  // namespace
+
 void install(core::Services& services, engine::UrlOpener opener) {
-    auto ads = std::make_shared<HouseAds>(services, std::move(opener));
-    std::weak_ptr<HouseAds> weak = ads;
+    auto offers = std::make_shared<Offers>(services, std::move(opener));
+    std::weak_ptr<Offers> weak = offers;
     // The machine's event hub keeps the house ads alive for as long as the machine.
-    services.events.on<core::MachineAtRest>([ads](const core::MachineAtRest&) {}).release();
-    services.overlays.add(scenes::adpromote::AdPromoteScene::kName, [weak] {
-        scenes::adpromote::AdPromoteLink link;
-        link.accept = [weak](const std::string& packageName) {
-            if (auto a = weak.lock()) a->openStore(packageName);
-        };
-        return std::make_unique<scenes::adpromote::AdPromoteScene>(std::move(link));
-    });
+    services.events.on<core::MachineAtRest>([offers](const core::MachineAtRest&) {}).release();
+    services.overlays.add(scenes::adpromote::AdPromoteScene::kName,
+                          [weak]() -> std::unique_ptr<engine::Scene> {
+                              auto live = weak.lock();
+                              if (!live) return nullptr;
+                              return std::make_unique<scenes::adpromote::AdPromoteScene>(*live);
+                          });
 }
 
 }  // namespace game::promoteapps

@@ -231,13 +231,23 @@ TEST_F(MachineLooks, NoStopFaceWithoutInstantStop) {
 // over when that time is up, not later.
 TEST_F(MachineLooks, SplashDissolvesIntoTheMachine) {
     start();
-    scenes::registerSplashScene(app().app());
-    double doneAt = -1;
+    struct Noted final : scenes::SplashHandOver {
+        explicit Noted(engine::TestApp& app) : app(app) {}
+        void splashHidden() override {
+            ++handOvers;
+            doneAt = app.now();
+        }
+        engine::TestApp& app;
+        int handOvers = 0;
+        double doneAt = -1;
+    };
+    auto next = std::make_shared<Noted>(app());
+    scenes::registerSplashScene(app().app(), next);
+    const double& doneAt = next->doneAt;
     engine::SceneOptions options;
     options.isModal = true;
     options.params.set("splashTimer", 1000.0);
     const double shownAt = app().now();
-    options.params.setObject("onComplete", std::function<void()>([&] { doneAt = app().now(); }));
     ASSERT_TRUE(app().app().scenes().showOverlay(scenes::SplashScene::kName, std::move(options)));
     auto splashAlpha = [&] {
         auto* overlay = app().app().scenes().overlay();
@@ -255,6 +265,7 @@ TEST_F(MachineLooks, SplashDissolvesIntoTheMachine) {
     ASSERT_TRUE(runUntil([&] { return doneAt >= 0; }, 3000));
     EXPECT_NEAR(doneAt - shownAt, 1000, 40);
     frame("splash-gone");
+    EXPECT_EQ(next->handOvers, 1) << "hands over once";
 }
 
 }  // namespace

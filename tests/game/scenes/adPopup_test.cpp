@@ -7,6 +7,7 @@
 #include "engine/events/event_bus.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/core/powerups/powerups.h"
+#include "game/scenes/feature_overlays.h"
 #include "game/utilities/adClass.h"
 #include "support/machine_scene.h"
 #include "support/screen_check.h"
@@ -20,7 +21,9 @@ class AdPopupTest : public game::core::testing::MachineTest {
   protected:
     void SetUp() override {
         game::core::testing::MachineOptions options;
-        options.features = {game::core::powerups::install, game::scenes::adpopup::install};
+        options.features = {
+            game::core::powerups::install(std::make_shared<game::scenes::FeatureScreens>()),
+            game::scenes::adpopup::install};
         start(options);
         // The ad wrapper's part: the test decides when and how the video ends.
         ads = app()->events().addListener("adListener", [this](const engine::AppEvent& e) {

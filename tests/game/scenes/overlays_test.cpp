@@ -11,6 +11,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
 #include "game/app/globals.h"
+#include "game/core/features.h"
 #include "game/scenes/giftpopup.h"
 #include "game/scenes/levelup.h"
 #include "game/scenes/powerups.h"
@@ -279,22 +280,34 @@ TEST_F(GiftPopup, ReplacedByAnotherOverlayStillPaysItsPrizeOnce) {
 
 class Shop : public Overlays {
   protected:
-    powerups::PowerupsScene* open(std::vector<game::core::PowerUp> entries, bool oddsRunning,
-                                  bool diamondsRunning) {
+    // The machine's boosts as the shop sees them; its grants go to the fixture's list.
+    class Boosts final : public game::core::PowerUps {
+      public:
+        explicit Boosts(Shop& shop) : shop_(shop) {}
+        bool isRunning(const std::string& n) const override {
+            return n == "minigameOdds" ? shop_.oddsRunning
+                                       : n == "doubleDiamonds" && shop_.diamondsRunning;
+        }
+        void runPowerupItem(const std::string& n, const Json& v) override {
+            shop_.grants.emplace_back(n, v);
+        }
+
+      private:
+        Shop& shop_;
+    };
+
+    powerups::PowerupsScene* open(std::vector<game::core::PowerUp> entries, bool odds,
+                                  bool diamonds) {
+        oddsRunning = odds;
+        diamondsRunning = diamonds;
         t->scenes().registerScene(powerups::PowerupsScene::kName, [=, this] {
-            powerups::PowerupsLink link;
-            link.entries = entries;
-            link.levelPath = "ostrel";
-            link.isRunning = [=](const std::string& n) {
-                return n == "minigameOdds" ? oddsRunning : n == "doubleDiamonds" && diamondsRunning;
-            };
-            link.runPowerupItem = [this](const std::string& n, const Json& v) {
-                grants.emplace_back(n, v);
-            };
-            return std::make_unique<powerups::PowerupsScene>(std::move(link));
+            return std::make_unique<powerups::PowerupsScene>(
+                powerups::PowerupsLink{entries, "ostrel", *boosts});
         });
         return show<powerups::PowerupsScene>(powerups::PowerupsScene::kName);
     }
+    std::unique_ptr<Boosts> boosts = std::make_unique<Boosts>(*this);
+    bool oddsRunning = false, diamondsRunning = false;
     static std::vector<game::core::PowerUp> shipped() {
         return {{"minigameOdds", 900, "machines/MACHINE_PATH/images/powerups/minigameodds.png",
                  "More Minigames", "Bonus minigames come up far more often for 15 minutes."},
@@ -340,6 +353,19 @@ TEST_F(Shop, NoVideoReadySaysSoAndStillWaitsForOne) {
     ASSERT_TRUE(pending);
     pending(true);
     EXPECT_EQ(grants, (std::vector<std::pair<std::string, Json>>{{"minigameOdds", 900.0}}));
+}
+
+// The video can end after the machine's boosts have gone (the game shutting down): the grant is
+// dropped, never made on an object that no longer exists.
+TEST_F(Shop, AVideoEndingAfterTheBoostsHaveGoneGrantsNothing) {
+    auto* shop = open(shipped(), false, false);
+    ASSERT_NE(shop, nullptr);
+    t.tap(*shop->rows()[0].group);
+    t.advance(600);
+    ASSERT_TRUE(pending);
+    boosts.reset();
+    pending(true);
+    EXPECT_TRUE(grants.empty());
 }
 
 TEST_F(Shop, RunningBoostsAreNotOfferedAndTheBackKeyCloses) {

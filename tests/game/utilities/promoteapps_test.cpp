@@ -11,6 +11,7 @@
 #include "engine/scenes/scene_manager.h"
 #include "game/core/powerups/powerups.h"
 #include "game/scenes/adPromote.h"
+#include "game/scenes/feature_overlays.h"
 #include "support/machine_scene.h"
 #include "support/screen_check.h"
 
@@ -53,7 +54,8 @@ class HouseAdsTest : public game::core::testing::MachineTest {
   protected:
     void SetUp() override {
         game::core::testing::MachineOptions options;
-        options.features = {game::core::powerups::install,
+        options.features = {game::core::powerups::install(
+                                std::make_shared<game::scenes::FeatureScreens>()),
                             [this](engine::App&, game::core::Services& services) {
                                 promoteapps::install(services, [this](const std::string& url) {
                                     opened.push_back(url);

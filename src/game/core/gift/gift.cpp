@@ -7,11 +7,10 @@
 #include "engine/platform/platform.h"
 #include "engine/time/timers.h"
 #include "game/app/globals.h"
+#include "game/core/feature_overlays.h"
 #include "game/core/powerups/boost_times.h"
 #include "game/core/services.h"
 #include "game/core/state.h"
-#include "game/scenes/giftpopup.h"
-#include "game/scenes/welcome.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
 #include "game/utilities/save_policy.h"
@@ -52,7 +51,8 @@ Item parseItem(const std::string& item) {
     return {ItemKind::unknown};
 }
 
-GiftsFeature::GiftsFeature(Services& services) : services_(services), clock_(services.app.clock()) {
+GiftsFeature::GiftsFeature(Services& services, std::shared_ptr<FeatureOverlays> overlays)
+    : services_(services), overlays_(std::move(overlays)), clock_(services.app.clock()) {
     Events& events = services_.events;
     connections_.push_back(events.on<AppSuspended>([this](const AppSuspended&) { onLeaving(); }));
     connections_.push_back(events.on<AppExiting>([this](const AppExiting&) { onLeaving(); }));
@@ -122,8 +122,7 @@ bool GiftsFeature::checkGiftPopup() {
     machine.lock();
     g.deviceTable.bonusTimer = now() + kGiftSeconds;
     machine.handIns().giftGiven();
-    const bool shown =
-        services_.overlays.show(scenes::giftpopup::GiftPopupScene::kName, {}, /*fade=*/true);
+    const bool shown = services_.overlays.show(kGiftPopupOverlay, {}, /*fade=*/true);
     saveBoth();
     // Without the popup the payout flow still ends the round, so the machine is not left
     // blocked.
@@ -261,16 +260,16 @@ void GiftsFeature::showRateUsPrompt() {
 }
 
 void GiftsFeature::registerOverlays() {
-    services_.overlays.add(scenes::giftpopup::GiftPopupScene::kName, [this] {
-        return std::make_unique<scenes::giftpopup::GiftPopupScene>(services_.machine.handIns());
-    });
-    services_.overlays.add(scenes::welcome::WelcomeScene::kName, [this] {
-        return std::make_unique<scenes::welcome::WelcomeScene>(services_.machine.handIns());
-    });
+    services_.overlays.add(kGiftPopupOverlay,
+                           [this] { return overlays_->giftPopup(services_.machine.handIns()); });
+    services_.overlays.add(kWelcomeOverlay,
+                           [this] { return overlays_->welcome(services_.machine.handIns()); });
 }
 
-void install(engine::App&, Services& services) {
-    services.features.provide(std::make_unique<GiftsFeature>(services));
+FeatureInstall install(std::shared_ptr<FeatureOverlays> overlays) {
+    return [overlays](engine::App&, Services& services) {
+        services.features.provide(std::make_unique<GiftsFeature>(services, overlays));
+    };
 }
 
 }  // namespace game::core::gift

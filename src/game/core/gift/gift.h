@@ -11,6 +11,7 @@
 #include "engine/core/connection.h"
 #include "game/core/features.h"
 #include "game/core/gift/gift_clock.h"
+#include "game/core/services.h"
 
 namespace engine {
 class App;
@@ -20,7 +21,7 @@ class App;
 // `setupNotification`, `onNotification`, the machine's handling of suspend, resume, exit and
 // open, and the gift popup and welcome overlays.
 namespace game::core {
-struct Services;
+class FeatureOverlays;
 }
 
 namespace game::core::gift {
@@ -36,7 +37,8 @@ Item parseItem(const std::string& item);
 
 class GiftsFeature final : public Gifts {
   public:
-    explicit GiftsFeature(Services& services);
+    // overlays builds the gift popup and the welcome overlay.
+    GiftsFeature(Services& services, std::shared_ptr<FeatureOverlays> overlays);
     ~GiftsFeature() override;
 
     bool checkGiftPopup() override;
@@ -63,6 +65,7 @@ class GiftsFeature final : public Gifts {
     void registerOverlays();
 
     Services& services_;
+    std::shared_ptr<FeatureOverlays> overlays_;
     GiftClock clock_;
     std::optional<int64_t> notificationId_;
     bool splashGone_ = false;
@@ -72,6 +75,7 @@ class GiftsFeature final : public Gifts {
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-void install(engine::App& app, Services& services);
+// The feature's install(App&, Services&), with the screens it opens.
+FeatureInstall install(std::shared_ptr<FeatureOverlays> overlays);
 
 }  // namespace game::core::gift

@@ -9,12 +9,10 @@
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
+#include "game/core/feature_overlays.h"
 #include "game/core/powerups/boost_times.h"
-#include "game/core/scene.h"
 #include "game/core/services.h"
 #include "game/core/state.h"
-#include "game/scenes/levelup.h"
-#include "game/scenes/powerups.h"
 #include "game/utilities/countdown_badge.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/records.h"
@@ -95,7 +93,8 @@ void layoutBadgeRow(std::vector<RowPlace>& row) {
 
 }  // namespace
 
-PowerUpsFeature::PowerUpsFeature(Services& services) : services_(services) {
+PowerUpsFeature::PowerUpsFeature(Services& services, std::shared_ptr<FeatureOverlays> overlays)
+    : services_(services), overlays_(std::move(overlays)) {
     normaliseBoostEnds(now());
     // Badges of the boosts still running, 2 s after the app starts or comes back.
     auto rebuild = [this] {
@@ -247,58 +246,25 @@ void PowerUpsFeature::createPowerupTimers(const std::optional<std::string>& time
     }
 }
 
-namespace {
-// The level-up's save and silent upload of the player record.
-class PlayerRecordAtLevelUp final : public scenes::levelup::LevelUpRecord {
-  public:
-    void savePlayer() override { globals().saves.saveAt(SaveOccasion::playerChange); }
-    void upload() override { globals().hooks.server().submitUsersData(false, false); }
-};
-}  // namespace
+bool PowerUpsFeature::isRunning(const std::string& name) const {
+    const auto boost = boostNamed(name);
+    return boost && boostRunning(*boost, now());
+}
 
 void PowerUpsFeature::registerOverlays() {
-    Services& s = services_;
-    s.overlays.add(scenes::levelup::LevelUpScene::kName, [this] {
+    services_.overlays.add(kLevelUpOverlay, [this] {
         Machine& m = services_.machine;
-        static PlayerRecordAtLevelUp record;
-        scenes::levelup::LevelUpLadder ladder;
-        const MachineData& data = m.definition().machineData;
-        const Json& bets = data.raw.is_object() && data.raw.contains("betAmounts")
-                               ? data.raw["betAmounts"]
-                               : Json::object();
-        if (bets.is_object() && bets.contains("levelsNeededToNextBet") &&
-            bets["levelsNeededToNextBet"].is_number())
-            // The stored value itself: 0 or less means no maximum-bet notice, not every level.
-            ladder.levelsNeededToNextBet = static_cast<int>(
-                std::clamp(bets["levelsNeededToNextBet"].get<double>(), -1.0, 1.0e6));
-        ladder.ladderValues = static_cast<int>(data.betValues.size());
-        ladder.diamondsEnabled = data.diamonds.enabled;
-        return std::make_unique<scenes::levelup::LevelUpScene>(
-            scenes::levelup::LevelUpLink{m.handIns(), *this, record, ladder});
+        return overlays_->levelUp(m.handIns(), *this, m.definition());
     });
-    s.overlays.add(scenes::powerups::PowerupsScene::kName, [this] {
-        scenes::powerups::PowerupsLink link;
-        const auto& entries = services_.machine.definition().machineData.powerUps;
-        // The list ends at its first gap: an entry without a name.
-        for (const auto& entry : entries) {
-            if (entry.name.empty()) break;
-            link.entries.push_back(entry);
-        }
-        link.levelPath = levelPath();
-        link.isRunning = [](const std::string& name) {
-            auto boost = boostNamed(name);
-            return boost && boostRunning(*boost, now());
-        };
-        link.runPowerupItem = [this, alive = std::weak_ptr<int>(alive_)](const std::string& name,
-                                                                         const FeatureJson& value) {
-            if (alive.lock()) runPowerupItem(name, value);
-        };
-        return std::make_unique<scenes::powerups::PowerupsScene>(std::move(link));
+    services_.overlays.add(kPowerupsOverlay, [this] {
+        return overlays_->powerupsShop(*this, services_.machine.definition());
     });
 }
 
-void install(engine::App&, Services& services) {
-    services.features.provide(std::make_unique<PowerUpsFeature>(services));
+FeatureInstall install(std::shared_ptr<FeatureOverlays> overlays) {
+    return [overlays](engine::App&, Services& services) {
+        services.features.provide(std::make_unique<PowerUpsFeature>(services, overlays));
+    };
 }
 
 }  // namespace game::core::powerups

@@ -8,6 +8,7 @@
 #include "game/app/scene_keys.h"
 #include "game/core/gift/gift.h"
 #include "game/core/powerups/powerups.h"
+#include "game/scenes/feature_overlays.h"
 #include "game/scenes/menu.h"
 #include "support/online_fixture.h"
 #include "support/server_process.h"
@@ -40,8 +41,10 @@ class EndToEnd : public online_test::OnlineTest {
         realWeb = true;
         serverUrl = server->url();
         online_test::MachineOptions options;
-        options.features = {game::scenes::installMenu, game::core::powerups::install,
-                            game::core::gift::install};
+        options.features = {
+            game::scenes::installMenu,
+            game::core::powerups::install(std::make_shared<game::scenes::FeatureScreens>()),
+            game::core::gift::install(std::make_shared<game::scenes::FeatureScreens>())};
         startOnline(options);
         game::globals().settings.serverAdminToken = "e2e-admin-token";
     }

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/connection.h"
 #include "engine/display/geometry.h"
 
 namespace engine {
+class App;
 class Display;
 class DisplayObject;
 class Group;
@@ -15,9 +17,10 @@ class Text;
 }  // namespace engine
 
 // The pieces every overlay is built from, so the screens read as one set: the indigo panel in
-// its gold frame, the one round close button, gold push buttons, row bands and the card that
-// tells the player why a screen is empty.
-namespace game::scenes::kit {
+// its gold frame, the one round close button, gold push buttons, row bands, the card that
+// tells the player why a screen is empty, and the back key. Widgets, not screens: a tap action
+// is the widget's own handler, as the engine's onTap is.
+namespace game::kit {
 
 inline const engine::Color kGoldLight = engine::Color::hex(0xFFF3B0);
 inline const engine::Color kGold = engine::Color::hex(0xF5B324);
@@ -53,6 +56,10 @@ std::shared_ptr<engine::DisplayObject> closeButton(engine::Display& display,
                                                    engine::Group* parent, float x, float y,
                                                    std::function<void()> onTap);
 
+// A registration that takes both phases of the back key while a screen is up and runs
+// onRelease at its release.
+engine::Connection backKey(engine::App& app, std::function<void()> onRelease);
+
 // Where the close button sits on a panel of w x h centred at (cx, cy): inside the frame's
 // top-right corner, so it never reaches the top bar's buttons above the panel.
 engine::Vec2 closeSpot(float cx, float cy, float w, float h);
@@ -83,4 +90,4 @@ std::shared_ptr<engine::Group> stateCard(engine::Display& display, engine::Group
 // Scales a text down (never up) so it fits w x h.
 void fitText(engine::Text& text, float w, float h);
 
-}  // namespace game::scenes::kit
+}  // namespace game::kit

@@ -1,15 +1,17 @@
-#include "game/scenes/ui_kit.h"
+#include "game/ui/kit.h"
 
 #include <algorithm>
 
+#include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
 #include "engine/display/text.h"
+#include "engine/input/input.h"
 #include "game/app/globals.h"
 
-namespace game::scenes::kit {
+namespace game::kit {
 
 std::string font(size_t oneBased) {
     const auto& fonts = globals().fonts;
@@ -46,6 +48,14 @@ std::shared_ptr<engine::DisplayObject> closeButton(engine::Display& display,
         return true;
     });
     return button;
+}
+
+engine::Connection backKey(engine::App& app, std::function<void()> onRelease) {
+    return app.input().addKeyListener([onRelease](const engine::KeyEvent& event) {
+        if (!event.isBack) return false;
+        if (event.phase == engine::KeyPhase::up && onRelease) onRelease();
+        return true;
+    });
 }
 
 engine::Vec2 closeSpot(float cx, float cy, float w, float h) {
@@ -186,4 +196,4 @@ void fitText(engine::Text& text, float w, float h) {
     text.setScale(scale);
 }
 
-}  // namespace game::scenes::kit
+}  // namespace game::kit
