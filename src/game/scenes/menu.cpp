@@ -151,23 +151,6 @@ bool showMenu(ScreensLink& link) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Parts the screens share.
-
-namespace parts {
-
-std::string font(size_t oneBased) {
-    const auto& fonts = globals().fonts;
-    return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
-}
-
-std::shared_ptr<engine::Text> heading(engine::Display& display, engine::Group* parent,
-                                      const std::string& text, float x, float y, float fontSize) {
-    return kit::heading(display, parent, text, x, y, fontSize);
-}
-
-}  // namespace parts
-
-// ---------------------------------------------------------------------------------------------
 // The panel's drag.
 
 namespace menu_panel {
@@ -278,7 +261,7 @@ void MenuScene::buildTopBar() {
     const float left = 145, room = kWidth - left - 18;
     auto name = d.newText(
         panel_.get(),
-        {.text = profile::shownName(store.username), .font = parts::font(1), .fontSize = 22});
+        {.text = profile::shownName(store.username), .font = kit::font(1), .fontSize = 22});
     name->setAnchor(0, 0.5f);
     name->setPosition(left, kTopBarHeight / 2 - 14);
     name->setFillColor({1, 1, 1, 1});
@@ -286,7 +269,7 @@ void MenuScene::buildTopBar() {
     name->setEmbossColor({0.05f, 0.02f, 0.2f, 0.8f}, {0.05f, 0.02f, 0.2f, 0.8f});
     if (name->width > room) name->setScale(room / name->width);
     auto hint =
-        d.newText(panel_.get(), {.text = "Edit profile", .font = parts::font(1), .fontSize = 16});
+        d.newText(panel_.get(), {.text = "Edit profile", .font = kit::font(1), .fontSize = 16});
     hint->setAnchor(0, 0.5f);
     hint->setPosition(left, kTopBarHeight / 2 + 18);
     hint->setFillColor(engine::Color::hex(0xFFF3B0));
@@ -316,7 +299,7 @@ void MenuScene::buildEntries() {
         utility::fitImage(*icon, 90, 90, false);
         icon->setPosition(24 + 45, top + kRowHeight / 2);
         auto text =
-            d.newText(panel_.get(), {.text = label, .font = parts::font(1), .fontSize = 22});
+            d.newText(panel_.get(), {.text = label, .font = kit::font(1), .fontSize = 22});
         text->setAnchor(0, 0.5f);
         text->setPosition(132, top + kRowHeight / 2);
         text->setFillColor(kLabelGrey);
@@ -329,7 +312,7 @@ void MenuScene::buildFooter() {
     const float bottom = app().display().safeBottom() - 30;  // clear of a banner ad
     const float x = kWidth / 2 + 6;
     auto device = d.newText(panel_.get(), {.text = link_.deviceId,
-                                           .font = parts::font(1),
+                                           .font = kit::font(1),
                                            .fontSize = 16,
                                            .align = engine::TextAlign::center,
                                            .x = x,
@@ -337,14 +320,14 @@ void MenuScene::buildFooter() {
     device->setFillColor(engine::Color::hex(0x9C8FC8));
     if (device->width > kWidth - 30) device->setScale((kWidth - 30) / device->width);
     auto version = d.newText(panel_.get(), {.text = link_.appVersion,
-                                            .font = parts::font(1),
+                                            .font = kit::font(1),
                                             .fontSize = 16,
                                             .align = engine::TextAlign::center,
                                             .x = x,
                                             .y = bottom - 26});
     version->setFillColor(engine::Color::hex(0x9C8FC8));
     auto privacy = d.newText(panel_.get(), {.text = "Privacy Policy",
-                                            .font = parts::font(1),
+                                            .font = kit::font(1),
                                             .fontSize = 16,
                                             .align = engine::TextAlign::center,
                                             .x = x,

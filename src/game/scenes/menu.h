@@ -112,15 +112,6 @@ void installMenu(engine::App& app, core::Services& services);
 // Shows the menu unless the reels spin; false when it was refused.
 bool showMenu(ScreensLink& link);
 
-// Parts the screens share.
-namespace parts {
-// A font of the `fonts` global by its 1-based number ("" when there is none).
-std::string font(size_t oneBased);
-// A screen's title: embossed gold lettering in font 2, centred at (x, y).
-std::shared_ptr<engine::Text> heading(engine::Display& display, engine::Group* parent,
-                                      const std::string& text, float x, float y, float fontSize);
-}  // namespace parts
-
 // The menu's panel: where it stands and how a drag moves it.
 namespace menu_panel {
 inline constexpr float kWidth = 432;               // 60 % of 720

@@ -143,14 +143,14 @@ void ProfileScene::create(const engine::SceneParams&) {
          .width = 300,
          .height = 66,
          .text = name,
-         .font = parts::font(1),
+         .font = kit::font(1),
          .fontSize = 30,
          .onEdit = [](engine::TextField& field, const engine::TextField::Edit& edit) {
              if (auto cut = cutAfterEdit(field.text(), edit.start)) field.setText(*cut);
          }});
     field_->name = "usernameField";
     auto label =
-        d.newText(panel_.get(), {.text = "YOUR NAME", .font = parts::font(2), .fontSize = 24});
+        d.newText(panel_.get(), {.text = "YOUR NAME", .font = kit::font(2), .fontSize = 24});
     label->setAnchor(0, 1);
     label->setPosition(left + 170 + 4, top + kBarH / 2 - 24);
     label->setFillColor(engine::Color::hex(0xFFF3B0));
@@ -247,7 +247,7 @@ void ProfileScene::showPage(int page) {
     }
     auto count = d.newText(
         grid_.get(), {.text = "Page " + std::to_string(page_) + " of " + std::to_string(kPages),
-                      .font = parts::font(1),
+                      .font = kit::font(1),
                       .fontSize = 22,
                       .align = engine::TextAlign::center,
                       .x = ROW_WIDTH,

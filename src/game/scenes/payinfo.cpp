@@ -141,7 +141,7 @@ void PayInfoScene::create(const engine::SceneParams&) {
 void PayInfoScene::build(const payinfo::PayData& data) {
     engine::Display& d = app().display();
     built_ = true;
-    parts::heading(d, &view(), "PAY TABLE", 360, 78, 72);
+    kit::heading(d, &view(), "PAY TABLE", 360, 78, 72);
     const core::ReelData& reels = *data.reels;
     const core::WinningCombos& combos = *data.combos;
     const double bet = link_.store().betAmount.toDouble();
@@ -162,7 +162,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
         float y = top + 10;
         for (const std::string& text : texts) {
             auto line =
-                d.newText(block.get(), {.text = text, .font = parts::font(1), .fontSize = 28});
+                d.newText(block.get(), {.text = text, .font = kit::font(1), .fontSize = 28});
             line->setAnchor(0, 0);
             line->setPosition(left, y);
             line->setFillColor(kYellow);
@@ -201,7 +201,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
             auto rule = d.newText(
                 part.get(), {.text = payinfo::ruleText(special->text, timing.scatterIconsNeeded,
                                                        timing.freeSpinsFromScatters),
-                             .font = parts::font(1),
+                             .font = kit::font(1),
                              .fontSize = 26,
                              .wrapWidth = 550});
             rule->setAnchor(0, 0);
@@ -242,7 +242,7 @@ void PayInfoScene::build(const payinfo::PayData& data) {
         payinfo::returnLine(data.oddsReport, bet, static_cast<double>(link_.store().level));
     if (!measured.empty()) {
         auto line = d.newText(&view(), {.text = measured,
-                                        .font = parts::font(1),
+                                        .font = kit::font(1),
                                         .fontSize = 20,
                                         .wrapWidth = 560,
                                         .align = engine::TextAlign::center,

@@ -81,7 +81,7 @@ void PaylinesScene::create(const engine::SceneParams&) {
 
     const payinfo::PayData data = payinfo::loadPayData(
         app(), link_.levelPath, link_.machineData());
-    parts::heading(d, &view(), "PAYLINES", 360, 78, 72);
+    kit::heading(d, &view(), "PAYLINES", 360, 78, 72);
 
     if (data.combos && data.reels) {
         const int columns = static_cast<int>(data.reels->reelData.size());
@@ -148,7 +148,7 @@ void PaylinesScene::create(const engine::SceneParams&) {
             tab->setStrokeColor(kit::kOutline);
             tab->strokeWidth = 2;
             auto number = d.newText(group.get(), {.text = std::to_string(k),
-                                                  .font = parts::font(2),
+                                                  .font = kit::font(2),
                                                   .fontSize = 22,
                                                   .align = engine::TextAlign::center,
                                                   .x = -2,

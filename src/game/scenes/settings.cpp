@@ -88,7 +88,7 @@ void SettingsScene::create(const engine::SceneParams&) {
         settings::readRows(link_.machineData());
     auto sheet = d.loadSpriteSheet("images/settings/toggles.json", "images/settings/toggles.png");
     records::PlayerRecord& store = link_.store();
-    parts::heading(d, &view(), "SETTINGS", w / 2, 205, 64);
+    kit::heading(d, &view(), "SETTINGS", w / 2, 205, 64);
     float top = 185;  // below the heading, inside the panel's gold frame
     int index = 0;
     for (const settings::Row& row : rows) {
@@ -98,7 +98,7 @@ void SettingsScene::create(const engine::SceneParams&) {
                                  kRowH - 16, index % 2 == 0);
         auto title = d.newText(
             &list_->content(),
-            {.text = row.title, .font = parts::font(1), .fontSize = 30, .wrapWidth = 370});
+            {.text = row.title, .font = kit::font(1), .fontSize = 30, .wrapWidth = 370});
         title->setAnchor(0, 0.5f);
         title->setPosition(68, top + kRowH / 2);
         title->setFillColor(kCream);

@@ -14,7 +14,6 @@
 #include "game/core/services.h"
 #include "game/core/state.h"
 #include "game/scenes/facebooklogin.h"
-#include "game/scenes/menu.h"
 #include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/loadsave.h"

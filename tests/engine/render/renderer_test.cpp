@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
+#include "engine/display/image.h"
+#include "engine/render/renderer.h"
 #include "engine/render/pixels.h"
 #include "engine/render/texture_cache.h"
 #include "engine/testing/test_app.h"
+#include "engine/time/timers.h"
 #include "engine/time/tweens.h"
 
 namespace {
@@ -86,6 +91,66 @@ TEST(Frames, ATweenOfAnIdleOrnamentRedrawsAtTheDecorationRate) {
         t.frames(1);
     }
     EXPECT_EQ(t->framesDrawn() - before, 10);
+}
+
+// An ornament that beats forever at rest (a 500 ms throb every 1500 ms, as a badge flips) is no
+// reason to keep drawing a machine nobody plays: after the rest time its redraws stop, on a
+// turn that shows it between beats; a touch or an object that comes or goes wakes it for
+// another while, and other changes are drawn as ever.
+TEST(Frames, DecorationsComeToRestWhenNothingElseHappens) {
+    engine::TestApp t(
+        engine::TestApp::Options{.drawEveryFrame = true, .skipUnchangedFrames = true});
+    auto& d = t->display();
+    auto badge = d.newRect(nullptr, 300, 300, 80, 80);
+    auto box = d.newRect(nullptr, 100, 100, 50, 50);
+    auto beat = [&] {
+        t->tweens().to(badge, engine::TweenProps{.xScale = 0.01f},
+                       {.timeMs = 250, .decoration = true, .onComplete = [&] {
+                            t->tweens().to(badge, engine::TweenProps{.xScale = 1.0f},
+                                           {.timeMs = 250, .decoration = true});
+                        }});
+    };
+    auto beats = t->timers().every(1500, 0, [&](int) { beat(); });
+    t.frames(2);
+    auto drawnOver = [&](double ms) {
+        const int64_t before = t->framesDrawn();
+        t.advance(ms);
+        return t->framesDrawn() - before;
+    };
+    EXPECT_GT(drawnOver(9000), 30);  // still beating at the decoration rate
+    float lastDrawnScale = 0;
+    for (int i = 0; i < 180; ++i) {
+        t.frames(1);
+        if (t->lastFrame().drawn) lastDrawnScale = badge->xScale;
+    }
+    EXPECT_TRUE(t->decorationsResting());
+    // It stopped with the badge as it stands between beats, not half turned.
+    EXPECT_EQ(lastDrawnScale, 1.0f);
+    EXPECT_EQ(drawnOver(20000), 0);
+
+    box->x += 5;  // drawn, but nothing to wake the ornaments for
+    EXPECT_EQ(drawnOver(1000), 1);
+    EXPECT_TRUE(t->decorationsResting());
+    std::shared_ptr<engine::DisplayObject> newcomer;
+    for (auto wake : {std::function<void()>([&] { newcomer = d.newRect(nullptr, 50, 600, 9, 9); }),
+                      std::function<void()>([&] { t.touch(engine::TouchPhase::began, 700, 20); }),
+                      std::function<void()>([&] { t.touch(engine::TouchPhase::ended, 700, 20); })}) {
+        wake();
+        EXPECT_GT(drawnOver(3000), 10);
+        EXPECT_FALSE(t->decorationsResting());
+        drawnOver(10000);
+        EXPECT_EQ(drawnOver(5000), 0);
+    }
+
+    // One that never holds still (a steady stream) stops a little later all the same.
+    beats.cancel();
+    auto spinner = d.newRect(nullptr, 500, 500, 40, 40);
+    auto turning = t->tweens().to(spinner, engine::TweenProps{.rotation = 360.0f},
+                                  {.timeMs = 1000, .iterations = 0, .decoration = true});
+    EXPECT_GT(drawnOver(3000), 30);
+    drawnOver(14000);
+    EXPECT_EQ(drawnOver(5000), 0);
+    turning.cancel();
 }
 
 TEST(Frames, DrawsGatherIntoFewBatchesAndKeepTheirOrder) {
@@ -271,6 +336,84 @@ TEST(Frames, WhatAnOpaqueFullScreenCoverHidesIsNotDrawn) {
     box->insert(cover);
     cover->setPosition(360, 300);
     EXPECT_TRUE(drawnOnce(below));
+}
+
+// A backdrop in pieces whose group says they paint its whole box covers like one picture: what
+// lies beneath is not drawn, its own pieces and what comes after are; unless it does not reach
+// over the screen, is translucent, or does not say so.
+TEST(Frames, AGroupThatPaintsItsWholeBoxCoversLikeOnePicture) {
+    engine::TestApp t(engine::TestApp::Options{.drawEveryFrame = true});
+    auto& d = t->display();
+    auto below = d.adopt(nullptr, std::make_shared<Counted>());
+    auto backdrop = d.newGroup(nullptr);
+    backdrop->paintsItsBox = true;
+    // Two halves, and between them a counted piece that stands in for what fills the hole.
+    d.newRect(backdrop.get(), 360, 300, 720, 600)->setFillColor({0.2f, 0.1f, 0.4f, 1});
+    d.newRect(backdrop.get(), 360, 980, 720, 600)->setFillColor({0.2f, 0.1f, 0.4f, 1});
+    auto piece = d.adopt(backdrop.get(), std::make_shared<Counted>());
+    auto above = d.adopt(nullptr, std::make_shared<Counted>());
+    auto draws = [&] {
+        const int b = below->draws, p = piece->draws, a = above->draws;
+        t.frames(1);
+        return std::array<int, 3>{below->draws - b, piece->draws - p, above->draws - a};
+    };
+    EXPECT_EQ(draws(), (std::array<int, 3>{0, 1, 1}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+    };
+    const std::vector<Case> seeThrough = {
+        {"not said", [&] { backdrop->paintsItsBox = false; },
+         [&] { backdrop->paintsItsBox = true; }},
+        {"translucent", [&] { backdrop->alpha = 0.5f; }, [&] { backdrop->alpha = 1; }},
+        {"short of the screen", [&] { backdrop->y = 10; }, [&] { backdrop->y = 0; }},
+    };
+    for (const Case& c : seeThrough) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(draws(), (std::array<int, 3>{1, 1, 1}));
+        c.undo();
+        EXPECT_EQ(draws(), (std::array<int, 3>{0, 1, 1}));
+    }
+}
+
+// A baked picture draws as what it was made from did, at one texel a unit and at two.
+TEST(Frames, ABakedPictureLooksLikeWhatItWasMadeOf) {
+    engine::TestApp t(engine::TestApp::Options{.drawEveryFrame = true});
+    auto& d = t->display();
+    auto strip = std::make_shared<engine::Group>();
+    auto ground = d.newRect(strip.get(), 150, 100, 300, 200);
+    ground->setFillColor({0.1f, 0.3f, 0.6f, 1});
+    auto band = d.newRoundedRect(strip.get(), 150, 60, 260, 60, 12);
+    band->fill = engine::LinearGradient{Color::rgb(1, 1, 1, 0.5f), Color::rgb(1, 0.8f, 0, 1), 90};
+    d.newText(strip.get(), {.text = "900", .fontSize = 60, .x = 150, .y = 140});
+
+    // The same group drawn live, at the spot the baked picture takes below.
+    auto live = d.newGroup(nullptr);
+    live->insert(strip);
+    live->setPosition(200, 300);
+    t.frames(1);
+    const engine::Pixels expected = t->capture();
+    live->removeSelf();
+    for (const float texels : {1.0f, 2.0f}) {
+        SCOPED_TRACE(texels);
+        const engine::ImageFrame baked = t->renderer().bake(*strip, 300, 200, texels);
+        ASSERT_FALSE(baked.missing());
+        EXPECT_EQ(baked.texture->width(), static_cast<int>(300 * texels));
+        auto picture = std::make_shared<engine::Image>(baked);
+        picture->setAnchor(0, 0);
+        picture->setPosition(200, 300);
+        d.stage().insert(picture);
+        t.frames(1);
+        const engine::Pixels got = t->capture();
+        ASSERT_EQ(got.rgba.size(), expected.rgba.size());
+        int far = 0;  // channels off by more than filtering rounds
+        for (size_t i = 0; i < got.rgba.size(); ++i)
+            far += std::abs(int{got.rgba[i]} - int{expected.rgba[i]}) > (texels == 1 ? 3 : 40);
+        EXPECT_LT(far, 200) << "of " << 300 * 200 * 4 << " channels";
+        picture->removeSelf();
+    }
 }
 
 // A picture counts as a cover when every pixel of it is opaque, known once when it is decoded.

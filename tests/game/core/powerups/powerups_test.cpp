@@ -1,14 +1,18 @@
 // Power-up items and boost timers: the values items carry, the boost arithmetic over the wall
 // clock (across restarts, with the clock set back), the countdown badges, and grants that wait
 // for the machine to be at rest.
+#include "game/scenes/powerups.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "support/boosts_fixture.h"
 #include "engine/display/display.h"
+#include "engine/scenes/scene_manager.h"
+#include "game/core/feature_overlays.h"
 #include "game/core/powerups/boost_times.h"
 #include "game/core/services.h"
+#include "support/boosts_fixture.h"
 
 namespace game::core::testing {
 namespace {
@@ -155,6 +159,33 @@ TEST_F(PowerUps, MinigameThatCannotStartReleasesTheMachine) {
     feature().runPowerupItem("miniGame", Json());
     ASSERT_TRUE(runUntilIdle(5000));
     EXPECT_FALSE(state().boolean.areReelsSpinning);
+}
+
+// The shop the feature registers asks the feature which boosts run, and its row's video grants
+// through the feature.
+TEST_F(PowerUps, TheShopOffersWhatIsNotRunningAndGrantsThroughTheFeature) {
+    start();
+    app().advance(1000);  // the ad wrapper has a video ready
+    feature().runPowerupItem("doubleDiamonds", Json(300));
+    engine::SceneOptions options;
+    options.isModal = true;
+    ASSERT_TRUE(app().app().scenes().showOverlay(kPowerupsOverlay, std::move(options)));
+    app().advance(300);
+    auto* shop = dynamic_cast<scenes::powerups::PowerupsScene*>(app().app().scenes().overlay());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(shop->rows().size(), 1u) << "double diamonds runs already";
+    ASSERT_NE(machineDefinition(), nullptr);
+    EXPECT_EQ(machineDefinition()->machineData.powerUps[shop->rows()[0].entry].name,
+              "minigameOdds");
+    EXPECT_FALSE(feature().isRunning("minigameOdds"));
+    app().tap(*shop->rows()[0].group);
+    app().advance(4000);  // the desktop's video plays for 3 s
+    EXPECT_FALSE(feature().isRunning("minigameOdds")) << "granted when the video is closed";
+    ASSERT_TRUE(app().tapAt(360, 1140));  // its close button
+    app().advance(1500);                  // the ad wrapper pays half a second after the close
+    EXPECT_FALSE(app().app().scenes().overlayShown());
+    EXPECT_TRUE(feature().isRunning("minigameOdds"));
+    EXPECT_TRUE(feature().isRunning("doubleDiamonds"));
 }
 
 TEST_F(PowerUps, UnknownItemsAndBadValuesGrantNothing) {
