@@ -12,8 +12,6 @@ game=$build/src/game/orvanti
 seconds=${MEASURED:-8}
 [ -x "$game" ] || { echo "no game at $game (build it first)" >&2; exit 1; }
 source "$root/bench/xvfb_display.sh"
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 seed_for() {
   local minigame=$1 seed
@@ -37,13 +35,10 @@ for minigame in select_card vertical_wheel pharaoh_chest cut_rope; do
     2>"$work/$minigame.log" &
   game_pid=$!
   sleep 3  # start-up, the splash over, the minigame's curtains parted
-  t0=$(date +%s.%N); c0=$(cpu_ticks "$game_pid")
-  sleep "$seconds"
-  c1=$(cpu_ticks "$game_pid"); t1=$(date +%s.%N)
+  read -r share took < <(core_share "$game_pid" "$seconds")
   kill -TERM "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
   game_pid=
-  awk -v name="$minigame" -v c="$((c1 - c0))" -v hz="$ticks" -v t0="$t0" -v t1="$t1" \
-    'BEGIN { printf "%-15s %5.1f %% of one core over %.1f s\n", name, 100 * c / hz / (t1 - t0), t1 - t0 }'
+  printf "%-15s %5.1f %% of one core over %.1f s\n" "$minigame" "$share" "$took"
   grep -h "^frames:" "$work/$minigame.log" | sed -n 2p | sed "s/^/                /" || true
 done

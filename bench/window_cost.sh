@@ -13,9 +13,6 @@ seconds=${SECONDS_MEASURED:-15}
 [ -x "$game" ] || { echo "no game at $game (build it first)" >&2; exit 1; }
 source "$root/bench/xvfb_display.sh"
 
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-
 # measure NAME ARGS...: starts the game, lets it settle, then measures for $seconds.
 measure() {
   local name=$1
@@ -41,20 +38,14 @@ measure() {
       sleep 1
     done
   fi
-  local t0 c0 t1 c1
-  t0=$(date +%s.%N)
-  c0=$(cpu_ticks "$game_pid")
-  sleep "$seconds"
-  c1=$(cpu_ticks "$game_pid")
-  t1=$(date +%s.%N)
-  local hwm
+  local share took hwm
+  read -r share took < <(core_share "$game_pid" "$seconds")
   hwm=$(awk '/VmHWM/ {print $2}' "/proc/$game_pid/status")
   kill -TERM "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
   game_pid=
-  awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v t0="$t0" -v t1="$t1" -v hwm="$hwm" \
-    'BEGIN { printf "%-9s %5.1f %% of one core over %.1f s, max RSS %d MB\n", name,
-             100 * c / hz / (t1 - t0), t1 - t0, hwm / 1024 }'
+  printf "%-9s %5.1f %% of one core over %.1f s, max RSS %d MB\n" "$name" "$share" "$took" \
+    "$((hwm / 1024))"
   grep -h "^frames:" "$work/$name.log" | tail -2 | sed "s/^/          /" || true
 }
 

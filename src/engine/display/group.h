@@ -30,6 +30,10 @@ class Group : public DisplayObject {
 
     // A modal group swallows every touch that reaches it, whether or not a child took it.
     bool modal = false;
+    // Its children together paint every point of its box opaquely (a backdrop in pieces round
+    // a hole that an opaque picture fills): where it covers the screen, what lies beneath is
+    // not drawn, as under one opaque picture.
+    bool paintsItsBox = false;
 
     // Union of the children's boxes, in the group's coordinates.
     RectF localBounds() const override;

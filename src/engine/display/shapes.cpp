@@ -58,10 +58,18 @@ std::vector<Vec2> RoundedRectangle::outline() const {
         const float a0 = -kPi / 2 + corner * kPi / 2;
         for (int i = 0; i <= n; ++i) {
             const float a = a0 + (kPi / 2) * i / n;
-            pts.push_back(
-                {centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
+            const Vec2 p{centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)};
+            // A pill's round ends meet its straight sides in one point: taken twice, the
+            // outline's stroke would mitre a zero-length side into a spike.
+            if (!pts.empty() && std::abs(p.x - pts.back().x) < 1e-3f &&
+                std::abs(p.y - pts.back().y) < 1e-3f)
+                continue;
+            pts.push_back(p);
         }
     }
+    if (pts.size() > 1 && std::abs(pts.front().x - pts.back().x) < 1e-3f &&
+        std::abs(pts.front().y - pts.back().y) < 1e-3f)
+        pts.pop_back();
     return pts;
 }
 

@@ -43,23 +43,25 @@ void Renderer::findCover(const DisplayObject& object, const Affine& parentTransf
     const float alpha = parentAlpha * object.alpha;
     if (alpha <= 0.0f) return;
     const Affine transform = parentTransform * object.localTransform();
-    if (!object.isGroup()) {
-        // Upright, untouched by blending or clipping, and over the whole target.
+    // Upright, untouched by blending or clipping, and over the whole target.
+    auto covers = [&] {
         if (clipped || alpha < 1.0f || object.blendMode != BlendMode::normal ||
-            !object.drawsOpaqueBox() || std::abs(transform.b) > 1e-4f ||
-            std::abs(transform.c) > 1e-4f)
-            return;
+            std::abs(transform.b) > 1e-4f || std::abs(transform.c) > 1e-4f)
+            return false;
         const RectF box = object.localBounds();
         const Vec2 p = transform.apply({box.x, box.y});
         const Vec2 q = transform.apply({box.right(), box.bottom()});
         const float l = std::min(p.x, q.x), r = std::max(p.x, q.x);
         const float t = std::min(p.y, q.y), bt = std::max(p.y, q.y);
-        if (l <= target.x + 0.5f && t <= target.y + 0.5f && r >= target.right() - 0.5f &&
-            bt >= target.bottom() - 0.5f)
-            cover_ = &object;
+        return l <= target.x + 0.5f && t <= target.y + 0.5f && r >= target.right() - 0.5f &&
+               bt >= target.bottom() - 0.5f;
+    };
+    if (!object.isGroup()) {
+        if (object.drawsOpaqueBox() && covers()) cover_ = &object;
         return;
     }
     const auto& group = static_cast<const Group&>(object);
+    if (group.paintsItsBox && covers()) cover_ = &object;
     clipped = clipped || !group.clipRect().empty();
     for (const auto& child : group.children()) findCover(*child, transform, alpha, clipped, target);
 }
@@ -89,6 +91,7 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
         object.draw(context_);
         return;
     }
+    if (beforeCover_ && &object == cover_) beforeCover_ = false;
     const auto& group = static_cast<const Group&>(object);
     RectF clip = parentClip;
     const RectF clipBox = group.clipRect();
@@ -121,6 +124,30 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
     for (const auto& child : group.children())
         drawObject(*child, transform, alpha, clip, decoration);
     context_.setClip(parentClip);
+}
+
+ImageFrame Renderer::bake(const Group& picture, int width, int height, float scale) {
+    ImageFrame frame;
+    const int w = std::max(1, static_cast<int>(std::ceil(width * scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(height * scale)));
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!texture) return frame;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, texture) != 0) {
+        SDL_DestroyTexture(texture);
+        return frame;
+    }
+    drawFrame(picture,
+              Affine::scale(static_cast<float>(w) / width, static_cast<float>(h) / height));
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    frame.texture = textures_.adopt(texture, w, h);
+    frame.srcW = w;
+    frame.srcH = h;
+    frame.sourceW = frame.trimW = static_cast<float>(width);
+    frame.sourceH = frame.trimH = static_cast<float>(height);
+    return frame;
 }
 
 Pixels Renderer::renderToPixels(const Group& root, int width, int height) {

@@ -37,14 +37,21 @@ class Renderer {
     Pixels renderToPixels(const Group& root, int width = 720, int height = 1280);
     // The same into an existing picture, reusing its memory (false when reading back fails).
     bool renderToPixels(const Group& root, Pixels& into, int width = 720, int height = 1280);
+    // Draws picture once into a texture of its own, width x height content units at scale
+    // texels a unit, for what costs a frame more drawn piece by piece than as one picture (a
+    // strip of shapes and texts that only moves). For pictures that paint every point: what
+    // they leave clear comes out black. The frame's box is width x height; missing() when no
+    // texture can be drawn into.
+    ImageFrame bake(const Group& picture, int width, int height, float scale = 1);
     SDL_Renderer* sdl() const { return renderer_; }
     RenderContext& context() { return context_; }
 
   private:
     void drawObject(const DisplayObject& object, const Affine& parentTransform, float parentAlpha,
                     const RectF& parentClip, bool decoration);
-    // The last object in drawing order that paints the whole target opaquely: nothing drawn
-    // before it can be seen, so it is not drawn (a full-screen minigame over the machine).
+    // The last object in drawing order that paints the whole target opaquely (a picture, or a
+    // group that says its children do): nothing drawn before it can be seen, so it is not drawn
+    // (a full-screen minigame over the machine).
     void findCover(const DisplayObject& object, const Affine& parentTransform, float parentAlpha,
                    bool clipped, const RectF& target);
 

@@ -70,6 +70,11 @@ std::shared_ptr<Texture> TextureCache::makeTexture(SDL_Surface* surface) {
     return std::make_shared<Texture>(t, surface->w, surface->h, rendererAlive_);
 }
 
+std::shared_ptr<Texture> TextureCache::adopt(SDL_Texture* texture, int width, int height) {
+    if (!texture) return nullptr;
+    return std::make_shared<Texture>(texture, width, height, rendererAlive_);
+}
+
 void TextureCache::reportMissing(const std::string& what, const std::string& path) {
     if (reported_.insert(what + path).second) logLine(what + ": " + path);
 }

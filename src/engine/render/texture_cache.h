@@ -52,6 +52,8 @@ class TextureCache {
     bool silhouette(RenderContext& context, const ImageFrame& frame, Filtered& out);
 
     std::shared_ptr<Texture> makeTexture(SDL_Surface* surface);
+    // Takes ownership of a texture made on this cache's renderer.
+    std::shared_ptr<Texture> adopt(SDL_Texture* texture, int width, int height);
     // The shared texture that texts are drawn from (made at first use).
     TextAtlas& textAtlas();
     SDL_Renderer* renderer() const { return renderer_; }
@@ -71,6 +73,8 @@ class TextureCache {
     // only its upload, not its decoding (a minigame's background). Nothing when it is loaded or
     // on its way already.
     void prefetch(const std::string& path);
+    // Whether a picture is being (or has been) decoded ahead and is not shown yet.
+    bool prefetching(const std::string& path) const { return prefetched_.count(path) > 0; }
     // A turn of the loop starts: the decoding the last one did on this thread is counted. A turn
     // that decoded for longer than kSlowDecodeMs says so in the log, with what it decoded.
     void frameStarted();

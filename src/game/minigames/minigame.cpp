@@ -209,6 +209,23 @@ engine::TimerHandle MinigameScene::schedule(double delayMs, std::function<void()
     return handle;
 }
 
+std::shared_ptr<engine::Group> MinigameScene::bandedImage(engine::Group* parent,
+                                                          const std::string& path, float x,
+                                                          float y,
+                                                          const std::vector<engine::RectF>& bands) {
+    engine::Display& d = app().display();
+    auto group = d.newGroup(parent);
+    group->setPosition(x, y);
+    for (const engine::RectF& band : bands) {
+        auto clip = d.newContainer(group.get(), band.w, band.h);
+        clip->setPosition(band.x, band.y);
+        auto picture = d.newImage(clip.get(), path);
+        picture->setAnchor(0, 0);
+        picture->setPosition(-band.x, -band.y);
+    }
+    return group;
+}
+
 std::shared_ptr<engine::DisplayObject> MinigameScene::particles(engine::Group* parent,
                                                                 const std::string& definition,
                                                                 const std::string& texture, float x,

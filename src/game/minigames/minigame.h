@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/connection.h"
+#include "engine/display/geometry.h"
 #include "engine/input/events.h"
 #include "engine/scenes/scene.h"
 #include "engine/time/timers.h"
@@ -91,6 +92,14 @@ class MinigameScene : public engine::Scene {
                                                      const std::string& definition,
                                                      const std::string& texture, float x, float y,
                                                      float scale);
+
+    // A picture that is clear but for some bands (a frame round a hole, a vignette), drawn as
+    // one clipped copy per band, so its clear parts cost no fill in a frame that is redrawn at
+    // every tick. Its top-left corner sits at (x, y) in parent; the bands are boxes in its own
+    // pixels, from its top-left corner, and must not overlap.
+    std::shared_ptr<engine::Group> bandedImage(engine::Group* parent, const std::string& path,
+                                               float x, float y,
+                                               const std::vector<engine::RectF>& bands);
 
   private:
     bool onKey(const engine::KeyEvent& event);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
+#include "engine/display/image.h"
+#include "engine/render/renderer.h"
 #include "engine/render/pixels.h"
 #include "engine/render/texture_cache.h"
 #include "engine/testing/test_app.h"
@@ -271,6 +275,84 @@ TEST(Frames, WhatAnOpaqueFullScreenCoverHidesIsNotDrawn) {
     box->insert(cover);
     cover->setPosition(360, 300);
     EXPECT_TRUE(drawnOnce(below));
+}
+
+// A backdrop in pieces whose group says they paint its whole box covers like one picture: what
+// lies beneath is not drawn, its own pieces and what comes after are; unless it does not reach
+// over the screen, is translucent, or does not say so.
+TEST(Frames, AGroupThatPaintsItsWholeBoxCoversLikeOnePicture) {
+    engine::TestApp t(engine::TestApp::Options{.drawEveryFrame = true});
+    auto& d = t->display();
+    auto below = d.adopt(nullptr, std::make_shared<Counted>());
+    auto backdrop = d.newGroup(nullptr);
+    backdrop->paintsItsBox = true;
+    // Two halves, and between them a counted piece that stands in for what fills the hole.
+    d.newRect(backdrop.get(), 360, 300, 720, 600)->setFillColor({0.2f, 0.1f, 0.4f, 1});
+    d.newRect(backdrop.get(), 360, 980, 720, 600)->setFillColor({0.2f, 0.1f, 0.4f, 1});
+    auto piece = d.adopt(backdrop.get(), std::make_shared<Counted>());
+    auto above = d.adopt(nullptr, std::make_shared<Counted>());
+    auto draws = [&] {
+        const int b = below->draws, p = piece->draws, a = above->draws;
+        t.frames(1);
+        return std::array<int, 3>{below->draws - b, piece->draws - p, above->draws - a};
+    };
+    EXPECT_EQ(draws(), (std::array<int, 3>{0, 1, 1}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+    };
+    const std::vector<Case> seeThrough = {
+        {"not said", [&] { backdrop->paintsItsBox = false; },
+         [&] { backdrop->paintsItsBox = true; }},
+        {"translucent", [&] { backdrop->alpha = 0.5f; }, [&] { backdrop->alpha = 1; }},
+        {"short of the screen", [&] { backdrop->y = 10; }, [&] { backdrop->y = 0; }},
+    };
+    for (const Case& c : seeThrough) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(draws(), (std::array<int, 3>{1, 1, 1}));
+        c.undo();
+        EXPECT_EQ(draws(), (std::array<int, 3>{0, 1, 1}));
+    }
+}
+
+// A baked picture draws as what it was made from did, at one texel a unit and at two.
+TEST(Frames, ABakedPictureLooksLikeWhatItWasMadeOf) {
+    engine::TestApp t(engine::TestApp::Options{.drawEveryFrame = true});
+    auto& d = t->display();
+    auto strip = std::make_shared<engine::Group>();
+    auto ground = d.newRect(strip.get(), 150, 100, 300, 200);
+    ground->setFillColor({0.1f, 0.3f, 0.6f, 1});
+    auto band = d.newRoundedRect(strip.get(), 150, 60, 260, 60, 12);
+    band->fill = engine::LinearGradient{Color::rgb(1, 1, 1, 0.5f), Color::rgb(1, 0.8f, 0, 1), 90};
+    d.newText(strip.get(), {.text = "900", .fontSize = 60, .x = 150, .y = 140});
+
+    // The same group drawn live, at the spot the baked picture takes below.
+    auto live = d.newGroup(nullptr);
+    live->insert(strip);
+    live->setPosition(200, 300);
+    t.frames(1);
+    const engine::Pixels expected = t->capture();
+    live->removeSelf();
+    for (const float texels : {1.0f, 2.0f}) {
+        SCOPED_TRACE(texels);
+        const engine::ImageFrame baked = t->renderer().bake(*strip, 300, 200, texels);
+        ASSERT_FALSE(baked.missing());
+        EXPECT_EQ(baked.texture->width(), static_cast<int>(300 * texels));
+        auto picture = std::make_shared<engine::Image>(baked);
+        picture->setAnchor(0, 0);
+        picture->setPosition(200, 300);
+        d.stage().insert(picture);
+        t.frames(1);
+        const engine::Pixels got = t->capture();
+        ASSERT_EQ(got.rgba.size(), expected.rgba.size());
+        int far = 0;  // channels off by more than filtering rounds
+        for (size_t i = 0; i < got.rgba.size(); ++i)
+            far += std::abs(int{got.rgba[i]} - int{expected.rgba[i]}) > (texels == 1 ? 3 : 40);
+        EXPECT_LT(far, 200) << "of " << 300 * 200 * 4 << " channels";
+        picture->removeSelf();
+    }
 }
 
 // A picture counts as a cover when every pixel of it is opaque, known once when it is decoded.

@@ -23,12 +23,14 @@ Hud::Hud(const HudLink& link) : link_(link) {
     prefetchOverlayPictures();
 }
 
-// The celebrations' and the free-spin series' pictures take longer to decode than a frame may:
-// decoded on the side while the machine is built, their first showing costs only the upload.
+// The celebrations', the level-up's and the free-spin series' pictures take longer to decode
+// than a frame may: decoded on the side while the machine is built, their first showing costs
+// only the upload.
 void Hud::prefetchOverlayPictures() {
     engine::TextureCache& textures = app().display().textures();
-    for (const char* folder :
-         {"images/coinexplode/", "images/coinexplode/sparkles/", "images/free-spins/"}) {
+    textures.prefetch("images/fiveofakind.png");
+    for (const char* folder : {"images/coinexplode/", "images/coinexplode/sparkles/",
+                               "images/free-spins/", "images/level-up/", "images/particles/"}) {
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(textures.resolve(folder), ec))
             if (entry.path().extension() == ".png")

@@ -18,7 +18,12 @@ namespace {
 
 constexpr float kTopBarHeight = 100;
 constexpr float kThumbnailLeft = 8;
-constexpr float kCountTextY = 19;
+// The player's name on its plate runs along the top edge beside the avatar; the diamond count
+// sits inside the level bar at its right end, the level at its left.
+constexpr float kNameLeft = 112;
+constexpr float kNameY = 24;
+constexpr float kNameRoom = 300;
+constexpr float kBarTextInset = 12;
 // The name plate keeps the black user name readable on the night-blue bar.
 const engine::Color kPlateTop = engine::Color::hex(0xFFF3B0);
 const engine::Color kPlateBottom = engine::Color::hex(0xF5B324);
@@ -85,7 +90,6 @@ void Hud::updateThumbnail() {
     auto thumbnail = display.newImage(topBar_.get(), avatars_, frame);
     const float limit = kTopBarHeight - 15;
     if (thumbnail->width > limit) thumbnail->setScale(limit / thumbnail->width);
-    const float shown = thumbnail->width * thumbnail->xScale;
     thumbnail->setAnchor(0, 0.5f);
     thumbnail->setPosition(kThumbnailLeft, kTopBarHeight / 2);
     thumbnail->onTap([this, alive = std::weak_ptr<int>(alive_)](const engine::TapEvent&) {
@@ -95,12 +99,9 @@ void Hud::updateThumbnail() {
     });
     thumbnail_ = thumbnail;
 
-    const float right = kThumbnailLeft + shown;
-    const float left = avatar == "0" ? right + 10 : right - 5;
-    // The name plate ends before the diamond at the bar's left end (60 wide, its right edge 20
-    // right of the bar).
-    const float diamondLeft = static_cast<float>(machine().diamonds.x) + 20 - 60;
-    const float room = diamondLeft - 6 - left - 8;
+    // The name starts clear of the avatar's gold ring (the bar's own picture) whatever the
+    // avatar's width.
+    const float left = kNameLeft;
     // Shown safe for one line; the record keeps the name as typed.
     auto name = display.newText(topBar_.get(), {.text = utility::shownName(store.username, 24, ""),
                                                 .font = std::string(),
@@ -108,16 +109,16 @@ void Hud::updateThumbnail() {
                                                 .align = engine::TextAlign::left});
     name->setFillColor({0, 0, 0, 1});
     name->setAnchor(0, 0.5f);
-    if (room > 20 && name->width > room) name->setScale(room / name->width);
-    name->setPosition(left, kTopBarHeight / 2 + 14);
+    if (name->width > kNameRoom) name->setScale(kNameRoom / name->width);
+    name->setPosition(left, kNameY + 1);
 
     auto plate =
-        display.newRoundedRect(topBar_.get(), 0, 0, name->width * name->xScale + 14, 28, 14);
+        display.newRoundedRect(topBar_.get(), 0, 0, name->width * name->xScale + 24, 32, 16);
     plate->fill = engine::LinearGradient{kPlateTop, kPlateBottom, 90};
     plate->setStrokeColor(kPlateOutline);
     plate->strokeWidth = 2;
     plate->setAnchor(0, 0.5f);
-    plate->setPosition(left - 7, name->y);
+    plate->setPosition(left - 12, kNameY);
     topBar_->bringToFront(*name);
     thumbnail_->toFront();
     namePlate_ = plate;
@@ -130,7 +131,16 @@ void Hud::setupDiamondBar() {
     if (!bar.enabled || !layer) return;
     auto& display = app().display();
     const float x = static_cast<float>(bar.x), y = static_cast<float>(bar.y);
-    const float middle = static_cast<float>(bar.x + bar.diamondBarMaxWidth / 2);
+    const float width = static_cast<float>(bar.diamondBarMaxWidth);
+    const float height = static_cast<float>(bar.diamondBarMaxHeight);
+
+    // The groove the fill runs in, lighter than the frame round it, so a bar barely started
+    // still reads as a bar with far to go.
+    auto groove = display.newRoundedRect(layer.get(), x + width / 2, y, width, height, height / 2);
+    groove->fill = engine::LinearGradient{engine::Color::hex(0x2E2378), engine::Color::hex(0x160E45),
+                                          90};
+    groove->setStrokeColor(engine::Color::hex(0x6F5BD6, 0.6f));
+    groove->strokeWidth = 1.5f;
 
     diamondBar_.bar =
         display.newRect(layer.get(), x, y, 0, static_cast<float>(bar.diamondBarMaxHeight));
@@ -139,30 +149,29 @@ void Hud::setupDiamondBar() {
 
     diamondBar_.diamond = display.newImage(layer.get(), "images/top-bar-diamond.png");
     diamondBar_.diamond->setAnchor(1, 0.5f);
-    diamondBar_.diamond->setPosition(x + 20, y);
+    // It caps the bar's left end, leaving a started bar's first stretch in sight.
+    diamondBar_.diamond->setPosition(x + 6, y);
 
+    const float levelX = x + 14 + kBarTextInset;
     const engine::TextOptions levelOptions{.text = "LEVEL",
                                            .font = font(2),
                                            .fontSize = 35,
-                                           .align = engine::TextAlign::center,
-                                           .x = middle,
+                                           .align = engine::TextAlign::left,
+                                           .x = levelX,
                                            .y = y};
     diamondBar_.levelOutline.clear();
     for (int step = 0; step < 16; ++step) {
         const float angle = static_cast<float>(step) * 3.14159265f / 8;
         auto copy = display.newText(layer.get(), levelOptions);
         copy->setFillColor(kLabelOutline);
-        copy->setPosition(middle + kLabelOutlineWidth * std::cos(angle),
+        copy->setAnchor(0, 0.5f);
+        copy->setPosition(levelX + kLabelOutlineWidth * std::cos(angle),
                           y + kLabelOutlineWidth * std::sin(angle));
         diamondBar_.levelOutline.push_back(copy);
     }
-    auto level = newGradientText(display, layer.get(),
-                                 {.text = "LEVEL",
-                                  .font = font(2),
-                                  .fontSize = 35,
-                                  .align = engine::TextAlign::center,
-                                  .x = middle,
-                                  .y = y});
+    auto level = newGradientText(display, layer.get(), levelOptions);
+    level->setAnchor(0, 0.5f);
+    level->setPosition(levelX, y);
     level->setGradient({1, 1, 1, 1}, kPaleBlue);
     level->embossed = true;
     level->setEmbossColor({0.05f, 0.02f, 0.2f, 0.85f}, {0.05f, 0.02f, 0.2f, 0.85f});
@@ -170,12 +179,12 @@ void Hud::setupDiamondBar() {
 
     diamondBar_.count = display.newText(layer.get(), {.text = "0/0",
                                                       .font = font(2),
-                                                      .fontSize = 25,
-                                                      .align = engine::TextAlign::center,
-                                                      .x = middle,
-                                                      .y = kCountTextY});
+                                                      .fontSize = 26,
+                                                      .align = engine::TextAlign::right});
+    diamondBar_.count->setAnchor(1, 0.5f);
+    diamondBar_.count->setPosition(x + width - kBarTextInset, y + 1);
     diamondBar_.count->setFillColor({1, 1, 1, 1});
-    diamondBar_.count->embossed = true;  // a dark rim keeps it readable over the stars
+    diamondBar_.count->embossed = true;  // a dark rim keeps it readable over the fill
     diamondBar_.count->setEmbossColor({0.05f, 0.02f, 0.2f, 0.8f}, {0.05f, 0.02f, 0.2f, 0.8f});
     updateDiamondBar();
 }

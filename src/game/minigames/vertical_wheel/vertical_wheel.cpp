@@ -5,7 +5,10 @@
 #include "engine/app/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/random.h"
+#include "engine/app/window.h"
 #include "engine/display/display.h"
+#include "engine/display/image.h"
+#include "engine/render/renderer.h"
 #include "engine/time/tweens.h"
 #include "game/app/globals.h"
 #include "game/minigames/launch.h"
@@ -41,53 +44,37 @@ void VerticalWheelScene::build() {
     engine::Display& d = app().display();
     const float w = engine::kContentWidth, h = engine::kContentHeight;
 
-    auto veil = d.newRect(&view(), w / 2, h / 2, w, h);
-    veil->fill = engine::Color::rgb(0, 0, 0);
-    veil->alpha = 0.5f;
     // The wheel stands on a night sky of its own: the machine and its HUD are not seen through
-    // it (and need not be drawn while it is up).
-    d.newImage(&view(), assetPath("images/bg.png"), w / 2, h / 2);
+    // it (and are not drawn while it is up). The sky, the frame's rim and the drum, which is
+    // opaque, paint the whole screen between them, so the sky is not drawn under the drum.
+    auto backdrop = d.newGroup(&view());
+    backdrop->paintsItsBox = true;
+    const float windowRight = kWindowX + static_cast<float>(kWindowWidth);
+    const float windowBottom = kFrameY + kFrameH;
+    bandedImage(backdrop.get(), assetPath("images/bg.png"), 0, 0,
+                {{0, 0, w, kFrameY},
+                 {0, windowBottom, w, h - windowBottom},
+                 {0, kFrameY, kWindowX, kFrameH},
+                 {windowRight, kFrameY, w - windowRight, kFrameH}});
 
-    auto frame = d.newImage(&view(), assetPath("images/frame.png"));
-    frame->setAnchor(0, 0);
-    frame->setPosition(kFrameX - 16, kFrameY - 16);
+    // The frame's picture is clear inside, where the drum shows: only its rim is drawn.
+    bandedImage(backdrop.get(), assetPath("images/frame.png"), kFrameX - 16, kFrameY - 16,
+                {{0, 0, 672, 16}, {0, 673, 672, 16}, {0, 16, 36, 657}, {636, 16, 36, 657}});
 
-    window_ = d.newContainer(&view(), static_cast<float>(kWindowWidth), kFrameH);
+    window_ = d.newContainer(backdrop.get(), static_cast<float>(kWindowWidth), kFrameH);
     window_->setPosition(kWindowX, kFrameY);
-    auto backing = d.newRect(window_.get(), static_cast<float>(kWindowWidth) / 2, kFrameH / 2,
-                             static_cast<float>(kWindowWidth), kFrameH);
-    backing->fill = engine::Color::hex(0x2F6BFF, 0.35f);
-
-    for (size_t i = 0; i < kWedges.size(); ++i) {
-        const auto wedgeH = static_cast<float>(kWedges[i].height);
-        auto group = d.newGroup(window_.get());
-        const engine::Color colour =
-            engine::Color::rgb(static_cast<float>(random().randomFraction()),
-                               static_cast<float>(random().randomFraction()),
-                               static_cast<float>(random().randomFraction()));
-        auto wedge =
-            d.newRoundedRect(group.get(), 0, 0, static_cast<float>(kWindowWidth), wedgeH, 10);
-        wedge->fill = engine::LinearGradient{shade(colour, 1, 0.25f), shade(colour, 0, 0.3f), 90};
-        wedge->strokeColor = engine::Color::hex(0x1A0B40, 0.9f);
-        wedge->strokeWidth = 3;
-        auto gloss = d.newRoundedRect(group.get(), 0, -wedgeH / 4,
-                                      static_cast<float>(kWindowWidth) - 16, wedgeH / 2 - 6, 8);
-        gloss->fill = engine::LinearGradient{engine::Color::rgb(1, 1, 1, 0.35f),
-                                             engine::Color::rgb(1, 1, 1, 0.02f), 90};
-        const double value = static_cast<double>(kWedges[i].value) * strip_->levelFactor();
-        auto label = d.newEmbossedText(group.get(), {.text = utility::number_format(value, 0),
-                                                     .font = font(1),
-                                                     .fontSize = wedgeH / 1.5f,
-                                                     .align = engine::TextAlign::center});
-        label->setFillColor(engine::Color::hex(0xFFFFFF));
-        label->setEmbossColor(engine::Color::rgb(1, 1, 1, 0.5f), engine::Color::hex(0x05021A));
-        wedges_.push_back(group);
-    }
+    buildWedges();
     placeWedges();
 
-    // The drum's curve: darker towards its top and bottom edges.
-    auto glass = d.newImage(window_.get(), assetPath("images/glass.png"));
-    glass->setAnchor(0, 0);
+    // The drum's curve, darker towards its top and bottom edges; its middle is clear but for
+    // the pointer's two lines and the shaded sides.
+    bandedImage(window_.get(), assetPath("images/glass.png"), 0, 0,
+                {{0, 0, 600, 262},
+                 {0, 395, 600, 262},
+                 {0, 262, 36, 133},
+                 {564, 262, 36, 133},
+                 {36, 316, 528, 4},
+                 {36, 337, 528, 4}});
 
     const float pointerY = kFrameY + static_cast<float>(strip_->pointerCentre());
     auto left = d.newImage(&view(), "images/arrow.png", kFrameX, pointerY);
@@ -123,6 +110,72 @@ void VerticalWheelScene::build() {
         timerDone_ = true;
         maybeStart();
     });
+}
+
+void VerticalWheelScene::buildWedges() {
+    engine::Display& d = app().display();
+    const auto width = static_cast<float>(kWindowWidth);
+    // The strip in table order, once round the loop, on the colour the wedges' round corners
+    // show.
+    auto strip = std::make_shared<engine::Group>();
+    auto backing = d.newRect(strip.get(), width / 2, static_cast<float>(kStripLength) / 2, width,
+                             static_cast<float>(kStripLength));
+    backing->fill = engine::Color::hex(0x1F2166);
+    std::vector<std::shared_ptr<engine::Group>> groups;
+    float top = 0;
+    for (size_t i = 0; i < kWedges.size(); ++i) {
+        const auto wedgeH = static_cast<float>(kWedges[i].height);
+        auto group = d.newGroup(strip.get());
+        group->setPosition(width / 2, top + wedgeH / 2);
+        top += wedgeH;
+        const engine::Color colour =
+            engine::Color::rgb(static_cast<float>(random().randomFraction()),
+                               static_cast<float>(random().randomFraction()),
+                               static_cast<float>(random().randomFraction()));
+        auto wedge = d.newRoundedRect(group.get(), 0, 0, width, wedgeH, 10);
+        wedge->fill = engine::LinearGradient{shade(colour, 1, 0.25f), shade(colour, 0, 0.3f), 90};
+        wedge->strokeColor = engine::Color::hex(0x1A0B40, 0.9f);
+        wedge->strokeWidth = 3;
+        auto gloss = d.newRoundedRect(group.get(), 0, -wedgeH / 4, width - 16, wedgeH / 2 - 6, 8);
+        gloss->fill = engine::LinearGradient{engine::Color::rgb(1, 1, 1, 0.35f),
+                                             engine::Color::rgb(1, 1, 1, 0.02f), 90};
+        const double value = static_cast<double>(kWedges[i].value) * strip_->levelFactor();
+        auto label = d.newEmbossedText(group.get(), {.text = utility::number_format(value, 0),
+                                                     .font = font(1),
+                                                     .fontSize = wedgeH / 1.5f,
+                                                     .align = engine::TextAlign::center});
+        label->setFillColor(engine::Color::hex(0xFFFFFF));
+        label->setEmbossColor(engine::Color::rgb(1, 1, 1, 0.5f), engine::Color::hex(0x05021A));
+        groups.push_back(group);
+    }
+
+    // The strip runs at every frame for seconds: drawn shape by shape (rounded fills, gloss,
+    // three passes of each label) it costs several layers of fill over the whole window, drawn
+    // once as a picture it costs one. Whole texels a unit keep each wedge's rows its own.
+    const float outputScale = app().window().contentToOutput().a;
+    const float texels = outputScale > 1.0f ? 2.0f : 1.0f;
+    const engine::ImageFrame baked = app().renderer().bake(
+        *strip, static_cast<int>(kWindowWidth), static_cast<int>(kStripLength), texels);
+    if (baked.missing()) {
+        // No texture to draw into here: the wedges themselves, as they are.
+        window_->insert(backing);
+        for (auto& group : groups) {
+            window_->insert(group);
+            wedges_.push_back(group);
+        }
+        return;
+    }
+    int rowsAbove = 0;
+    for (size_t i = 0; i < kWedges.size(); ++i) {
+        engine::ImageFrame part = baked;
+        part.srcY = static_cast<int>(static_cast<float>(rowsAbove) * texels);
+        part.srcH = static_cast<int>(static_cast<float>(kWedges[i].height) * texels);
+        part.sourceH = part.trimH = static_cast<float>(kWedges[i].height);
+        rowsAbove += kWedges[i].height;
+        auto picture = std::make_shared<engine::Image>(part);
+        window_->insert(picture);
+        wedges_.push_back(picture);
+    }
 }
 
 void VerticalWheelScene::began() {

@@ -9,6 +9,7 @@
 
 namespace engine {
 class Container;
+class DisplayObject;
 class Group;
 class Text;
 struct FrameEvent;
@@ -29,7 +30,9 @@ class VerticalWheelScene final : public MinigameScene {
     bool isSpinning() const { return spinning_; }
     bool frameEventRunning() const { return frames_.connected(); }
     // The wedge pictures, in table order.
-    const std::vector<std::shared_ptr<engine::Group>>& wedgePictures() const { return wedges_; }
+    const std::vector<std::shared_ptr<engine::DisplayObject>>& wedgePictures() const {
+        return wedges_;
+    }
 
   protected:
     void build() override;
@@ -38,13 +41,14 @@ class VerticalWheelScene final : public MinigameScene {
 
   private:
     void onFrame(const engine::FrameEvent& event);
+    void buildWedges();
     void maybeStart();
     void placeWedges();
     void showPrize();
 
     std::unique_ptr<WheelStrip> strip_;
     std::shared_ptr<engine::Container> window_;
-    std::vector<std::shared_ptr<engine::Group>> wedges_;
+    std::vector<std::shared_ptr<engine::DisplayObject>> wedges_;
     std::shared_ptr<engine::Group> prizeGroup_;
     std::shared_ptr<engine::Text> prizeTitle_;
     std::shared_ptr<engine::Text> prizeText_;

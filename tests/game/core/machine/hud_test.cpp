@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/texture_cache.h"
 #include "support/hud_fixture.h"
 
 namespace game::core::testing {
@@ -129,6 +130,22 @@ TEST_F(SpinButton, NoReelsNoCharge) {
     ASSERT_TRUE(tapButton("spinButton"));
     EXPECT_EQ(spinsStarted_, 0);
     EXPECT_EQ(credits(), 1000);
+}
+
+// The large pictures of what opens over the machine later (celebrations, five of a kind, the
+// level-up, the free-spin series) start decoding on the side as the machine is built, so their
+// first showing does not stall a frame.
+using OverlayPictures = HudFixture;
+
+TEST_F(OverlayPictures, AreDecodedAheadOfTheirFirstShowing) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    build();
+    const engine::TextureCache& textures = app_->display().textures();
+    for (const char* path : {"images/coinexplode/bigwin.png", "images/fiveofakind.png",
+                             "images/level-up/bg.png", "images/particles/level-up.png",
+                             "images/free-spins/0.png"})
+        EXPECT_TRUE(textures.prefetching(path) || textures.holds(path)) << path;
+#endif
 }
 
 }  // namespace

@@ -24,9 +24,8 @@ TEST_F(TopBar, ThumbnailNeverEnlargedAndTheNameBesideIt) {
     struct Case {
         Json avatar;
         float shownWidth;  // the default picture is 80 wide, the others 100 scaled to 85
-        float nameGap;     // from the thumbnail's right edge to the name
     };
-    const Case cases[] = {{"0", 80, 10}, {0, 80, 10}, {"7", 85, -5}, {12, 85, -5}};
+    const Case cases[] = {{"0", 80}, {0, 80}, {"7", 85}, {12, 85}};
     build();
     for (const auto& c : cases) {
         store().avatar = c.avatar;
@@ -37,8 +36,17 @@ TEST_F(TopBar, ThumbnailNeverEnlargedAndTheNameBesideIt) {
         const engine::RectF box = thumbnail->contentBounds();
         EXPECT_NEAR(box.w, c.shownWidth, 0.5) << c.avatar.dump();
         EXPECT_EQ(name->text(), "Player123456");
-        EXPECT_NEAR(name->contentBounds().x - box.right(), c.nameGap, 0.5) << c.avatar.dump();
+        // Beside it, clear of the bar's gold ring round it, at one place for every avatar.
+        EXPECT_NEAR(name->contentBounds().x, 112, 0.5) << c.avatar.dump();
+        EXPECT_LT(name->contentBounds().bottom(), 50) << "along the top edge";
     }
+    // The longest name shown is narrowed to its room, short of the menu button.
+    store().username = std::string(24, 'W');
+    hud_->updateThumbnail();
+    const auto name = nameOf(*hud_->topBar());
+    ASSERT_TRUE(name);
+    EXPECT_LE(name->contentBounds().right(), 112 + 300 + 0.5);
+    EXPECT_GT(name->contentBounds().w, 250) << "narrowed no more than it must";
     // Only one thumbnail and one name at a time.
     int texts = 0;
     for (const auto& child : hud_->topBar()->children())
