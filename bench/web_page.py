@@ -110,11 +110,13 @@ def main():
                   f"{sum(f['drawMs'] for f in busy) / max(drawn, 1):.2f} ms of it")
             slowest = min(busy, key=lambda f: f["drawn"])
             print(f"  slowest 5 s: {slowest['drawn'] / 5:.1f} frames drawn per second")
-            time.sleep(3)
+            # The ornaments a spin leaves move on for a while (10 s, 15 s at most) and then rest.
+            time.sleep(16)
             tab.evaluate("orvanti.frames()")
             time.sleep(10)
             rest = tab.evaluate("orvanti.frames()")
-            print(f"at rest: {rest['drawn']:.0f} frames drawn in 10 s ({rest['turns']:.0f} turns)")
+            print(f"at rest: {rest['drawn']:.0f} frames drawn in 10 s ({rest['turns']:.0f} turns, "
+                  f"{rest['turnMs'] / max(rest['turns'], 1):.2f} ms each)")
             heap, wasm_bytes = memory()
             first = samples[1] if len(samples) > 1 else samples[0]
             print(f"memory from {first[0]} to {windows[-1][0]} spins: JS heap "

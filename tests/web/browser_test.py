@@ -134,6 +134,41 @@ def test_autoplay_shows_the_desktop_machine(args, page):
         browser.close()
 
 
+# A spin that lands a wild (its badge flips and sparkles at rest for as long as it is shown)
+# and wins nothing.
+WILD_NO_WIN = "1,4,2,3,5,2,5,6,1,3,3,4,5,2,1"
+
+
+def test_the_machine_at_rest_draws_no_frames(args, page):
+    """After a spin that leaves a flipping badge, the page at rest soon draws no frames, while
+    its animation frames go on."""
+    browser = cdp.Browser()
+    try:
+        tab = browser.new_tab(720, 1280, 1)
+        start(tab, page.url + "?seed=3&simulator&stay&autoplay=1&force-grid=" + WILD_NO_WIN)
+        tab.wait_for("orvanti.firstFrameMs !== null", 30)
+        deadline = time.time() + 60
+        while spins(tab) < 1:
+            assert time.time() < deadline, "the autoplay did not spin"
+            time.sleep(0.2)
+        time.sleep(4)  # the reels stop and the badge is drawn
+        tab.evaluate("orvanti.frames()")
+        time.sleep(3)
+        moving = tab.evaluate("orvanti.frames()")
+        time.sleep(15)  # the ornaments come to rest
+        tab.evaluate("orvanti.frames()")
+        time.sleep(5)
+        rest = tab.evaluate("orvanti.frames()")
+        print(f"    after the spin: {moving['drawn']:.0f} frames drawn in 3 s; at rest "
+              f"{rest['drawn']:.0f} in 5 s of {rest['turns']:.0f} turns "
+              f"({rest['turnMs'] / max(rest['turns'], 1):.2f} ms each)")
+        assert moving["drawn"] > 0, "the badge did not move after the spin"
+        assert rest["turns"] > 100, f"the page's loop ran {rest['turns']} turns in 5 s"
+        assert rest["drawn"] == 0, f"{rest['drawn']} frames drawn at rest"
+    finally:
+        browser.close()
+
+
 def run_tap_case(page, width, height, scale, use_touch):
     browser = cdp.Browser()
     try:
@@ -291,6 +326,7 @@ def test_from_the_game_server_the_first_run_restores_and_leaderboards_open(args,
 
 TESTS = [
     test_autoplay_shows_the_desktop_machine,
+    test_the_machine_at_rest_draws_no_frames,
     test_a_tap_on_spin_spins,
     test_reload_keeps_the_record_and_a_second_tab_is_refused,
     test_from_the_game_server_the_first_run_restores_and_leaderboards_open,

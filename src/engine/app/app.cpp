@@ -30,6 +30,10 @@ namespace engine {
 
 namespace {
 
+// Resting decorations wait for a look like the one on screen; one that never comes to rest (a
+// particle stream) stops this much later all the same.
+constexpr double kDecorationRestGraceMs = 5000;
+
 std::string keyName(SDL_Keycode key) {
     return asciiLower(SDL_GetKeyName(key));
 }
@@ -89,6 +93,7 @@ App::App(AppConfig config) : config_(std::move(config)), random_(config_.seed) {
     scenes_ = std::make_unique<SceneManager>(*this, *layer);
     frameTime_ = clock_->nowMs();
     headlessBaseMs_ = frameTime_;
+    livelyMs_ = frameTime_;
 }
 
 App::~App() {
@@ -239,17 +244,40 @@ void App::drawFrame() {
     };
     SDL_SetRenderTarget(window_->sdlRenderer(), nullptr);
     const FrameSignature look = renderer_->record(display_->stage(), window_->contentToOutput());
-    if (config_.skipUnchangedFrames && !redrawNeeded_ && !renderer_->partlySent() &&
-        look.content == shown_.content) {
+    // Someone is there (a touch, a key, a window event): the ornaments may move again.
+    if (input_->inputsTaken() != inputsSeen_ || redrawNeeded_) {
+        inputsSeen_ = input_->inputsTaken();
+        wakeDecorations();
+    }
+    const bool forced = redrawNeeded_ || renderer_->partlySent();
+    const bool unchanged = look.whole == shown_.whole;
+    // Something came or went (a spin, an overlay): the ornaments may move again.
+    if (look.objects != shown_.objects) wakeDecorations();
+    // Resting, an ornament whose tween starts or ends moves between the hashes with the same
+    // objects on screen: the content's change is taken for that ornament's. (One that happens
+    // on that very turn waits for the ornament's next change; awake, every change is drawn.)
+    const bool ornamentsOnly =
+        look.content == shown_.content ||
+        (decorationsResting_ && look.decorations != shown_.decorations &&
+         look.objects == shown_.objects);
+    if (config_.skipUnchangedFrames && !forced && (unchanged || ornamentsOnly)) {
+        if (!decorationsResting_ && config_.decorationRestMs > 0) {
+            const double still = frameTime_ - livelyMs_;
+            decorationsResting_ = still >= config_.decorationRestMs + kDecorationRestGraceMs ||
+                                  (unchanged && still >= config_.decorationRestMs);
+        }
         const bool decorationsDue =
             config_.decorationFps > 0 &&
             frameTime_ - lastDrawnMs_ >= 1000.0 / config_.decorationFps - kFrameMs / 2;
-        if (look.decoration == shown_.decoration || !decorationsDue) {
+        if (unchanged || !decorationsDue || decorationsResting_) {
+            // The same picture: what is on screen is as this frame would draw it.
+            if (unchanged) shown_ = look;
             renderer_->discard();
             lastFrame_.drawMs = msSinceStart();
             return;
         }
     }
+    if (forced) wakeDecorations();
     lastFrame_.batches = renderer_->send();
     SDL_RenderPresent(window_->sdlRenderer());
     shown_ = look;

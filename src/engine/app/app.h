@@ -103,6 +103,7 @@ class App {
     // The frame counter and the time of the frame being run.
     int64_t frameCount() const { return frame_; }
     // Frames drawn to the window so far, and what the last turn drew.
+    bool decorationsResting() const { return decorationsResting_; }
     int64_t framesDrawn() const { return framesDrawn_; }
     const FrameStats& lastFrame() const { return lastFrame_; }
     double frameTimeMs() const { return frameTime_; }
@@ -111,6 +112,10 @@ class App {
     void pollEvents();
     void pace();
     void drawFrame();
+    void wakeDecorations() {
+        livelyMs_ = frameTime_;
+        decorationsResting_ = false;
+    }
 
     AppConfig config_;
     std::shared_ptr<Clock> clock_;
@@ -138,6 +143,9 @@ class App {
     FrameSignature shown_;  // how the frame on screen looks
     bool redrawNeeded_ = true;
     double lastDrawnMs_ = 0;
+    double livelyMs_ = 0;  // when the picture last changed other than by decorations, or input came
+    bool decorationsResting_ = false;
+    uint64_t inputsSeen_ = 0;
     double frameTime_ = 0;
     double lastFrameTime_ = -1;
     double nextFrameDue_ = 0;

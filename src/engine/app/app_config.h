@@ -39,6 +39,12 @@ struct AppConfig {
     // When only idle decorations (DisplayObject::isDecoration) changed, redraw at most this
     // often per second.
     double decorationFps = 15;
+    // A machine left alone should cost nothing: once no touch, key or window event came and
+    // nothing appeared or went for this long, the decorations rest: they stop redrawing at the
+    // first turn they look as on screen (a throb between two beats), or regardless a few
+    // seconds later, and wake with the next input or object that comes or goes. Other changes
+    // are drawn as ever. 0 keeps them going.
+    double decorationRestMs = 10000;
 };
 
 }  // namespace engine

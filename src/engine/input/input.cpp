@@ -61,6 +61,7 @@ Connection Input::addTextListener(TextListener listener) {
 }
 
 void Input::text(const TextEvent& event) {
+    ++inputsTaken_;
     textListeners_.walkNewestFirst([&](const TextListener& listener) {
         listener(event);
         return true;
@@ -90,6 +91,7 @@ std::vector<std::shared_ptr<DisplayObject>> Input::hitTest(float px, float py) c
 }
 
 bool Input::touch(TouchPhase phase, float px, float py, int id, double timeMs) {
+    ++inputsTaken_;
     if (phase == TouchPhase::began) {
         auto& t = touches_[id];
         // Focus asked for before the touch began (by a previous touch) does not carry over.
@@ -147,6 +149,7 @@ void Input::cancelTouches(double timeMs) {
 }
 
 bool Input::key(const KeyEvent& event) {
+    ++inputsTaken_;
     return keyListeners_.walkNewestFirst(
         [&](const KeyListener& listener) { return listener(event); });
 }

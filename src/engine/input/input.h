@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,10 +55,13 @@ class Input {
     std::vector<std::shared_ptr<DisplayObject>> hitTest(float x, float y) const;
 
     bool touchActive(int id = 0) const { return touches_.count(id) > 0; }
+    // Touches, keys and typed text taken so far: the loop tells a player's presence by it.
+    uint64_t inputsTaken() const { return inputsTaken_; }
     // Ends every touch in progress with the cancelled phase (the window lost the pointer).
     void cancelTouches(double timeMs = 0);
 
   private:
+    uint64_t inputsTaken_ = 0;
     struct ActiveTouch {
         float xStart = 0, yStart = 0;
         float x = 0, y = 0;

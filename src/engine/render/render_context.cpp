@@ -151,8 +151,7 @@ void RenderContext::drawTriangles(const Texture* texture, const std::vector<Vert
     }
     draws_.push_back(draw);
     // The look of the draw, for telling whether a frame changed.
-    uint64_t& h = decoration_ ? signature_.decoration : signature_.content;
-    h = mixHash(h, texture ? texture->id() : 0);
+    uint64_t h = mixHash(0, texture ? texture->id() : 0);
     h = mixHash(h, static_cast<uint64_t>(mode));
     for (int i = draw.firstVertex; i < draw.firstVertex + draw.vertexCount; ++i) {
         const RawVertex& v = vertices_[static_cast<size_t>(i)];
@@ -164,6 +163,18 @@ void RenderContext::drawTriangles(const Texture* texture, const std::vector<Vert
     }
     for (int i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i)
         h = mixHash(h, static_cast<uint64_t>(indices_[static_cast<size_t>(i)]));
+    uint64_t& part = decoration_ ? signature_.decoration : signature_.content;
+    part = mixHash(part, h);
+    signature_.whole = mixHash(signature_.whole, h);
+}
+
+void RenderContext::noteObject(const void* object, bool decoration) {
+    // Summed, so that the order of drawing does not count.
+    const uint64_t h = mixHash(mixHash(0x9e3779b97f4a7c15ULL,
+                                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object))),
+                               0x2545f4914f6cdd1dULL);
+    signature_.objects += h;
+    if (decoration) signature_.decorations += h;
 }
 
 // Cuts a triangle to the clip box (Sutherland-Hodgman) and appends what is left as a fan.

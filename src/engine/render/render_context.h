@@ -22,10 +22,16 @@ struct Vertex {
 };
 
 // The look of a recorded frame: a hash of every triangle with its texture and blend mode, the
-// idle decorations apart. Equal signatures draw equal pictures.
+// idle decorations apart, and one of them all (equal wholes draw equal pictures, whichever
+// objects counted as decorations). Which objects were drawn, and which of them as decorations,
+// whatever their order: an ornament whose tween starts or ends moves between the two hashes,
+// and one brought to the front reorders them, with the same objects on screen.
 struct FrameSignature {
     uint64_t content = 0;
     uint64_t decoration = 0;
+    uint64_t whole = 0;
+    uint64_t objects = 0;
+    uint64_t decorations = 0;
     bool operator==(const FrameSignature&) const = default;
 };
 
@@ -85,6 +91,8 @@ class RenderContext {
     }
     void setClip(const RectF& clip) { clip_ = clip; }
     void setDecoration(bool decoration) { decoration_ = decoration; }
+    // The object about to draw, and whether as a decoration (FrameSignature::objects).
+    void noteObject(const void* object, bool decoration);
     const FrameSignature& signature() const { return signature_; }
     // Whether part of the frame has already gone to SDL (it must then be finished and shown).
     bool partlySent() const { return cleared_; }

@@ -88,6 +88,7 @@ void Renderer::drawObject(const DisplayObject& object, const Affine& parentTrans
             beforeCover_ = false;
         }
         context_.setState(transform, alpha);
+        context_.noteObject(&object, decoration);
         object.draw(context_);
         return;
     }

@@ -117,8 +117,9 @@ int runApp(const AppOptions& options) {
 
     engine::AppConfig config;
     config.headless = options.headless;
-    config.drawEveryFrame = !options.headless || options.renderEveryFrame;
-    config.skipUnchangedFrames = !options.headless;
+    config.drawEveryFrame =
+        !options.headless || options.renderEveryFrame || options.drawChangedFrames;
+    config.skipUnchangedFrames = !options.headless || options.drawChangedFrames;
     config.resourceDir = options.resourcesDir.empty() ? defaultResources() : options.resourcesDir;
     config.documentsDir =
         options.documentsDir.empty() ? engine::defaultDocumentsDir() : options.documentsDir;

@@ -26,6 +26,8 @@ struct AppOptions {
     // Headless runs draw no frame nobody sees: only the screenshot, when one is asked for. This
     // draws and presents every frame as a window would (render tests, frame benchmarks).
     bool renderEveryFrame = false;
+    // Headless, draws as a window does: only turns whose picture changed (idle-cost tests).
+    bool drawChangedFrames = false;
     // Every 5 s of app time, print to stderr the turns run, the frames drawn and their batches,
     // the spins played so far and the resident memory.
     bool frameStats = false;

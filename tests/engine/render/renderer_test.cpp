@@ -14,6 +14,7 @@
 #include "engine/render/pixels.h"
 #include "engine/render/texture_cache.h"
 #include "engine/testing/test_app.h"
+#include "engine/time/timers.h"
 #include "engine/time/tweens.h"
 
 namespace {
@@ -90,6 +91,66 @@ TEST(Frames, ATweenOfAnIdleOrnamentRedrawsAtTheDecorationRate) {
         t.frames(1);
     }
     EXPECT_EQ(t->framesDrawn() - before, 10);
+}
+
+// An ornament that beats forever at rest (a 500 ms throb every 1500 ms, as a badge flips) is no
+// reason to keep drawing a machine nobody plays: after the rest time its redraws stop, on a
+// turn that shows it between beats; a touch or an object that comes or goes wakes it for
+// another while, and other changes are drawn as ever.
+TEST(Frames, DecorationsComeToRestWhenNothingElseHappens) {
+    engine::TestApp t(
+        engine::TestApp::Options{.drawEveryFrame = true, .skipUnchangedFrames = true});
+    auto& d = t->display();
+    auto badge = d.newRect(nullptr, 300, 300, 80, 80);
+    auto box = d.newRect(nullptr, 100, 100, 50, 50);
+    auto beat = [&] {
+        t->tweens().to(badge, engine::TweenProps{.xScale = 0.01f},
+                       {.timeMs = 250, .decoration = true, .onComplete = [&] {
+                            t->tweens().to(badge, engine::TweenProps{.xScale = 1.0f},
+                                           {.timeMs = 250, .decoration = true});
+                        }});
+    };
+    auto beats = t->timers().every(1500, 0, [&](int) { beat(); });
+    t.frames(2);
+    auto drawnOver = [&](double ms) {
+        const int64_t before = t->framesDrawn();
+        t.advance(ms);
+        return t->framesDrawn() - before;
+    };
+    EXPECT_GT(drawnOver(9000), 30);  // still beating at the decoration rate
+    float lastDrawnScale = 0;
+    for (int i = 0; i < 180; ++i) {
+        t.frames(1);
+        if (t->lastFrame().drawn) lastDrawnScale = badge->xScale;
+    }
+    EXPECT_TRUE(t->decorationsResting());
+    // It stopped with the badge as it stands between beats, not half turned.
+    EXPECT_EQ(lastDrawnScale, 1.0f);
+    EXPECT_EQ(drawnOver(20000), 0);
+
+    box->x += 5;  // drawn, but nothing to wake the ornaments for
+    EXPECT_EQ(drawnOver(1000), 1);
+    EXPECT_TRUE(t->decorationsResting());
+    std::shared_ptr<engine::DisplayObject> newcomer;
+    for (auto wake : {std::function<void()>([&] { newcomer = d.newRect(nullptr, 50, 600, 9, 9); }),
+                      std::function<void()>([&] { t.touch(engine::TouchPhase::began, 700, 20); }),
+                      std::function<void()>([&] { t.touch(engine::TouchPhase::ended, 700, 20); })}) {
+        wake();
+        EXPECT_GT(drawnOver(3000), 10);
+        EXPECT_FALSE(t->decorationsResting());
+        drawnOver(10000);
+        EXPECT_EQ(drawnOver(5000), 0);
+    }
+
+    // One that never holds still (a steady stream) stops a little later all the same.
+    beats.cancel();
+    auto spinner = d.newRect(nullptr, 500, 500, 40, 40);
+    auto turning = t->tweens().to(spinner, engine::TweenProps{.rotation = 360.0f},
+                                  {.timeMs = 1000, .iterations = 0, .decoration = true});
+    EXPECT_GT(drawnOver(3000), 30);
+    drawnOver(14000);
+    EXPECT_EQ(drawnOver(5000), 0);
+    turning.cancel();
 }
 
 TEST(Frames, DrawsGatherIntoFewBatchesAndKeepTheirOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "engine/app/app.h"
@@ -58,9 +59,12 @@ TEST(RunApp, HeadlessRunWritesBothRecords) {
 struct AutoplayRun {
     nlohmann::json store, device;
     int64_t framesRun = 0, framesDrawn = 0;
+    // With a quiet time: the frames drawn in its last 10 s, the machine at rest and untouched.
+    int64_t drawnWhenQuiet = -1;
 };
 
-AutoplayRun autoplay(int64_t spins, bool renderEveryFrame) {
+AutoplayRun autoplay(int64_t spins, bool renderEveryFrame,
+                     std::function<void(AppOptions&)> tune = {}, double quietMs = 0) {
     resetGlobals();
     core::installStartupHooks(globals().hooks);
     globals().logOutput = [](std::string_view) {};
@@ -78,8 +82,19 @@ AutoplayRun autoplay(int64_t spins, bool renderEveryFrame) {
     AutoplayRun run;
     // Kept by the app until its loop ends, so it reads the counts while the app still exists.
     struct Session {
-        Session(engine::App& a, int64_t spins, AutoplayRun& r)
-            : app(a), autoplay(core::startAutoplay(a, spins)), run(r) {}
+        Session(engine::App& a, int64_t spins, AutoplayRun& r, double quietMs)
+            : app(a), autoplay(core::startAutoplay(a, spins)), run(r) {
+            if (quietMs <= 0) return;
+            autoplay->onFinished = [this, quietMs] {
+                app.timers().after(quietMs - 10000, [this] {
+                    const int64_t before = app.framesDrawn();
+                    app.timers().after(10000, [this, before] {
+                        run.drawnWhenQuiet = app.framesDrawn() - before;
+                        app.quit();
+                    });
+                });
+            };
+        }
         engine::App& app;
         std::unique_ptr<core::Autoplay> autoplay;
         AutoplayRun& run;
@@ -88,8 +103,9 @@ AutoplayRun autoplay(int64_t spins, bool renderEveryFrame) {
             run.framesDrawn = app.framesDrawn();
         }
     };
+    if (tune) tune(options);
     options.afterStartup = [&](engine::App& app) -> std::shared_ptr<void> {
-        return std::make_shared<Session>(app, spins, run);
+        return std::make_shared<Session>(app, spins, run, quietMs);
     };
     EXPECT_EQ(runApp(options), 0);
     for (auto [name, into] :
@@ -115,6 +131,22 @@ TEST(RunApp, AutoplayEndsWithTheSameRecordsWhetherFramesAreDrawnOrNot) {
     EXPECT_GE(drawn.store.value("stats", nlohmann::json{}).value("spins", 0), 3);
     EXPECT_EQ(drawn.store, unseen.store);
     EXPECT_EQ(drawn.device, unseen.device);
+}
+
+// A machine left at rest draws nothing after a while, whatever ornaments its last spin left on
+// screen: here a wild's badge, which flips and sparkles for as long as it is shown. (Drawing only what
+// changed, as a window does.)
+TEST(RunApp, TheMachineAtRestDrawsNoFramesAfterItsSpins) {
+    const AutoplayRun run = autoplay(
+        1, false,
+        [](AppOptions& options) {
+            options.drawChangedFrames = true;
+            options.simulator = true;  // for the forced grid
+            options.forceGrid = "1,4,2,3,5,2,5,6,1,3,3,4,5,2,1";  // no win
+        },
+        40000);
+    EXPECT_GT(run.framesDrawn, 60);
+    EXPECT_EQ(run.drawnWhenQuiet, 0);
 }
 
 }  // namespace

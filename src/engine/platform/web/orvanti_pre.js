@@ -305,9 +305,12 @@
       page.id = 'page';
       page.setAttribute('sandbox', 'allow-scripts allow-forms allow-popups');
       page.setAttribute('referrerpolicy', 'no-referrer');
+      // The frame is sandboxed on an origin of its own, so the page cannot see where a link
+      // inside it goes: each load after the first is such a navigation, at an address the
+      // browser keeps from the page. Only the load of the address the game asked for is told.
       page.addEventListener('load', function () {
-        if (!page || !page.src) return;
-        page.dataset.loaded = '1';
+        if (!page || !page.src || page.dataset.loaded === page.src) return;
+        page.dataset.loaded = page.src;
         var ptr = Module.orvantiNewString(page.src);
         Module._orvanti_page_loaded(ptr);
         _free(ptr);

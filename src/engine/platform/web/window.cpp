@@ -3,7 +3,6 @@
 // sharp as the screen allows.
 #include <SDL.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "engine/app/window.h"
@@ -46,23 +45,6 @@ Window::~Window() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-Affine Window::contentToOutput() const {
-    int ow = kContentW, oh = kContentH;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const float s =
-        std::min(static_cast<float>(ow) / kContentW, static_cast<float>(oh) / kContentH);
-    return {s, 0, 0, s, (ow - kContentW * s) / 2, (oh - kContentH * s) / 2};
-}
-
-Vec2 Window::windowToContent(float wx, float wy) const {
-    int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const float kx = ww > 0 ? static_cast<float>(ow) / ww : 1;
-    const float ky = wh > 0 ? static_cast<float>(oh) / wh : 1;
-    return contentToOutput().inverse().apply({wx * kx, wy * ky});
 }
 
 void Window::toggleFullscreen() {
