@@ -115,6 +115,21 @@ const std::vector<std::vector<const char*>> kMigrations = {
         "DROP TABLE IF EXISTS tie_next",
         "DROP TABLE IF EXISTS tie_blocks",
     },
+    {
+        // Scores above s: the counters of the groups of 32 bands above s's group, then of the
+        // bands above s in its own group, then one band of the index: tens of counter rows
+        // instead of hundreds (times the shards).
+        "CREATE TABLE IF NOT EXISTS rank_groups ("
+        " period SMALLINT NOT NULL,"
+        " bkey BIGINT NOT NULL,"
+        " grp BIGINT NOT NULL,"
+        " shard SMALLINT NOT NULL,"
+        " n BIGINT NOT NULL,"
+        " PRIMARY KEY (period, bkey, grp, shard))%KEYED%",
+        "INSERT INTO rank_groups (period, bkey, grp, shard, n) SELECT period, bkey,"
+        " CASE WHEN band >= 0 THEN band / 32 ELSE -((31 - band) / 32) END AS g, shard, SUM(n)"
+        " FROM rank_bands GROUP BY period, bkey, g, shard",
+    },
 };
 
 // Arrival numbers per block of tie_blocks.
@@ -201,7 +216,13 @@ STATEMENT(kBandAdd,
           " ON CONFLICT (period, bkey, band, shard) DO UPDATE SET n = rank_bands.n + excluded.n");
 STATEMENT(kBandSum,
           "SELECT COALESCE(SUM(n), 0) FROM rank_bands WHERE period = $1 AND bkey = $2"
-          " AND band > $3");
+          " AND band > $3 AND band <= $4");
+STATEMENT(kGroupAdd,
+          "INSERT INTO rank_groups (period, bkey, grp, shard, n) VALUES ($1, $2, $3, $4, $5)"
+          " ON CONFLICT (period, bkey, grp, shard) DO UPDATE SET n = rank_groups.n + excluded.n");
+STATEMENT(kGroupSum,
+          "SELECT COALESCE(SUM(n), 0) FROM rank_groups WHERE period = $1 AND bkey = $2"
+          " AND grp > $3");
 STATEMENT(kCountInBand,
           "SELECT COUNT(*) FROM scores WHERE period = $1 AND bkey = $2 AND band = $3"
           " AND score > $4");
@@ -221,8 +242,14 @@ int64_t to_int(const std::optional<std::string>& v) {
     return v ? std::strtoll(v->c_str(), nullptr, 10) : 0;
 }
 
-// (period, bucket, band) -> change of the count of scores in that band.
+// (period, bucket, band) -> change of the count of scores in that band (or group of bands).
 using BandDeltas = std::map<std::tuple<int64_t, int64_t, int64_t>, int64_t>;
+
+// Bands counted together in rank_groups: bands 32 g ... 32 g + 31 (rounded down, also below 0).
+constexpr int64_t kGroupBands = 32;
+int64_t band_group(int64_t band) {
+    return band >= 0 ? band / kGroupBands : -((kGroupBands - 1 - band) / kGroupBands);
+}
 
 // A score row coming to or leaving a score of a bucket: the tie counters it changes.
 struct TieStep {
@@ -459,13 +486,19 @@ class SqlStorage : public Storage {
                                        " is newer than this server's");
                 for (int step = have; step < int(kMigrations.size()); ++step) {
                     lease->begin(true);
-                    for (std::string sql : kMigrations[step]) {
-                        if (auto at = sql.find("%KEYED%"); at != std::string::npos)
-                            sql.replace(at, 7, dialect_.keyed_table_suffix);
-                        lease->script(sql);
+                    try {
+                        for (std::string sql : kMigrations[step]) {
+                            if (auto at = sql.find("%KEYED%"); at != std::string::npos)
+                                sql.replace(at, 7, dialect_.keyed_table_suffix);
+                            lease->script(sql);
+                        }
+                        run(*lease, kVersionPut, {int64_t(step + 1)});
+                        lease->commit();
+                    } catch (...) {
+                        // The next attempt starts from a clean connection, not inside this step.
+                        lease->rollback();
+                        throw;
                     }
-                    run(*lease, kVersionPut, {int64_t(step + 1)});
-                    lease->commit();
                 }
                 return;
             } catch (const StorageError& e) {
@@ -478,7 +511,9 @@ class SqlStorage : public Storage {
 
     int64_t above(Connection& c, Period period, int64_t bucket, int64_t score) {
         int64_t p = int64_t(period), band = score_band(score);
-        return to_int(run(c, kBandSum, {p, bucket, band})[0][0]) +
+        int64_t group = band_group(band);
+        return to_int(run(c, kGroupSum, {p, bucket, group})[0][0]) +
+               to_int(run(c, kBandSum, {p, bucket, band, group * kGroupBands + kGroupBands - 1})[0][0]) +
                to_int(run(c, kCountInBand, {p, bucket, band, score})[0][0]);
     }
 
@@ -590,11 +625,19 @@ class SqlStorage : public Storage {
     }
 
     // Counter rows are changed in key order, so concurrent uploads lock them in one order.
+    // Bands first, then their groups (a move inside one group leaves it unchanged).
     void apply(Connection& c, const BandDeltas& deltas) {
+        BandDeltas groups;
         for (const auto& [key, delta] : deltas) {
             if (delta == 0) continue;
             auto [period, bucket, band] = key;
             run(c, kBandAdd, {period, bucket, band, shard(), delta});
+            groups[{period, bucket, band_group(band)}] += delta;
+        }
+        for (const auto& [key, delta] : groups) {
+            if (delta == 0) continue;
+            auto [period, bucket, group] = key;
+            run(c, kGroupAdd, {period, bucket, group, shard(), delta});
         }
     }
 

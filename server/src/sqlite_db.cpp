@@ -38,6 +38,7 @@ class SqliteConnection : public Connection {
 
     ~SqliteConnection() override {
         for (auto* stmt : statements_) sqlite3_finalize(stmt);
+        for (auto* stmt : {begin_read_, begin_write_, commit_}) sqlite3_finalize(stmt);
         sqlite3_close(db_);
     }
 
@@ -95,13 +96,27 @@ class SqliteConnection : public Connection {
     }
 
     int64_t changes() override { return sqlite3_changes64(db_); }
-    void begin(bool write) override { script(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
-    void commit() override { script("COMMIT"); }
+    // Prepared once, like every statement: each request begins and ends a transaction.
+    void begin(bool write) override {
+        fixed(write ? begin_write_ : begin_read_, write ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
+    void commit() override { fixed(commit_, "COMMIT"); }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
   private:
+    void fixed(sqlite3_stmt*& stmt, const char* sql) {
+        if (!stmt) {
+            int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            if (rc != SQLITE_OK) fail(rc, sqlite3_errmsg(db_));
+        }
+        int rc = sqlite3_step(stmt);
+        std::string message = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) fail(rc, message);
+    }
+
     [[noreturn]] void fail(int rc, const std::string& message) {
         int primary = rc & 0xFF;
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw RetryableError(message);
@@ -110,6 +125,7 @@ class SqliteConnection : public Connection {
 
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
+    sqlite3_stmt *begin_read_ = nullptr, *begin_write_ = nullptr, *commit_ = nullptr;
 };
 
 }  // namespace
@@ -117,12 +133,12 @@ class SqliteConnection : public Connection {
 void sqlite_checkpoint(Connection& c, std::mutex& writers) {
     // Passive checkpoints never block anybody, but while writers and readers come and go without
     // a pause the WAL is never started again from its beginning and keeps growing. Once it holds
-    // more than 64 MiB (16,384 pages) it is started over: passive passes first catch up with
-    // the writers without holding anyone back; then writers wait for a moment while a RESTART
-    // checkpoint copies the last few pages and lets the readers of the moment finish (theirs
-    // are sub-millisecond transactions), and the next commit writes from the file's start. The
-    // file is not truncated (freeing its blocks would lengthen the pause): it stays at about
-    // that size.
+    // more than 64 MiB (16,384 pages) it is started over: passive passes first catch up with the
+    // writers without holding anyone back; then writers wait while one more pass copies the
+    // last few pages and the WAL is restarted, which needs no reader to be inside it. That step
+    // never waits for readers (no busy wait on this connection): if one is, the writers go on
+    // at once and the next pass, 200 ms later, tries again. The file is not truncated (freeing
+    // its blocks would lengthen the pause): it stays at about that size.
     auto pages = [](const std::vector<Row>& rows, int column) -> int64_t {
         if (rows.empty() || rows[0].size() != 3 || !rows[0][column]) return 0;
         return std::strtoll(rows[0][column]->c_str(), nullptr, 10);
@@ -131,12 +147,19 @@ void sqlite_checkpoint(Connection& c, std::mutex& writers) {
     if (pages(rows, 1) <= 16384) return;
     for (int pass = 0; pass < 4 && pages(rows, 1) - pages(rows, 2) > 256; ++pass)
         rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
+    c.script("PRAGMA busy_timeout=0");
     std::lock_guard hold(writers);
     auto start = std::chrono::steady_clock::now();
-    c.run(2, "PRAGMA wal_checkpoint(RESTART)", {});
+    bool restarted = false;
+    try {
+        rows = c.run(2, "PRAGMA wal_checkpoint(RESTART)", {});
+        restarted = pages(rows, 0) == 0;
+    } catch (const RetryableError&) {
+    }
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    log(LogLevel::debug, "WAL emptied", {{"ms", std::round(ms * 10) / 10}});
+    log(LogLevel::debug, restarted ? "WAL started over" : "WAL in use, started over later",
+        {{"ms", std::round(ms * 100) / 100}});
 }
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path) {

@@ -67,7 +67,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
                 GTEST_SKIP() << "ORVANTI_TEST_POSTGRES is not set: PostgreSQL tests skipped";
             auto conn = open_postgres(url);
             conn->script(
-                "DROP TABLE IF EXISTS accounts, scores, rank_bands, tie_next, tie_blocks, tie_counters,"
+                "DROP TABLE IF EXISTS accounts, scores, rank_bands, rank_groups, tie_next, tie_blocks, tie_counters,"
                 " tie_gone, aliases, events, schema_version");
             where = url;
         } else {
@@ -351,6 +351,7 @@ TEST_P(ServerTest, TiedScoresRankByArrivalAcrossBlocksAndAfterAnUpgrade) {
         conn->script("ALTER TABLE scores DROP COLUMN tie_seq");
         conn->script("DROP TABLE tie_counters");
         conn->script("DROP TABLE tie_gone");
+        conn->script("DROP TABLE rank_groups");
         conn->script(
             "CREATE INDEX scores_board ON scores"
             " (period, bkey, band DESC, score DESC, updated_us, account_id)");
@@ -362,7 +363,7 @@ TEST_P(ServerTest, TiedScoresRankByArrivalAcrossBlocksAndAfterAnUpgrade) {
     s.pool = 4;
     start(s, where);
     set_clock(kMarch10);
-    EXPECT_EQ(server_->storage().schema_version(), 3);
+    EXPECT_EQ(server_->storage().schema_version(), 4);
     check("after the upgrade");
 }
 
@@ -398,7 +399,12 @@ TEST_P(ServerTest, TiesOnEveryBoardRankLikeAModelOfArrivals) {
         }
         return ahead + 1;
     };
-    const int64_t scores[] = {0, 0, 5000, 5000, 7000, 123456};
+    // Ties, and scores spread on both sides of zero (over many bands and groups of bands).
+    const int64_t scores[] = {0, 0, 5000, 5000, 7000, 123456, -5000, -900000, 123456789};
+    auto pick = [&] {
+        if (rng() % 3 == 0) return int64_t(rng() % 4000000) - 2000000;
+        return scores[rng() % std::size(scores)];
+    };
     for (int round = 0; round < 60; ++round) {
         std::vector<Upload> batch;
         int size = 1 + int(rng() % 4);
@@ -407,10 +413,10 @@ TEST_P(ServerTest, TiesOnEveryBoardRankLikeAModelOfArrivals) {
             u.account = "m" + std::to_string(rng() % 25);
             u.record = "{}";
             u.avatar = "0";
-            u.score = scores[rng() % 6];
+            u.score = pick();
             int64_t day = 100 + round / 30;
             u.bucket[int(Period::daily)] = day;
-            u.bucket_score[int(Period::daily)] = scores[rng() % 6];
+            u.bucket_score[int(Period::daily)] = pick();
             u.at_us = 1000 + round * 10 + k;
             reach(0, u.account, 0, u.score);
             reach(1, u.account, day, *u.bucket_score[int(Period::daily)]);
@@ -425,7 +431,8 @@ TEST_P(ServerTest, TiesOnEveryBoardRankLikeAModelOfArrivals) {
         }
         for (int a = 0; a < 25; ++a) {
             std::string account = "m" + std::to_string(a);
-            for (int64_t score : {int64_t(0), int64_t(5000), int64_t(7000)}) {
+            for (int64_t score : {int64_t(0), int64_t(5000), int64_t(-5000), int64_t(-900000),
+                                  int64_t(-40000), int64_t(70000)}) {
                 EXPECT_EQ(storage.rank(Period::alltime, 0, score, account),
                           model_rank(0, 0, score, account))
                     << "round " << round << " " << account << " alltime " << score;
@@ -749,7 +756,7 @@ TEST_P(ServerTest, HealthReportsTheStorage) {
     json h = get_json("/health");
     EXPECT_EQ(h["status"], "ok");
     EXPECT_EQ(h["storage"], GetParam());
-    EXPECT_EQ(server_->storage().schema_version(), 3);
+    EXPECT_EQ(server_->storage().schema_version(), 4);
 }
 
 TEST_P(ServerTest, ConcurrentUploadsKeepCountsExact) {
