@@ -49,7 +49,8 @@ void FreeSpins::runRespins() {
     engine::App& app = link_->app;
     // The pot has grown by the last spin's win; a game stopped from here still pays it.
     const Number& n = link_->state.number;
-    round_record::keepOwed(Credits::fromDouble(n.freeSpinWinnings + n.totalSpinWinnings));
+    round_record::keepOwed(link_->environment,
+                           Credits::fromDouble(n.freeSpinWinnings + n.totalSpinWinnings));
     engine::TimerOptions owned;
     owned.withOwner(alive_);
     app.timers().after(

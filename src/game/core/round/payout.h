@@ -23,6 +23,7 @@ namespace game::core {
 
 struct SceneState;
 class Events;
+class MachineEnvironment;
 namespace payline_display {
 class PaylineDisplay;
 }
@@ -82,6 +83,7 @@ struct MachineLink {
     HudControl& hud;
     MinigameControl& minigames;
     GridEvaluation& evaluation;
+    MachineEnvironment& environment;
 };
 
 class PayoutFlow;

@@ -119,7 +119,7 @@ SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features
       minigames_(minigames),
       hud_(hud),
       rules_(*context_.definition),
-      roundRecording_(round_record::follow(globals().wallet)) {}
+      roundRecording_(round_record::follow(globals().wallet, *context_.environment)) {}
 
 SpinCycle::~SpinCycle() {
     drumrollSound_.cancel();
@@ -209,14 +209,14 @@ void SpinCycle::startReelsSpinning() {
     events_.emit(
         SpinStarted{spinCount(), freeSpins() > 0, globals().storeTable.betAmount.toDouble()});
 
-    if (specialEffectsOn()) reels_.blurAll();
+    if (context_.environment->specialEffectsOn()) reels_.blurAll();
     reels_.moveReels(context_.definition->reelData.data.speed);
 }
 
 void SpinCycle::columnAtRest(int column) {
     SceneState& state = *context_.state;
     stopDrumroll();
-    playMachineSound("reelstop", true);
+    context_.environment->playMachineSound("reelstop", true);
     state.number.stoppedReels += 1;
     if (round_) {
         round_->enter(RoundPhase::stopping);
@@ -252,7 +252,7 @@ void SpinCycle::startDrumroll() {
             bool moving = false;
             for (bool spinning : s.tables.reelsToSpin) moving = moving || spinning;
             if (!moving) return;
-            playMachineSound("drumroll");
+            context_.environment->playMachineSound("drumroll", false);
             s.boolean.isDrumroll = true;
         },
         roundTimers());
@@ -326,6 +326,7 @@ void SpinCycle::reelsStopped() {
     applyOutcome(outcome, state, payout_);
     // The outcome is fixed: from here a stopped game pays what it won instead of the bet back.
     round_record::keepOwed(
+        *context_.environment,
         Credits::fromDouble(state.number.totalSpinWinnings + state.number.freeSpinWinnings));
     round_->enter(RoundPhase::presenting);
     presentation_.drawBadges(outcome);
