@@ -38,6 +38,7 @@ class SqliteConnection : public Connection {
 
     ~SqliteConnection() override {
         for (auto* stmt : statements_) sqlite3_finalize(stmt);
+        for (auto* stmt : {begin_read_, begin_write_, commit_}) sqlite3_finalize(stmt);
         sqlite3_close(db_);
     }
 
@@ -95,13 +96,27 @@ class SqliteConnection : public Connection {
     }
 
     int64_t changes() override { return sqlite3_changes64(db_); }
-    void begin(bool write) override { script(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
-    void commit() override { script("COMMIT"); }
+    // Prepared once, like every statement: each request begins and ends a transaction.
+    void begin(bool write) override {
+        fixed(write ? begin_write_ : begin_read_, write ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
+    void commit() override { fixed(commit_, "COMMIT"); }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
   private:
+    void fixed(sqlite3_stmt*& stmt, const char* sql) {
+        if (!stmt) {
+            int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            if (rc != SQLITE_OK) fail(rc, sqlite3_errmsg(db_));
+        }
+        int rc = sqlite3_step(stmt);
+        std::string message = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) fail(rc, message);
+    }
+
     [[noreturn]] void fail(int rc, const std::string& message) {
         int primary = rc & 0xFF;
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw RetryableError(message);
@@ -110,6 +125,7 @@ class SqliteConnection : public Connection {
 
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
+    sqlite3_stmt *begin_read_ = nullptr, *begin_write_ = nullptr, *commit_ = nullptr;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/testing/test_app.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
+#include "game/core/app_environment.h"
 #include "game/core/definition.h"
 #include "game/core/events.h"
 #include "game/core/machine/hud.h"
@@ -38,7 +39,7 @@ inline std::filesystem::path generatedResources() {
 class HudFixture : public ::testing::Test {
     // The app's services, recorded. The sound manager tells the scene, whose listener raises
     // the matching button.
-    struct Environment final : HudEnvironment {
+    struct Environment final : AppEnvironment {
         HudFixture& f;
         explicit Environment(HudFixture& fixture) : f(fixture) {}
         void toast(const std::string& text, double ms) override { f.toasts_.push_back({text, ms}); }

@@ -18,6 +18,7 @@
 #include "engine/time/tweens.h"
 #include "game/scenes/celebrations.h"
 #include "game/app/globals.h"
+#include "game/core/app_environment.h"
 #include "game/core/definition.h"
 #include "game/core/events.h"
 #include "game/core/round/free_spins.h"
@@ -69,7 +70,8 @@ class MinigameFixture : public ::testing::Test {
         recorders.onRoundOver = [this] { ++roundOvers; };
         const game::core::payout::MachineLink link{app.app(),  events,    state,
                                                    definition, recorders, recorders,
-                                                   recorders,  *launch,   recorders};
+                                                   recorders,  *launch,   recorders,
+                                                   environment};
         winning = std::make_unique<game::core::payout::Winning>(link, recorders);
         game::scenes::registerCelebrations(app->scenes(), *winning);
         series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
@@ -135,6 +137,7 @@ class MinigameFixture : public ::testing::Test {
     engine::TestApp app;
     game::core::SceneState state;
     game::core::MachineDefinition definition;
+    game::core::AppEnvironment environment;
     std::shared_ptr<engine::Group> scene;
     std::vector<Json> prizes;
     std::vector<std::string> bannerIntents;

@@ -14,6 +14,7 @@
 #include "engine/testing/test_app.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
+#include "game/core/app_environment.h"
 #include "game/core/events.h"
 #include "game/core/round/free_spins.h"
 #include "game/core/operations.h"
@@ -98,7 +99,7 @@ class FlowFixture : public ::testing::Test {
         parts.window = window;
         parts.view = scene;
         const game::core::payout::MachineLink link{app.app(), events, state, definition, parts,
-                                                   parts,     parts,  parts, parts};
+                                                   parts,     parts,  parts, parts,      environment};
         winning = std::make_unique<game::core::payout::Winning>(link, parts);
         game::scenes::registerCelebrations(app->scenes(), *winning);
         series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
@@ -168,6 +169,7 @@ class FlowFixture : public ::testing::Test {
     engine::TestApp app{appOptions()};
     game::core::SceneState state;
     game::core::MachineDefinition definition;
+    game::core::AppEnvironment environment;
     std::shared_ptr<engine::Group> scene;
     std::shared_ptr<engine::Container> window;
     std::vector<std::vector<std::shared_ptr<engine::DisplayObject>>> pictures;

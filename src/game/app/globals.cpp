@@ -1,7 +1,6 @@
 #include "game/app/globals.h"
 
 #include "engine/app/app.h"
-#include "game/core/state.h"
 #include "game/utilities/clock_time.h"
 
 namespace game {
@@ -29,10 +28,6 @@ Wallet Globals::makeWallet() {
     return Wallet(
         []() -> records::PlayerRecord& { return globals().storeTable; },
         [] { return records::scoreKeys(utility::getTimezoneTime(globals().wallClock())); });
-}
-
-std::shared_ptr<core::SceneState> Globals::makeSceneState() {
-    return std::make_shared<core::SceneState>();
 }
 
 void resetGlobals() {

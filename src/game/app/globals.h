@@ -54,12 +54,12 @@ struct Globals {
 
     // The machine.
     std::string machineName = "ostrel";
-    // The machine scene's shared state (its flags, counters, lists and layers), which exists
-    // before the scene does; the machine's folder `levelPath`, its view `mainSceneGroup` and
+    // The machine scene's shared state (its flags, counters, lists and layers), made when it is
+    // first asked for, which may be before the scene exists; the machine's folder `levelPath`, its view `mainSceneGroup` and
     // its `overrides`, set by the scene; and the running scene itself.
     // Held apart so that a change to the machine's state does not rebuild every reader of
     // the globals.
-    std::shared_ptr<core::SceneState> sceneState = makeSceneState();
+    std::shared_ptr<core::SceneState> sceneState;
     std::string levelPath;
     std::shared_ptr<engine::Group> mainSceneGroup;
     nlohmann::ordered_json overrides = nlohmann::ordered_json::object();
@@ -104,8 +104,10 @@ struct Globals {
     std::shared_ptr<engine::Platform> platform;
     std::shared_ptr<AdClass> adClass;
 
-    // Where the developer log writes; empty writes to standard output.
+    // Where the developer log writes; empty writes to standard output. The listener gets every
+    // line too (the on-screen log, while one is loaded).
     std::function<void(std::string_view)> logOutput;
+    std::function<void(std::string_view)> logListener;
     // The debug keys' registration, from start-up to shutdown.
     std::shared_ptr<engine::Connection> keyHandler;
 
@@ -119,7 +121,6 @@ struct Globals {
 
   private:
     static Wallet makeWallet();
-    static std::shared_ptr<core::SceneState> makeSceneState();
     engine::Random standInRandom_;
 };
 

@@ -61,6 +61,8 @@ class StartupHooks {
     ServerCalls& server() const { return *server_; }
     // Loads a module, or says in the developer log that the build has none.
     void load(ModuleName name, engine::App& app) const;
+    // The module in place: the build's own, or the stand-in.
+    StartupModule& module(ModuleName name) const { return *modules_[static_cast<int>(name)]; }
 
     // A module puts its object in place of the stand-in; null keeps what is there.
     void provide(std::unique_ptr<MachineEntry> machine);

@@ -14,6 +14,7 @@
 #include "game/app/init.h"
 #include "game/app/scene_keys.h"
 #include "game/core/bet.h"
+#include "game/core/definition.h"
 #include "game/core/round/round_record.h"
 #include "game/utilities/ABtest.h"
 #include "game/utilities/clock_time.h"
@@ -28,18 +29,6 @@
 namespace game {
 
 namespace {
-
-// The machine's bet ladder; empty when the machine data has none.
-std::vector<Credits> betLadder(const std::optional<records::Json>& machine) {
-    std::vector<Credits> ladder;
-    if (!machine || !machine->is_object()) return ladder;
-    const auto bets = machine->find("betAmounts");
-    if (bets == machine->end() || !bets->is_object()) return ladder;
-    if (const auto values = bets->find("values"); values != bets->end() && values->is_array())
-        for (const auto& v : *values)
-            if (v.is_number()) ladder.push_back(Credits::fromDouble(v.get<double>()));
-    return ladder;
-}
 
 // A stored bet that is no rung of the ladder (a damaged or edited record) becomes the nearest
 // rung the player's level opens, so it can neither pay credits back nor pass the level's cap.
@@ -114,15 +103,27 @@ void readRecords(engine::App& app) {
 
     // A round the last run did not finish: its bet back, or what it had won (the free spins it
     // had left are dropped below, as at every start, but not their pot).
-    const auto settled =
-        core::round_record::settle(g.deviceTable, g.storeTable, g.wallet, betLadder(g.machineData));
+    // What it may owe is judged by the machine's rules, so the machine is read for it.
+    std::optional<core::DefinitionLoad> machine;
+    if (g.deviceTable.roundInPlay) {
+        std::optional<core::MachineData> fromStartup;
+        if (g.machineData && g.machineData->is_object()) {
+            std::vector<std::string> log;
+            fromStartup = core::parseMachineData(*g.machineData, log);
+        }
+        machine = core::loadDefinition(core::machineFolder(g.resourceDirectory, g.machineName),
+                                       std::move(fromStartup));
+    }
+    const auto settled = core::round_record::settle(
+        g.deviceTable, g.storeTable, g.wallet,
+        machine && machine->ready() ? &machine->definition : nullptr);
     using Settled = core::round_record::Settlement::Kind;
     if (settled.kind == Settled::outOfBounds)
         loadsave::keepCopy(records::kDeviceFile, "held " + settled.text(), now);
-    if ((settled.kind == Settled::refunded || settled.kind == Settled::credited) &&
+    if (settled.kind == Settled::outOfBounds || settled.kind == Settled::deferred ||
         settled.amount > Credits())
         std::fprintf(stderr, "orvanti: %s\n", settled.text().c_str());
-    if (settled.kind != Settled::none) {
+    if (settled.kind != Settled::none && settled.kind != Settled::deferred) {
         utility::print(settled.text());
         // Settled in memory: written at once, as one, so a second stop pays nothing twice.
         g.saves.saveAt(SaveOccasion::roundSettled);

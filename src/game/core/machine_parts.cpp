@@ -7,13 +7,14 @@ namespace game::core {
 namespace {
 
 ReelContext reelContext(engine::App& app, SceneState& state, const MachineDefinition& definition,
-                        SymbolSelector& selector, std::shared_ptr<engine::SpriteSheet> sheet,
+                        SymbolSelector& selector, MachineEnvironment& environment, std::shared_ptr<engine::SpriteSheet> sheet,
                         std::weak_ptr<const void> lifetime) {
     ReelContext context;
     context.app = &app;
     context.state = &state;
     context.definition = &definition;
     context.selector = &selector;
+    context.environment = &environment;
     context.sheet = std::move(sheet);
     context.lifetime = std::move(lifetime);
     return context;
@@ -23,20 +24,22 @@ ReelContext reelContext(engine::App& app, SceneState& state, const MachineDefini
 
 MachineParts::MachineParts(engine::App& app, Events& events, Features& features, SceneState& state,
                            const MachineDefinition& definition, MachineSurface& surface,
-                           HudEnvironment& environment,
+                           MachineEnvironment& environment,
                            std::shared_ptr<engine::SpriteSheet> reelSheet,
                            std::weak_ptr<const void> lifetime)
     : selector(definition),
-      reels(reelContext(app, state, definition, selector, reelSheet, lifetime), spin),
+      reels(reelContext(app, state, definition, selector, environment, reelSheet, lifetime), spin),
       minigames(app, state, &definition, winning),
       hud(HudLink{app, events, state, definition, environment, spin, winning, winning}),
-      spin(reelContext(app, state, definition, selector, reelSheet, lifetime), reels, events,
+      spin(reelContext(app, state, definition, selector, environment, reelSheet, lifetime), reels, events,
            features, winning, winning, freeSpins, minigames, hud),
       freeSpins(
-          payout::MachineLink{app, events, state, definition, surface, spin, hud, minigames, spin},
+          payout::MachineLink{app,  events,    state, definition, surface,
+                              spin, hud,       minigames, spin,    environment},
           winning),
       winning(
-          payout::MachineLink{app, events, state, definition, surface, spin, hud, minigames, spin},
+          payout::MachineLink{app,  events,    state, definition, surface,
+                              spin, hud,       minigames, spin,    environment},
           freeSpins) {}
 
 }  // namespace game::core

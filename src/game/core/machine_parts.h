@@ -28,7 +28,7 @@ class Features;
 struct MachineParts {
     MachineParts(engine::App& app, Events& events, Features& features, SceneState& state,
                  const MachineDefinition& definition, MachineSurface& surface,
-                 HudEnvironment& environment, std::shared_ptr<engine::SpriteSheet> reelSheet,
+                 MachineEnvironment& environment, std::shared_ptr<engine::SpriteSheet> reelSheet,
                  std::weak_ptr<const void> lifetime);
 
     SymbolSelector selector;

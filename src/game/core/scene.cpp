@@ -40,11 +40,13 @@ void saveRecords() {
 }  // namespace
 
 SceneState& sceneState() {
-    return *globals().sceneState;
+    auto& state = globals().sceneState;
+    if (!state) state = std::make_shared<SceneState>();
+    return *state;
 }
 
 void resetSceneState() {
-    *globals().sceneState = SceneState{};
+    sceneState() = SceneState{};
 }
 
 const std::string& levelPath() {
@@ -408,7 +410,7 @@ std::shared_ptr<engine::DisplayObject> CoreScene::winTextField() const {
 }
 
 void CoreScene::playSound(const std::string& name) {
-    playMachineSound(name);
+    hudEnvironment_.playMachineSound(name, false);
 }
 
 void CoreScene::saveRecords() {

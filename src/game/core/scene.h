@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scenes/scene.h"
+#include "game/core/app_environment.h"
 #include "game/core/definition.h"
 #include "game/core/events.h"
 #include "game/core/features.h"
@@ -122,7 +123,7 @@ class CoreScene final : public engine::Scene, public MachineSurface {
     bool reelsBuilt_ = false;
     std::shared_ptr<engine::SpriteSheet> reelSheet_;
     std::shared_ptr<engine::Image> background_;
-    HudEnvironment hudEnvironment_;
+    AppEnvironment hudEnvironment_;
 
     std::vector<FeatureInstall> featureInstalls_;
     Events events_;

@@ -13,6 +13,29 @@
 
 namespace game::kit {
 
+namespace {
+
+// A touch on target sinks shown a little while the finger is down, so the finger sees it took
+// the touch; the release on target acts.
+void pressable(engine::DisplayObject& target, const std::shared_ptr<engine::DisplayObject>& shown,
+               float pressedScale, std::function<void()> onTap) {
+    std::weak_ptr<engine::DisplayObject> weak = shown;
+    target.onTouch([weak, pressedScale](const engine::TouchEvent& event) {
+        if (auto s = weak.lock()) {
+            const bool down = event.phase == engine::TouchPhase::began ||
+                              event.phase == engine::TouchPhase::moved;
+            s->setScale(down ? pressedScale : 1.0f);
+        }
+        return false;
+    });
+    target.onTap([onTap = std::move(onTap)](const engine::TapEvent&) {
+        if (onTap) onTap();
+        return true;
+    });
+}
+
+}  // namespace
+
 std::string font(size_t oneBased) {
     const auto& fonts = globals().fonts;
     return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
@@ -33,20 +56,7 @@ std::shared_ptr<engine::DisplayObject> closeButton(engine::Display& display,
                                                    std::function<void()> onTap) {
     auto button = display.newImage(parent, "images/close-button.png", x, y);
     button->name = "closeButton";
-    std::weak_ptr<engine::Image> weak = button;
-    // Pressed, it sinks a little: the finger sees it took the touch.
-    button->onTouch([weak](const engine::TouchEvent& event) {
-        if (auto b = weak.lock()) {
-            const bool down =
-                event.phase == engine::TouchPhase::began || event.phase == engine::TouchPhase::moved;
-            b->setScale(down ? 0.92f : 1.0f);
-        }
-        return false;
-    });
-    button->onTap([onTap](const engine::TapEvent&) {
-        if (onTap) onTap();
-        return true;
-    });
+    pressable(*button, button, 0.92f, std::move(onTap));
     return button;
 }
 
@@ -90,19 +100,7 @@ std::shared_ptr<engine::Group> goldButton(engine::Display& display, engine::Grou
     caption->embossed = true;
     caption->setEmbossColor(engine::Color::hex(0xFFF3B0, 0.7f), engine::Color::hex(0x7A3C00, 0.0f));
     fitText(*caption, w - 2 * (h / 3), h * 0.8f);
-    std::weak_ptr<engine::Group> weak = group;
-    rim->onTouch([weak](const engine::TouchEvent& event) {
-        if (auto g = weak.lock()) {
-            const bool down =
-                event.phase == engine::TouchPhase::began || event.phase == engine::TouchPhase::moved;
-            g->setScale(down ? 0.95f : 1.0f);
-        }
-        return false;
-    });
-    rim->onTap([onTap](const engine::TapEvent&) {
-        if (onTap) onTap();
-        return true;
-    });
+    pressable(*rim, group, 0.95f, std::move(onTap));
     return group;
 }
 

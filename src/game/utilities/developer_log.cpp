@@ -66,17 +66,14 @@ void dumpEntriesR(const Json& table, const std::string& indent, std::string& out
     }
 }
 
+// The listener is set on the main thread while lines may come from workers.
 std::mutex listenerMutex;
-std::function<void(std::string_view)>& logListener() {
-    static std::function<void(std::string_view)> listener;
-    return listener;
-}
 
 }  // namespace
 
 void setLogListener(std::function<void(std::string_view)> listener) {
     std::lock_guard lock(listenerMutex);
-    logListener() = std::move(listener);
+    globals().logListener = std::move(listener);
 }
 
 bool logEnabled() {
@@ -175,7 +172,7 @@ void writeLogLine(std::string_view line) {
         std::fflush(stdout);
     }
     std::lock_guard lock(listenerMutex);
-    if (logListener()) logListener()(masked);
+    if (g.logListener) g.logListener(masked);
 }
 
 std::string dumpTable(const Json& table) {

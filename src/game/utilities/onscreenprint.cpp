@@ -8,6 +8,7 @@
 #include "engine/events/event_bus.h"
 #include "engine/input/input.h"
 #include "engine/widgets/scroll_view.h"
+#include "game/app/globals.h"
 #include "game/app/hooks.h"
 #include "game/utilities/developer_log.h"
 
@@ -21,21 +22,18 @@ const engine::Color kButtonGrey = engine::Color::rgb(0.5f, 0.5f, 0.5f);
 const engine::Color kAutoScrollOn = engine::Color::rgb(0.1f, 0.6f, 0.1f);
 const engine::Color kLineGreen = engine::Color::rgb(0.2f, 1, 0.2f);
 
-OnScreenLog*& current() {
-    static OnScreenLog* log = nullptr;
-    return log;
-}
-
 void keepBounded(std::deque<std::string>& lines) {
     while (lines.size() > OnScreenLog::kMaxLines) lines.pop_front();
 }
 
-// The module start-up loads in debug mode; the log lives until the app ends.
+// The module start-up loads in debug mode; the log lives until the app ends. It is the log's
+// one owner, reached through the hooks.
 class OnScreenLogModule : public StartupModule {
   public:
     void load(engine::App& app) override {
         if (!log_) log_ = std::make_unique<OnScreenLog>(app);
     }
+    OnScreenLog* log() const { return log_.get(); }
 
   private:
     std::unique_ptr<OnScreenLog> log_;
@@ -55,12 +53,13 @@ std::string onScreenLine(std::string_view text) {
 }
 
 OnScreenLog* onScreenLog() {
-    return current();
+    const auto* module =
+        dynamic_cast<const OnScreenLogModule*>(&globals().hooks.module(ModuleName::onScreenLog));
+    return module ? module->log() : nullptr;
 }
 
 OnScreenLog::OnScreenLog(engine::App& app)
     : app_(app), mainThread_(std::this_thread::get_id()), alive_(std::make_shared<bool>(true)) {
-    current() = this;
     utility::setLogListener([this](std::string_view line) { receive(line); });
 }
 
@@ -68,7 +67,6 @@ OnScreenLog::~OnScreenLog() {
     utility::setLogListener({});
     hide();
     if (touchSink_) touchSink_->removeSelf();
-    if (current() == this) current() = nullptr;
 }
 
 size_t OnScreenLog::newStatement(std::string_view text) {

@@ -253,6 +253,15 @@ TEST_F(Startup, AnInterruptedRoundIsSettledAtStart) {
          {{"spin", 8}, {"bet", 25}, {"fixed", true}, {"owed", -500}, {"credits", 975}},
          Credits(975),
          {}},
+        // More than the machine can pay at a bet of 25, and a win on top of a refund.
+        {"1e15 owed",
+         {{"spin", 8}, {"bet", 25}, {"fixed", true}, {"owed", 1e15}, {"credits", 975}},
+         Credits(975),
+         {}},
+        {"a refund and a win",
+         {{"spin", 8}, {"bet", 25}, {"fixed", false}, {"owed", 500}, {"credits", 975}},
+         Credits(975),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

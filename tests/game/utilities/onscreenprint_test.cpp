@@ -17,10 +17,14 @@
 namespace game {
 namespace {
 
+// Fresh globals before the log is made: the log registers its listener there.
+struct FreshGlobals {
+    FreshGlobals() { resetGlobals(); }
+};
+
 class OnScreenLogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetGlobals();
         globals().isDebug = true;
         globals().logOutput = [](std::string_view) {};
     }
@@ -29,6 +33,7 @@ class OnScreenLogTest : public ::testing::Test {
     // Everything after the "hh:mm:ss : " prefix.
     static std::string textOf(const std::string& line) { return line.substr(11); }
 
+    FreshGlobals fresh;
     engine::TestApp app;
     OnScreenLog log{app.app()};
 };

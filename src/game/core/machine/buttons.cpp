@@ -9,14 +9,13 @@
 #include "engine/files/files.h"
 #include "engine/files/paths.h"
 #include "engine/time/tweens.h"
-#include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/json_read.h"
 #include "game/core/machine/hud.h"
 #include "game/core/machine/push_button.h"
 #include "game/core/round/spin_cycle.h"
 #include "game/core/state.h"
-#include "game/utilities/save_policy.h"
+#include "game/utilities/records.h"
 
 namespace game::core {
 namespace buttons {
@@ -37,14 +36,6 @@ Read readEntries(const Json& file) {
 }
 
 }  // namespace buttons
-
-namespace {
-
-bool soundOn() {
-    return globals().storeTable.soundeffects;
-}
-
-}  // namespace
 
 void Hud::setupButtons() {
     const auto& layer = state().groups.buttonGroup;
@@ -76,7 +67,7 @@ void Hud::setupButtons() {
         layer->insert(button);
         buttons_[entry.id] = button;
     }
-    if (auto sound = button("soundButton"); sound && !soundOn()) layer->sendToBack(*sound);
+    if (auto sound = button("soundButton"); sound && !link_.environment.soundEffectsOn()) layer->sendToBack(*sound);
     if (failed) toast("buttons.json MISSING", 0);
     setupStopFace();
 }
@@ -213,15 +204,15 @@ void Hud::startPaidSpin(float tapX, float tapY) {
 }
 
 void Hud::toggleSound(const std::string& tappedId) {
-    auto& store = globals().storeTable;
-    if (!soundOn()) {
+    auto& store = link_.environment.store();
+    if (!store.soundeffects) {
         store.soundeffects = true;
         unmute();
     } else {
         store.soundeffects = false;
         mute();
     }
-    globals().saves.saveAt(SaveOccasion::hudChange);
+    saveRecords();
     playTap();
     if (auto tapped = button(tappedId); tapped && tapped->parent())
         tapped->parent()->sendToBack(*tapped);

@@ -7,16 +7,20 @@
 #include "engine/display/display.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scenes/scene_manager.h"
-#include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/machine/push_button.h"
 #include "game/core/machine/series_plate.h"
 #include "game/core/state.h"
-#include "game/utilities/save_policy.h"
-#include "game/utilities/sounds.h"
-#include "game/utilities/toast.h"
+#include "game/utilities/records.h"
 
 namespace game::core {
+
+namespace {
+// The fonts of the series plates: the game's first two.
+std::vector<std::string> fontsOf(const MachineEnvironment& environment) {
+    return {environment.font(1), environment.font(2)};
+}
+}  // namespace
 
 Hud::Hud(const HudLink& link) : link_(link) {
     watchFreeSpinSeries();
@@ -58,7 +62,7 @@ void Hud::watchFreeSpinSeries() {
         const ReelWindow& window = definition().reelData.data;
         seriesTotal_ = series_plate::showSeriesTotal(
             app(), *layer, over.won, engine::kContentWidth / 2,
-            static_cast<float>(window.reelLocationY + window.reelHeight / 2), globals().fonts);
+            static_cast<float>(window.reelLocationY + window.reelHeight / 2), fontsOf(link_.environment));
     });
 }
 
@@ -101,11 +105,11 @@ void Hud::showSeriesLook(bool on) {
     auto bet = textField("betAmountText");
     if (!layer || !bet) return;
     // The stored count still holds the spin under way.
-    const auto left = static_cast<int>(std::max<int64_t>(0, globals().deviceTable.freeSpins - 1));
+    const auto left = static_cast<int>(std::max<int64_t>(0, link_.environment.device().freeSpins - 1));
     auto plate = seriesPlate_.lock();
     if (!plate) {
         plate = series_plate::newSeriesPlate(app(), *layer, bet->x, bet->y - kPanelAboveNumber,
-                                              globals().fonts);
+                                              fontsOf(link_.environment));
         seriesPlate_ = plate;
     }
     series_plate::setSeriesPlate(*plate, seriesPlayed_, seriesPlayed_ + left);
@@ -126,47 +130,6 @@ std::shared_ptr<engine::Text> Hud::textField(const std::string& id) const {
 
 std::shared_ptr<engine::DisplayObject> Hud::moreDiamondsImage() const {
     return moreDiamonds_ && !moreDiamonds_->isRemoved() ? moreDiamonds_ : nullptr;
-}
-
-void HudEnvironment::toast(const std::string& text, double durationMs) {
-    if (auto& toasts = globals().toast) toasts->show(text, durationMs);
-}
-
-void HudEnvironment::playSound(const std::string& name) {
-    if (auto& sounds = globals().sounds) {
-        PlaySoundParams once;
-        once.volume = 1;
-        sounds->playSound(name, once);
-    }
-}
-
-void HudEnvironment::mute() {
-    if (auto& sounds = globals().sounds) sounds->mute();
-}
-
-void HudEnvironment::unmute() {
-    if (auto& sounds = globals().sounds) sounds->unMute();
-}
-
-void HudEnvironment::saveRecords() {
-    globals().saves.saveAt(SaveOccasion::hudChange);
-}
-
-bool HudEnvironment::showOverlay(const std::string& scene, bool fade) {
-    if (!app) return false;
-    // Screens that are not built yet are simply not there.
-    auto& scenes = app->scenes();
-    if (!scenes.hasScene(scene)) return false;
-    engine::SceneOptions options;
-    options.isModal = true;
-    if (fade) options.effect = engine::SceneEffect::fade;
-    return scenes.showOverlay(scene, std::move(options));
-}
-
-void HudEnvironment::submitUsersData(bool openLeaderboard, bool showNotices) {
-    // Submits the player's data and opens the leaderboards once it went through; the
-    // game-server client sets the hook.
-    globals().hooks.server().submitUsersData(openLeaderboard, showNotices);
 }
 
 void Hud::playTap() const {
@@ -194,8 +157,7 @@ bool Hud::showOverlay(const std::string& scene, bool fade) const {
 }
 
 std::string Hud::font(size_t oneBased) const {
-    const auto& fonts = globals().fonts;
-    return oneBased >= 1 && oneBased <= fonts.size() ? fonts[oneBased - 1] : std::string();
+    return link_.environment.font(oneBased);
 }
 
 }  // namespace game::core

@@ -10,6 +10,7 @@
 #include "engine/input/events.h"
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
+#include "game/core/machine/environment.h"
 #include "game/core/operations.h"
 #include "game/core/types.h"
 
@@ -33,35 +34,13 @@ struct SceneState;
 class Events;
 class PushButton;
 
-// The app's shared services as the HUD uses them: toasts, the tap sound, muting, saving the
-// records and showing overlays. The default is the app's own; a test of the HUD records them.
-class HudEnvironment {
-  public:
-    virtual ~HudEnvironment() = default;
-    // A toast notice; durationMs 0 keeps it until tapped.
-    virtual void toast(const std::string& text, double durationMs);
-    // Plays a registered sound effect once at volume 1 ("tap").
-    virtual void playSound(const std::string& name);
-    // The sound manager's mute and unmute (master volume and the "coreListener" intents).
-    virtual void mute();
-    virtual void unmute();
-    // Saves the player and the device record.
-    virtual void saveRecords();
-    // Shows an overlay modally (with a fade when asked); false when it does not exist yet.
-    virtual bool showOverlay(const std::string& scene, bool fade);
-    // The game server's submission of the player's data (the leaderboards button).
-    virtual void submitUsersData(bool openLeaderboard, bool showNotices);
-
-    engine::App* app = nullptr;  // the app whose scene manager shows the overlays
-};
-
 // What the HUD reaches of the machine. Every member is required.
 struct HudLink {
     engine::App& app;
     Events& events;
     SceneState& state;
     const MachineDefinition& definition;
-    HudEnvironment& environment;
+    MachineEnvironment& environment;
     SpinControl& spin;
     RoundPayout& payout;
     WinPresentation& presentation;

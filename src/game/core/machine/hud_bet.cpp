@@ -3,11 +3,10 @@
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/time/timers.h"
-#include "game/app/globals.h"
 #include "game/core/bet.h"
 #include "game/core/machine/hud.h"
 #include "game/core/state.h"
-#include "game/utilities/save_policy.h"
+#include "game/utilities/records.h"
 
 namespace game::core {
 
@@ -24,18 +23,18 @@ void Hud::updateBetAmount(const std::string& direction) {
             });
         }
     }
-    auto& store = globals().storeTable;
+    auto& store = link_.environment.store();
     const double next = bet::stepped(
         machine().betValues, store.betAmount.toDouble(), static_cast<double>(store.level),
         machine().levelsNeededToNextBet, bet::directionFromName(direction));
     store.betAmount = Credits::fromDouble(next);
     updateTextFields();
-    globals().saves.saveAt(SaveOccasion::hudChange);
+    saveRecords();
 }
 
 void Hud::maxBet() {
     if (machine().betValues.empty()) return;
-    globals().storeTable.betAmount = Credits::fromDouble(machine().betValues.back());
+    link_.environment.store().betAmount = Credits::fromDouble(machine().betValues.back());
     updateTextFields();  // stored with the next spin
 }
 

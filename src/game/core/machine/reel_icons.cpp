@@ -4,11 +4,9 @@
 #include "engine/display/display.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
-#include "game/app/globals.h"
 #include "game/core/rules/selection.h"
 #include "game/core/state.h"
 #include "game/utilities/records.h"
-#include "game/utilities/sounds.h"
 
 namespace game::core {
 
@@ -22,7 +20,10 @@ constexpr double kLandingSoundDelayMs = 250;
 
 void playLater(const ReelContext& context, double delayMs, std::string name) {
     context.app->timers().after(
-        delayMs, [name = std::move(name)] { playMachineSound(name); },
+        delayMs,
+        [environment = context.environment, name = std::move(name)] {
+            environment->playMachineSound(name, false);
+        },
         machineTimerOptions(context));
 }
 
@@ -76,10 +77,6 @@ engine::TimerOptions machineTimerOptions(const ReelContext& context) {
     return options;
 }
 
-bool specialEffectsOn() {
-    return globals().storeTable.specialeffects;
-}
-
 void blurPicture(engine::Image& image) {
     image.filter = engine::Filter::blurVertical(kReelBlurSize, kReelBlurSigma);
 }
@@ -89,16 +86,9 @@ void unblurPicture(engine::Image& image) {
         image.filter = engine::Filter::none();
 }
 
-void playMachineSound(const std::string& name, bool playMultiple) {
-    if (!globals().sounds) return;
-    PlaySoundParams params;
-    params.playMultiple = playMultiple;
-    globals().sounds->playSound(name, std::move(params));
-}
-
 ReelPicture makeFillerIcon(const ReelContext& context, engine::Group& parent, int column,
                            bool transparent, bool blurred) {
-    const int iconNumber = context.selector->fillerIcon(column, globals().random());
+    const int iconNumber = context.selector->fillerIcon(column, context.environment->random());
     ReelPicture picture = makePicture(context, parent, column, iconNumber);
     // A filler only shows; it never counts for anything.
     picture.icon.value = 0;
@@ -108,7 +98,7 @@ ReelPicture makeFillerIcon(const ReelContext& context, engine::Group& parent, in
         picture.image->alpha = 0;
         picture.icon.rowsTall = 1;
     }
-    if (blurred && specialEffectsOn()) blurPicture(*picture.image);
+    if (blurred && context.environment->specialEffectsOn()) blurPicture(*picture.image);
     return picture;
 }
 
@@ -119,7 +109,7 @@ ReelPicture makeResultIcon(const ReelContext& context, const ResultGrid& grid, e
     const ResultIcon record = resultIconAt(*context.definition, grid, row, column);
     ReelPicture picture = makePicture(context, parent, column, record.value);
     picture.icon = record;
-    if (specialEffectsOn()) blurPicture(*picture.image);
+    if (context.environment->specialEffectsOn()) blurPicture(*picture.image);
     startLandingEffects(context, picture);
     return picture;
 }
@@ -136,7 +126,7 @@ void startLandingEffects(const ReelContext& context, const ReelPicture& picture)
             // Counted from the columns at rest, not as pictures scroll in: an instant stop makes
             // a column take its cells in again.
             if (context.definition->machineData.reels.scatterIconsNeeded <= 0) break;
-            if (specialEffectsOn()) glowScatter(context, picture.image);
+            if (context.environment->specialEffectsOn()) glowScatter(context, picture.image);
             playLater(context, kScatterGlowDelayMs, "scatter");
             break;
         case LandingEffect::diamonds:

@@ -5,6 +5,7 @@
 
 #include "engine/time/timers.h"
 #include "game/core/definition.h"
+#include "game/core/machine/environment.h"
 #include "game/core/types.h"
 
 namespace engine {
@@ -29,6 +30,7 @@ struct ReelContext {
     SceneState* state = nullptr;
     const MachineDefinition* definition = nullptr;
     SymbolSelector* selector = nullptr;
+    MachineEnvironment* environment = nullptr;  // the records, sounds and random it uses
     std::shared_ptr<engine::SpriteSheet> sheet;  // the reel sprite sheet, frames "1" .. "13"
     // Timers started for the machine stop when this is gone (the scene's lifetime).
     std::weak_ptr<const void> lifetime;
@@ -47,15 +49,9 @@ struct ReelPicture {
 inline constexpr float kReelBlurSize = 30;
 inline constexpr float kReelBlurSigma = 100;
 
-// Whether the player allows particle effects and reel filters (`specialeffects`).
-bool specialEffectsOn();
-
 void blurPicture(engine::Image& image);
 // Takes the blur off; any other filter (a landing glow) stays.
 void unblurPicture(engine::Image& image);
-
-// The sound manager's play of one effect at full volume; nothing without a sound manager.
-void playMachineSound(const std::string& name, bool playMultiple = false);
 
 // `getRandomReelIcon`: a filler for column, uniform over icons 1 .. its maxReelNumber, into
 // parent at the column's centre and anchored at its top edge. Blurred when `blurred` and

@@ -7,7 +7,6 @@
 #include "engine/display/display.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
-#include "game/app/globals.h"
 #include "game/core/state.h"
 #include "game/utilities/records.h"
 
@@ -20,10 +19,6 @@ constexpr double kFreeSpinSpeedFactor = 1.5;
 constexpr double kGlowRiseMs = 180;
 constexpr double kGlowPulseMs = 560;
 constexpr float kGlowLow = 0.55f, kGlowHigh = 1.0f;
-
-bool freeSpinsPlaying() {
-    return globals().deviceTable.freeSpins > 0;
-}
 
 }  // namespace
 
@@ -117,7 +112,7 @@ std::vector<ResultIcon>& Reels::icons(int column) {
 }
 
 void Reels::moveReels(double speed) {
-    speed_ = speed * (freeSpinsPlaying() ? kFreeSpinSpeedFactor : 1.0);
+    speed_ = speed * (context_.environment->device().freeSpins > 0 ? kFreeSpinSpeedFactor : 1.0);
     drumrollSounded_ = false;
     glowClockMs_ = 0;
     frameHandler_ = context_.app->addFrameListener(

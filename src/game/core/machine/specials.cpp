@@ -6,12 +6,12 @@
 #include "engine/display/display.h"
 #include "engine/particles/particle_emitter.h"
 #include "engine/time/tweens.h"
-#include "game/app/globals.h"
 #include "game/core/round/payout.h"
 #include "game/core/rules/outcome.h"
 #include "game/core/state.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/number_format.h"
+#include "game/core/machine/environment.h"
 #include "game/utilities/records.h"
 
 namespace game::core::specials {
@@ -42,10 +42,6 @@ engine::TweenOptions tagged(double timeMs, double delayMs = 0,
     options.tag = kTag;
     options.decoration = easing == engine::Easing::continuousLoop;  // repeats while at rest
     return options;
-}
-
-bool specialEffectsOn() {
-    return globals().storeTable.specialeffects;
 }
 
 // Sizes a badge picture to a height, keeping its proportions.
@@ -89,7 +85,7 @@ void Badges::remember(const std::shared_ptr<engine::DisplayObject>& p) {
 // The effect's particles at a badge: one emitter per place, made the first time it is needed
 // (or when a redraw of the badges took the old one) and restarted after that.
 void Badges::particles(const std::string& effect, float x, float y) {
-    if (!specialEffectsOn()) return;
+    if (!link_->environment.specialEffectsOn()) return;
     auto parent = link_->state.groups.bonusesGroup;
     if (!parent) return;
     const std::string key = effect + ":" + std::to_string(static_cast<int>(x)) + ":" +
@@ -276,7 +272,7 @@ void Badges::draw(int drawing) {
 void Badges::showDiamonds(engine::Group& badges, engine::Vec2 c, double amount, float columnWidth) {
     engine::TextOptions options;
     options.text = utility::number_format(amount, 0);
-    options.font = globals().fonts.empty() ? std::string() : globals().fonts[0];
+    options.font = link_->environment.font(1);
     options.x = c.x;
     options.y = c.y;
     auto text = link_->app.display().newEmbossedText(&badges, options);

@@ -13,11 +13,11 @@
 #include "engine/files/paths.h"
 #include "engine/render/render_context.h"
 #include "engine/text/fonts.h"
-#include "game/app/globals.h"
 #include "game/core/json_read.h"
 #include "game/core/machine/hud.h"
 #include "game/core/state.h"
 #include "game/utilities/number_format.h"
+#include "game/utilities/records.h"
 
 namespace game::core::text_fields {
 namespace {
@@ -228,17 +228,17 @@ void Hud::setupTextFields() {
 void Hud::updateTextFields() {
     const auto& layer = state().groups.textFieldsGroup;
     if (!layer) return;
-    const auto& store = globals().storeTable;
+    const auto& store = link_.environment.store();
     text_fields::LiveState live;
     live.credits = store.credits.toDouble();
     live.betAmount = store.betAmount.toDouble();
     live.paylines = static_cast<int>(definition().winningCombos.paylines.size());
     live.amountWon = link_.payout.amountWon();
     live.freeSpinWinnings = link_.payout.freeSpinWinnings();
-    live.freeSpins = static_cast<double>(globals().deviceTable.freeSpins);
+    live.freeSpins = static_cast<double>(link_.environment.device().freeSpins);
     live.reelsSpinning = locked();
     live.spins = store.stats.spins;
-    live.sessionStartSpins = globals().sessionStartSpins;
+    live.sessionStartSpins = link_.environment.sessionStartSpins();
 
     for (const auto& child : layer->children()) {
         auto text = std::dynamic_pointer_cast<engine::Text>(child);

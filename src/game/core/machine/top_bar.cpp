@@ -5,12 +5,12 @@
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
-#include "game/app/globals.h"
 #include "game/core/diamonds.h"
 #include "game/core/machine/hud.h"
 #include "game/core/machine/text_fields.h"
 #include "game/core/state.h"
 #include "game/utilities/number_format.h"
+#include "game/utilities/records.h"
 #include "game/utilities/usernames.h"
 
 namespace game::core {
@@ -84,7 +84,7 @@ void Hud::updateThumbnail() {
         avatars_ = display.loadSpriteSheet("images/myprofile/avatars/avatars.json",
                                            "images/myprofile/avatars/avatars.png");
 
-    const auto& store = globals().storeTable;
+    const auto& store = link_.environment.store();
     const std::string avatar = avatarName(store.avatar);
     const int frame = avatars_->frameIndex(avatar).value_or(avatars_->frameIndex("0").value_or(1));
     auto thumbnail = display.newImage(topBar_.get(), avatars_, frame);

@@ -45,7 +45,8 @@ void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
 void FreeSpins::runRespins() {
     engine::App& app = link_->app;
     // The pot has grown by the last spin's win; a game stopped from here still pays it.
-    round_record::keepOwed(Credits::fromDouble(payout_.freeSpinWinnings() + payout_.spinWin()));
+    round_record::keepOwed(link_->environment,
+                           Credits::fromDouble(payout_.freeSpinWinnings() + payout_.spinWin()));
     engine::TimerOptions owned;
     owned.withOwner(alive_);
     app.timers().after(

@@ -228,7 +228,7 @@ void PayoutFlow::run(const Json& specialWinAmount) {
         } else {
             s.number.totalSpinWinnings += amount;
         }
-        round_record::keepPrize(Credits::fromDouble(amount));
+        round_record::keepPrize(link_->environment, Credits::fromDouble(amount));
     }
     for (size_t i = 0; i < std::size(kSteps); ++i) {
         const NamedStep& step = kSteps[i];
@@ -351,7 +351,8 @@ bool PayoutFlow::doubleCredits() {
     Number& n = state().number;
     if (link_->hud.isDoubleCredits()) n.totalSpinWinnings *= 2;
     paid_ = n.totalSpinWinnings;
-    round_record::keepOwed(Credits::fromDouble(n.totalSpinWinnings + n.freeSpinWinnings));
+    round_record::keepOwed(link_->environment,
+                           Credits::fromDouble(n.totalSpinWinnings + n.freeSpinWinnings));
     return false;
 }
 

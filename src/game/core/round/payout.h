@@ -24,6 +24,7 @@ namespace game::core {
 
 struct SceneState;
 class Events;
+class MachineEnvironment;
 namespace payline_display {
 class PaylineDisplay;
 }
@@ -83,6 +84,7 @@ struct MachineLink {
     HudControl& hud;
     MinigameControl& minigames;
     PresentationReport& report;
+    MachineEnvironment& environment;
 };
 
 class PayoutFlow;

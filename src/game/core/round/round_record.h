@@ -10,6 +10,10 @@
 namespace game {
 class Wallet;
 }
+namespace game::core {
+struct MachineDefinition;
+class MachineEnvironment;
+}
 
 // The round in play, kept in the device record (`roundInPlay`) as it goes, so that a game
 // stopped mid-round (killed, out of battery) neither keeps a bet whose spin never ended nor
@@ -43,26 +47,41 @@ struct Settlement {
         credited,        // what a fixed outcome (and its free-spin pot) had won
         alreadySettled,  // the player record was written after the entry: nothing owed
         outOfBounds,     // more than any round can owe (a crafted entry): nothing paid
+        deferred,        // the machine could not be read: the entry waits for a start that can
     };
     Kind kind = Kind::none;
     Credits amount;
     Credits bet;               // outOfBounds: the entry's bet
+    Credits most;              // outOfBounds: the most a round at that bet could owe
     std::string text() const;  // for the log
 };
 
+// The most one round can owe on top of its bet, at the stake its spins are played at, for a
+// player at a level: every spin it can hold (the paid one and the longest free-spin series the
+// machine, gifts and items can give) winning the largest the pay table, paylines, wild
+// multipliers and bonus count allow, the most each prize it can be handed pays (minigames at
+// the level, level-up awards, a gift, the welcome bonus, a credits item), all doubled by double
+// credits. No honest round owes more.
+Credits mostOwed(const MachineDefinition& machine, Credits stake, int64_t level);
+// The largest win one spin at a bet can have: every payline paying the pay table's top entry
+// times the most its wilds' multipliers add up to, times the largest bonus factor.
+Credits mostWonInOneSpin(const MachineDefinition& machine, Credits bet);
+
 // At start: settles the round the last run left open, as a wallet grant "recovery". A round
-// whose bet is no rung of the machine's ladder (when one is given) or whose amounts are below
-// zero is out of bounds: the entry goes and nothing is paid.
+// whose bet is no rung of the machine's ladder, whose amounts are below zero, that owes more
+// than mostOwed() or that owes a win on top of a refund (a round owes only its bet until its
+// outcome is fixed) is out of bounds: the entry goes and nothing is paid. Without a machine
+// (its files unreadable) nothing can be judged: the entry stays and nothing is paid.
 Settlement settle(records::DeviceRecord& device, records::PlayerRecord& player, Wallet& wallet,
-                  const std::vector<Credits>& ladder = {});
+                  const MachineDefinition* machine);
 
-// The game's own records: owes() or handedIn() on the globals' records, and the device record
-// written when the entry changed.
-void keepOwed(Credits owed);
-void keepPrize(Credits prize);
+// The game's own records: owes() or handedIn() on the environment's records, and the device
+// record written when the entry changed.
+void keepOwed(MachineEnvironment& environment, Credits owed);
+void keepPrize(MachineEnvironment& environment, Credits prize);
 
-// Follows the wallet for the game's records: a bet opens a round, every other move is told to
-// the open one.
-engine::Connection follow(Wallet& wallet);
+// Follows the wallet for the environment's records: a bet opens a round, every other move is
+// told to the open one.
+engine::Connection follow(Wallet& wallet, MachineEnvironment& environment);
 
 }  // namespace game::core::round_record

@@ -135,7 +135,7 @@ SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features
       minigames_(minigames),
       hud_(hud),
       rules_(*context_.definition),
-      roundRecording_(round_record::follow(globals().wallet)) {}
+      roundRecording_(round_record::follow(globals().wallet, *context_.environment)) {}
 
 SpinCycle::~SpinCycle() {
     drumrollSound_.cancel();
@@ -225,14 +225,14 @@ void SpinCycle::startReelsSpinning() {
     events_.emit(
         SpinStarted{spinCount(), freeSpins() > 0, globals().storeTable.betAmount.toDouble()});
 
-    if (specialEffectsOn()) reels_.blurAll();
+    if (context_.environment->specialEffectsOn()) reels_.blurAll();
     reels_.moveReels(context_.definition->reelData.data.speed);
 }
 
 void SpinCycle::columnAtRest(int column) {
     SceneState& state = *context_.state;
     stopDrumroll();
-    playMachineSound("reelstop", true);
+    context_.environment->playMachineSound("reelstop", true);
     state.number.stoppedReels += 1;
     if (round_) {
         round_->enter(RoundPhase::stopping);
@@ -268,7 +268,7 @@ void SpinCycle::startDrumroll() {
             bool moving = false;
             for (bool spinning : s.tables.reelsToSpin) moving = moving || spinning;
             if (!moving) return;
-            playMachineSound("drumroll");
+            context_.environment->playMachineSound("drumroll", false);
             s.boolean.isDrumroll = true;
         },
         roundTimers());
@@ -342,6 +342,7 @@ void SpinCycle::reelsStopped() {
     applyOutcome(outcome, state, payout_);
     // The outcome is fixed: from here a stopped game pays what it won instead of the bet back.
     round_record::keepOwed(
+        *context_.environment,
         Credits::fromDouble(state.number.totalSpinWinnings + state.number.freeSpinWinnings));
     round_->enter(RoundPhase::presenting);
     presentation_.drawBadges(outcome, state.tables.tmpReelIcons);

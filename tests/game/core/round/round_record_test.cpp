@@ -4,7 +4,9 @@
 
 #include "engine/files/files.h"
 #include "game/core/wallet/ledger.h"
+#include "game/core/rules/outcome.h"
 #include "support/machine_scene.h"
+#include "support/tiny_machine.h"
 
 // A game stopped mid-round, as a kill leaves it: only what is on disk survives. The next start
 // reads the records and settles the round: the bet back while the outcome was not fixed, what
@@ -54,7 +56,7 @@ class RoundRecord : public MachineTest {
                       });
         auto following = wallet.onMove(
             [&out](const CreditMove& move) { out.ledger.push_back(ledgerLine(move)); });
-        out.settlement = round_record::settle(out.device, player, wallet);
+        out.settlement = round_record::settle(out.device, player, wallet, &definition());
         out.credits = player.credits;
         out.spins = player.stats.spins;
         return out;
@@ -212,6 +214,12 @@ TEST_F(RoundRecord, AKillAfterALosingOutcomeOwesNothing) {
     EXPECT_TRUE(next.ledger.empty());
 }
 
+// The shipped machine, read as the next start reads it.
+const MachineDefinition& shipped() {
+    static const DefinitionLoad load = loadDefinition(core_test::shippedMachine());
+    return load.definition;
+}
+
 // A win credited in memory: the balance moves and the round is told.
 void creditWin(records::DeviceRecord& d, records::PlayerRecord& p, int64_t win) {
     p.credits += Credits(win);
@@ -275,11 +283,116 @@ TEST(RoundInPlay, OwesWhatWasWonAndNotCredited) {
                           return records::ScoreKeys{"0", "0", "1"};
                       });
         const Credits before = player.credits;
-        const auto settled = round_record::settle(device, player, wallet);
+        const auto settled = round_record::settle(device, player, wallet, &shipped());
         EXPECT_EQ(settled.kind, c.kind);
         EXPECT_EQ(settled.amount, c.amount);
         EXPECT_EQ(player.credits, before + c.amount);
         EXPECT_FALSE(device.roundInPlay);
+    }
+}
+
+// What a crafted entry may claim: no more than the machine can pay at the entry's bet, and no
+// win on top of a refund. The largest honest amount is still paid; one unit more is not.
+TEST(RoundInPlay, PaysNoMoreThanARoundCanOwe) {
+    const Credits bet(25);
+    const Credits most = round_record::mostOwed(shipped(), bet, 1);
+    struct Case {
+        const char* name;
+        records::RoundInPlay round;
+        Kind kind;
+        Credits paid;
+    };
+    const Case cases[] = {
+        {"the most a round can owe", {8, bet, true, most, Credits()}, Kind::credited, most},
+        {"one unit more", {8, bet, true, most + Credits::fromUnits(1), Credits()}, Kind::outOfBounds,
+         Credits()},
+        {"1e15 owed", {8, bet, true, Credits::fromDouble(1e15), Credits()}, Kind::outOfBounds,
+         Credits()},
+        {"a refund and a win", {8, bet, false, Credits(500), Credits()}, Kind::outOfBounds,
+         Credits()},
+        {"a bet off the ladder", {8, Credits(30), false, Credits(), Credits()}, Kind::outOfBounds,
+         Credits()},
+        {"a prize after the round's end", {8, Credits(), false, Credits(400), Credits()},
+         Kind::refunded, Credits(400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Random random(1);
+        records::PlayerRecord player = records::readPlayer(Json::object(), 0, random);
+        records::DeviceRecord device = records::readDevice(Json::object(), 0, "x");
+        device.roundInPlay = c.round;
+        device.roundInPlay->credits = player.credits;
+        Wallet wallet([&player]() -> records::PlayerRecord& { return player; },
+                      [] {
+                          return records::ScoreKeys{"0", "0", "1"};
+                      });
+        const Credits before = player.credits;
+        const auto settled = round_record::settle(device, player, wallet, &shipped());
+        EXPECT_EQ(settled.kind, c.kind);
+        EXPECT_EQ(player.credits, before + c.paid);
+        EXPECT_FALSE(device.roundInPlay);
+    }
+    // The bound is of the bet and the level: a higher rung or level may owe more.
+    EXPECT_GT(round_record::mostOwed(shipped(), Credits(5000), 1), most);
+    EXPECT_GT(round_record::mostOwed(shipped(), bet, 500), most);
+}
+
+// Without the machine nothing can be judged: the entry waits, nothing is paid.
+TEST(RoundInPlay, WaitsForAMachineToJudgeBy) {
+    engine::Random random(1);
+    records::PlayerRecord player = records::readPlayer(Json::object(), 0, random);
+    records::DeviceRecord device = records::readDevice(Json::object(), 0, "x");
+    round_record::betTaken(device, player, Credits(25));
+    Wallet wallet([&player]() -> records::PlayerRecord& { return player; },
+                  [] {
+                      return records::ScoreKeys{"0", "0", "1"};
+                  });
+    const Credits before = player.credits;
+    EXPECT_EQ(round_record::settle(device, player, wallet, nullptr).kind, Kind::deferred);
+    EXPECT_EQ(player.credits, before);
+    EXPECT_TRUE(device.roundInPlay);
+}
+
+// The largest one spin can win is what the rules pay for the best grid: on a machine without
+// bonus icons, all cells the top-paying multiplier wild. With bonus icons on screen the rules
+// pay more, and still no more than the bound.
+TEST(RoundInPlay, TheLargestWinOfASpinIsWhatTheRulesPay) {
+    Json plain = core_test::tinyReelData();
+    plain["reelIcons"][5]["special"] = "";  // no wild spread
+    plain["reelIcons"][7]["special"] = "";  // no bonus
+    struct Case {
+        const char* name;
+        Json reels;
+        std::vector<std::vector<int>> rows;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"all wild x2", plain, {{4, 4, 4, 4, 4}, {4, 4, 4, 4, 4}, {4, 4, 4, 4, 4}}, true},
+        {"wilds over bonus icons",
+         core_test::tinyReelData(),
+         {{4, 4, 4, 4, 4}, {4, 4, 4, 4, 4}, {8, 8, 8, 8, 8}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto load = core_test::loadTiny(c.reels);
+        ASSERT_TRUE(load.ready());
+        const MachineDefinition& machine = load.definition;
+        VisibleGrid grid(3, 5);
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 1; col <= 5; ++col) {
+                const int v = c.rows[r - 1][col - 1];
+                grid.at(r, col) = {v, machine.icon(v).special.get()};
+            }
+        engine::Random random(1);
+        const SpinOutcome outcome = resolveSpin(machine, grid, random, {10, false});
+        const Credits won = Credits::fromDouble(outcome.totalSpinWinnings);
+        const Credits most = round_record::mostWonInOneSpin(machine, Credits(10));
+        EXPECT_GT(won, Credits());
+        if (c.exact)
+            EXPECT_EQ(won, most);
+        else
+            EXPECT_LE(won, most);
     }
 }
 
