@@ -33,6 +33,14 @@ engine::Random& AppEnvironment::random() {
     return globals().random();
 }
 
+Wallet& AppEnvironment::wallet() {
+    return globals().wallet;
+}
+
+int64_t AppEnvironment::nowSeconds() {
+    return globals().wallClock().nowSeconds();
+}
+
 void AppEnvironment::toast(const std::string& text, double durationMs) {
     if (auto& toasts = globals().toast) toasts->show(text, durationMs);
 }
@@ -51,6 +59,18 @@ void AppEnvironment::playMachineSound(const std::string& name, bool playMultiple
         params.playMultiple = playMultiple;
         sounds->playSound(name, std::move(params));
     }
+}
+
+void AppEnvironment::playLoopedSound(const std::string& name) {
+    if (auto& sounds = globals().sounds) {
+        PlaySoundParams params;
+        params.loops = -1;
+        sounds->playSound(name, std::move(params));
+    }
+}
+
+void AppEnvironment::stopSound(const std::string& name) {
+    if (auto& sounds = globals().sounds) sounds->stopSound(name);
 }
 
 void AppEnvironment::mute() {

@@ -14,10 +14,14 @@ class AppEnvironment : public MachineEnvironment {
     int64_t sessionStartSpins() const override;
     std::string font(std::size_t oneBased) const override;
     engine::Random& random() override;
+    Wallet& wallet() override;
+    int64_t nowSeconds() override;
 
     void toast(const std::string& text, double durationMs) override;
     void playSound(const std::string& name) override;
     void playMachineSound(const std::string& name, bool playMultiple) override;
+    void playLoopedSound(const std::string& name) override;
+    void stopSound(const std::string& name) override;
     void mute() override;
     void unmute() override;
     void saveRecords() override;

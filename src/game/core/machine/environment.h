@@ -11,6 +11,7 @@ class Random;
 
 namespace game {
 class SavePolicy;
+class Wallet;
 }
 namespace game::records {
 struct PlayerRecord;
@@ -37,6 +38,10 @@ class MachineEnvironment {
     // Font k of the game's texts (1-based); empty when there is none.
     virtual std::string font(std::size_t oneBased) const = 0;
     virtual engine::Random& random() = 0;
+    // The only way credits move.
+    virtual Wallet& wallet() = 0;
+    // The device's wall clock, in seconds since the epoch.
+    virtual int64_t nowSeconds() = 0;
 
     // A toast notice; durationMs 0 keeps it until tapped.
     virtual void toast(const std::string& text, double durationMs) = 0;
@@ -44,6 +49,9 @@ class MachineEnvironment {
     virtual void playSound(const std::string& name) = 0;
     // Plays a machine sound at its own volume; playMultiple lets it overlap itself.
     virtual void playMachineSound(const std::string& name, bool playMultiple) = 0;
+    // A sound that loops until stopped (the reels spinning), and the stop of any playing sound.
+    virtual void playLoopedSound(const std::string& name) = 0;
+    virtual void stopSound(const std::string& name) = 0;
     // The sound manager's mute and unmute (master volume and the "coreListener" intents).
     virtual void mute() = 0;
     virtual void unmute() = 0;

@@ -6,8 +6,8 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
-#include "game/app/globals.h"
 #include "game/core/round/payout.h"
+#include "game/core/machine/environment.h"
 #include "game/core/round/celebrations.h"
 #include "game/core/round/delays.h"
 #include "game/core/round/round_record.h"
@@ -28,7 +28,7 @@ void FreeSpins::showFreeSpinPopup(double totalFreeSpins) {
         return;
     }
     inSeries_ = true;
-    globals().deviceTable.freeSpins += static_cast<int64_t>(totalFreeSpins);
+    link_->environment.device().freeSpins += static_cast<int64_t>(totalFreeSpins);
     engine::SceneOptions options;
     options.isModal = true;
     options.params.set("freeSpins", totalFreeSpins);
@@ -75,7 +75,7 @@ void FreeSpins::changeToFreespinBG() {
                                 engine::kContentWidth, engine::kContentHeight);
     dark->fill = engine::Color::rgb(0, 0, 0);
     dark->alpha = 0.7f;
-    if (globals().storeTable.specialeffects) {
+    if (link_->environment.specialEffectsOn()) {
         auto rain = engine::ParticleEmitter::create(app, group.get(), "images/particles/rain.json");
         if (rain) rain->setPosition(engine::kContentWidth / 2, 90);
     }

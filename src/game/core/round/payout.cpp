@@ -10,9 +10,9 @@
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
-#include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/machine/payline_display.h"
+#include "game/core/machine/environment.h"
 #include "game/core/round/celebrations.h"
 #include "game/core/machine/specials.h"
 #include "game/core/round/delays.h"
@@ -89,18 +89,18 @@ namespace game::core::payout {
 
 namespace {
 
-double freeSpinsLeft() {
-    return static_cast<double>(globals().deviceTable.freeSpins);
+double freeSpinsLeft(MachineEnvironment& env) {
+    return static_cast<double>(env.device().freeSpins);
 }
 
 // The win as big embossed digits, orange at the top fading to yellow at the bottom. Text has
 // one fill colour, so the fade is built from horizontal bands, each a clipped copy.
-std::shared_ptr<engine::Group> gradientNumber(engine::App& app, engine::Group* parent,
+std::shared_ptr<engine::Group> gradientNumber(engine::App& app, const std::string& font,
+                                              engine::Group* parent,
                                               const std::string& text, float x, float y) {
     engine::Display& display = app.display();
     auto group = display.newGroup(parent);
     group->setPosition(x, y);
-    const std::string font = globals().fonts.size() > 2 ? globals().fonts[2] : std::string();
     engine::TextOptions options;
     options.text = text;
     options.font = font;
@@ -223,7 +223,7 @@ void PayoutFlow::run(const Json& specialWinAmount) {
     const double amount = amountFrom(specialWinAmount);
     s.boolean.isInMinigame = false;
     if (amount > 0) {
-        if (freeSpinsLeft() > 0) {
+        if (freeSpinsLeft(link_->environment) > 0) {
             s.number.freeSpinWinnings += amount;
         } else {
             s.number.totalSpinWinnings += amount;
@@ -300,7 +300,7 @@ bool PayoutFlow::levelReached() {
     owed.levelUp = false;
     refreshHud();
     engine::SceneParams params;
-    params.set("getLevel", static_cast<double>(globals().storeTable.level));
+    params.set("getLevel", static_cast<double>(link_->environment.store().level));
     return openOverlay("scenes/levelup", std::move(params));
 }
 
@@ -313,7 +313,7 @@ bool PayoutFlow::paylineDisplay() {
 
 bool PayoutFlow::freeSpinPot() {
     Number& n = state().number;
-    const double left = freeSpinsLeft();
+    const double left = freeSpinsLeft(link_->environment);
     if (!potStepApplies(left, n.freeSpinWinnings)) return false;
     const PotStep step = potStep(left, n.freeSpinWinnings, n.totalSpinWinnings);
     n.freeSpinWinnings = step.pot;
@@ -358,7 +358,7 @@ bool PayoutFlow::doubleCredits() {
 
 bool PayoutFlow::winTier() {
     SceneState& s = state();
-    const double bet = globals().storeTable.betAmount.toDouble();
+    const double bet = link_->environment.store().betAmount.toDouble();
     switch (payout::winTier(paid_, s.number.maxWin, bet)) {
         case WinTier::mega:
             s.boolean.didCoinExplodeRun = true;
@@ -463,7 +463,7 @@ void PayoutFlow::payoutShow(double win) {
     const ReelWindow& window = link_->definition.reelData.data;
     auto layer = s.groups.bigWin;
     auto number =
-        gradientNumber(a, layer.get(), utility::numberText(win), engine::kContentWidth / 2,
+        gradientNumber(a, link_->environment.font(3), layer.get(), utility::numberText(win), engine::kContentWidth / 2,
                        static_cast<float>(window.reelLocationY + window.reelHeight / 2));
     engine::TweenOptions shrink;
     shrink.timeMs = delays::kShownWinShrinkMs;
@@ -497,7 +497,7 @@ void PayoutFlow::payoutShow(double win) {
 }
 
 void PayoutFlow::payoutCount(double win) {
-    const double bet = globals().storeTable.betAmount.toDouble();
+    const double bet = link_->environment.store().betAmount.toDouble();
     const CountPlan plan = countPlan(bet, win);
     if (plan.increment > 0) sound("payout");
     auto added = std::make_shared<double>(0);
@@ -578,9 +578,9 @@ void Winning::levelReached() {
 }
 
 diamonds::Climb Winning::collectDiamonds() {
-    Globals& g = globals();
+    MachineEnvironment& env = link_->environment;
     const diamonds::Climb climb =
-        raiseLevel(g.storeTable, link_->definition.machineData, g.saves, link_->events);
+        raiseLevel(env.store(), link_->definition.machineData, env.saves(), link_->events);
     if (climb.levelsGained > 0) levelReached();
     return climb;
 }

@@ -6,7 +6,6 @@
 #include "engine/display/group.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/tweens.h"
-#include "game/app/globals.h"
 #include "game/core/events.h"
 #include "game/core/features.h"
 #include "game/core/machine/reels.h"
@@ -19,7 +18,6 @@
 #include "game/core/turbo.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/save_policy.h"
-#include "game/utilities/sounds.h"
 
 namespace game::core {
 
@@ -28,20 +26,20 @@ namespace {
 constexpr int kRankEverySpins = 21;
 constexpr int kJitterPercent = 15;
 
-double freeSpins() {
-    return static_cast<double>(globals().deviceTable.freeSpins);
+double freeSpins(MachineEnvironment& env) {
+    return static_cast<double>(env.device().freeSpins);
 }
 
-int64_t spinCount() {
-    return globals().storeTable.stats.spins;
+int64_t spinCount(MachineEnvironment& env) {
+    return env.store().stats.spins;
 }
 
-void setSpinCount(int64_t spins) {
-    globals().storeTable.stats.spins = spins;
+void setSpinCount(MachineEnvironment& env, int64_t spins) {
+    env.store().stats.spins = spins;
 }
 
-bool minigameOddsRunning() {
-    return globals().wallClock().nowSeconds() < globals().deviceTable.minigameOddsIncrease;
+bool minigameOddsRunning(MachineEnvironment& env) {
+    return env.nowSeconds() < env.device().minigameOddsIncrease;
 }
 
 void setSpinningVariable(engine::App& app, bool spinning) {
@@ -135,7 +133,7 @@ SpinCycle::SpinCycle(ReelContext context, Reels& reels, Events& events, Features
       minigames_(minigames),
       hud_(hud),
       rules_(*context_.definition),
-      roundRecording_(round_record::follow(globals().wallet, *context_.environment)) {}
+      roundRecording_(round_record::follow(env().wallet(), *context_.environment)) {}
 
 SpinCycle::~SpinCycle() {
     drumrollSound_.cancel();
@@ -148,10 +146,9 @@ PaidSpin SpinCycle::startPaidSpin(float tapX, float tapY) {
     SceneState& state = *context_.state;
     state.tables.tmpReelIcons.clear();
 
-    Globals& g = globals();
     const MachineData& machine = context_.definition->machineData;
     const charge::Decision decision =
-        charge::take(g.wallet, g.saves, g.storeTable.betAmount, machine.betValues);
+        charge::take(env().wallet(), env().saves(), env().store().betAmount, machine.betValues);
     hud_.updateTextFields();
     if (decision.kind == charge::Decision::Kind::topUp) {
         result.toppedUp = true;
@@ -177,11 +174,11 @@ void SpinCycle::startReelsSpinning() {
     state.number.amountWon = 0;
     state.boolean.didCoinExplodeRun = false;
 
-    setSpinCount(spinCount() + 1);
+    setSpinCount(env(), spinCount(env()) + 1);
     // The periodic minigame counts paid spins only: neither free spins nor the count's own
     // step at the minigame bring it round again.
-    if (freeSpins() <= 0) {
-        int64_t& paid = globals().storeTable.stats.paidSpins;
+    if (freeSpins(env()) <= 0) {
+        int64_t& paid = env().store().stats.paidSpins;
         paid += 1;
         const int every = context_.definition->machineData.reels.miniGameAfterXSpins;
         periodicMinigameDue_ = every > 0 && paid % every == 0;
@@ -192,7 +189,7 @@ void SpinCycle::startReelsSpinning() {
     state.tables.reelCombos = getReelColumns();
     // A new round; the last one (a free spin's predecessor) ends with its timers.
     const int columns = reels_.columns();
-    round_ = std::make_unique<Round>(spinCount(), freeSpins() > 0, columns);
+    round_ = std::make_unique<Round>(spinCount(env()), freeSpins(env()) > 0, columns);
     if (context_.definition->machineData.reels.scatterIconsNeeded > 0) {
         const VisibleGrid resting = restingGrid(*context_.definition, state.tables.reelCombos);
         for (int column = 1; column <= resting.columns() && column <= columns; ++column) {
@@ -203,10 +200,7 @@ void SpinCycle::startReelsSpinning() {
         }
     }
 
-    PlaySoundParams loop;
-    loop.loops = -1;
-    if (globals().sounds)
-        globals().sounds->playSound(freeSpins() > 0 ? "freespins" : "reelSpinning", loop);
+    env().playLoopedSound(freeSpins(env()) > 0 ? "freespins" : "reelSpinning");
 
     reels_.startSpinning();
     state.number.scatterIcons = 0;
@@ -223,7 +217,7 @@ void SpinCycle::startReelsSpinning() {
     presentation_.clearWinPresentation();
 
     events_.emit(
-        SpinStarted{spinCount(), freeSpins() > 0, globals().storeTable.betAmount.toDouble()});
+        SpinStarted{spinCount(env()), freeSpins(env()) > 0, env().store().betAmount.toDouble()});
 
     if (context_.environment->specialEffectsOn()) reels_.blurAll();
     reels_.moveReels(context_.definition->reelData.data.speed);
@@ -300,17 +294,15 @@ void SpinCycle::stopDrumroll() {
     SceneState& state = *context_.state;
     if (!state.boolean.isDrumroll) return;
     state.boolean.isDrumroll = false;
-    if (globals().sounds) globals().sounds->stopSound("drumroll");
+    env().stopSound("drumroll");
 }
 
 void SpinCycle::reelsStopped() {
     SceneState& state = *context_.state;
     reels_.removeFrameHandler();
-    if (globals().sounds) {
-        globals().sounds->stopSound("reelSpinning");
-        globals().sounds->stopSound("freespins");
-    }
-    if (freeSpins() > 0) globals().deviceTable.freeSpins -= 1;
+    env().stopSound("reelSpinning");
+    env().stopSound("freespins");
+    if (freeSpins(env()) > 0) env().device().freeSpins -= 1;
 
     // The visible grid is the one the rules drew, at rest; the pictures only show it. A grid of
     // another size than the window (a developer's) is cut to it, cells it lacks left empty.
@@ -329,16 +321,16 @@ void SpinCycle::reelsStopped() {
             state.tables.tmpReelIcons[static_cast<size_t>(row - 1) * columns + column - 1] = icon;
         }
     }
-    events_.emit(ReelsStopped{spinCount()});
+    events_.emit(ReelsStopped{spinCount(env())});
 
     // The outcome, once, from the visible grid at rest; the presentation shows it and decides
     // nothing.
-    if (!round_) round_ = std::make_unique<Round>(spinCount(), false, columns);
+    if (!round_) round_ = std::make_unique<Round>(spinCount(env()), false, columns);
     round_->enter(RoundPhase::resolving);
     SpinOutcome& outcome = round_->outcome;
     rules_.resolveSpin(
-        visibleGrid(state.tables.tmpReelIcons, rows, columns), globals().random(),
-        SpinStake{globals().storeTable.betAmount.toDouble(), hud_.isDoubleDiamonds()}, outcome);
+        visibleGrid(state.tables.tmpReelIcons, rows, columns), env().random(),
+        SpinStake{env().store().betAmount.toDouble(), hud_.isDoubleDiamonds()}, outcome);
     applyOutcome(outcome, state, payout_);
     // The outcome is fixed: from here a stopped game pays what it won instead of the bet back.
     round_record::keepOwed(
@@ -368,14 +360,14 @@ void SpinCycle::schedulePaidStops() {
 ResultGrid SpinCycle::getReelColumns() {
     SceneState& state = *context_.state;
     state.tables.reelCombos.clear();
-    if (auto forced = state.tables.forcedGrid.take(freeSpins() > 0)) return *forced;
+    if (auto forced = state.tables.forcedGrid.take(freeSpins(env()) > 0)) return *forced;
     if (!landing_.empty()) {
         ResultGrid grid = landing_.front();
         if (landing_.size() > 1) landing_.erase(landing_.begin());
         return grid;
     }
-    return context_.selector->getReelColumns(globals().random(), state.developer,
-                                             minigameOddsRunning());
+    return context_.selector->getReelColumns(env().random(), state.developer,
+                                             minigameOddsRunning(env()));
 }
 
 bool SpinCycle::instantStop() {
@@ -416,7 +408,7 @@ void SpinCycle::roundOver() {
 
     if (periodicMinigameDue_) {
         periodicMinigameDue_ = false;
-        setSpinCount(spinCount() + 1);
+        setSpinCount(env(), spinCount(env()) + 1);
         if (minigames_.startMinigame()) return;
     }
 
@@ -432,7 +424,7 @@ void SpinCycle::roundOver() {
             machineTimerOptions(context_));
     } else {
         releaseMachine();
-        if (spinCount() % kRankEverySpins == 0 && freeSpins() <= 0)
+        if (spinCount(env()) % kRankEverySpins == 0 && freeSpins(env()) <= 0)
             features_.online().requestRank();
         app.timers().after(
             delays::kSpinOverLogMs, [] { utility::printDebug("spinOver"); },
@@ -440,11 +432,11 @@ void SpinCycle::roundOver() {
     }
 
     freeSpins_.removeFreespinBG();
-    round_record::ended(globals().deviceTable);
+    round_record::ended(env().device());
     saveRecords();
     if (round_) round_->end();
     round_.reset();
-    events_.emit(RoundOver{spinCount(), state.number.amountWon});
+    events_.emit(RoundOver{spinCount(env()), state.number.amountWon});
 }
 
 bool SpinCycle::atRest() const {
@@ -458,9 +450,9 @@ bool SpinCycle::videoOfferDue() const {
     // The offer is a screen of its own; until it exists the machine is released at once.
     if (!app.scenes().hasScene("scenes/adPopup")) return false;
     if (app.scenes().overlayShown()) return false;
-    const int64_t now = globals().wallClock().nowSeconds();
+    const int64_t now = env().nowSeconds();
     if (hud_.isDoubleCredits() || payout_.isGiftOwed()) return false;
-    return now > globals().storeTable.videoPopupTimer;
+    return now > env().store().videoPopupTimer;
 }
 
 void SpinCycle::releaseMachine() {
@@ -475,7 +467,7 @@ void SpinCycle::releaseMachine() {
 }
 
 void SpinCycle::saveRecords() const {
-    globals().saves.saveAt(SaveOccasion::roundOver);
+    env().saves().saveAt(SaveOccasion::roundOver);
 }
 
 }  // namespace game::core

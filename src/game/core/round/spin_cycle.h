@@ -96,6 +96,8 @@ class SpinCycle final : public SpinControl, public PresentationReport, public Co
     void landGrids(std::vector<ResultGrid> grids) { landing_ = std::move(grids); }
 
   private:
+    // The records, wallet, clock and sounds the round works with, handed in with the reels.
+    MachineEnvironment& env() const { return *context_.environment; }
     void startDrumroll();
     void startQuickStop();
     void stopDrumroll();
