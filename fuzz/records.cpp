@@ -11,6 +11,7 @@
 
 #include "engine/core/random.h"
 #include "game/core/bet.h"
+#include "game/core/definition.h"
 #include "game/core/round/round_record.h"
 #include "game/core/wallet/wallet.h"
 #include "game/utilities/clock_time.h"
@@ -26,6 +27,13 @@ constexpr int64_t kNow = 1'700'000'000;
 // The shipped machine's bet ladder (machinedata.json's betAmounts).
 const std::vector<double> kLadder{5, 10, 25, 50, 100, 250, 500, 1000, 2500, 5000};
 constexpr double kLevelsNeeded = 5;
+
+// The shipped machine, which bounds what a round left open may be owed.
+const core::MachineDefinition& shippedMachine() {
+    static const core::DefinitionLoad load = core::loadDefinition(ORVANTI_SHIPPED_MACHINE);
+    if (!load.ready()) fuzz::fail("the shipped machine does not load");
+    return load.definition;
+}
 
 void roundTrip(const Json& written, const char* what) {
     const auto back = loadsave::decodeTable(loadsave::encodeTable(written));
@@ -54,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // of twice the bet.
     Wallet wallet([&player]() -> records::PlayerRecord& { return player; },
                   [&keys] { return keys; });
-    core::round_record::settle(device, player, wallet);
+    core::round_record::settle(device, player, wallet, &shippedMachine());
     wallet.chargeBet(player.betAmount);
     wallet.creditWin(player.betAmount + player.betAmount);
 
