@@ -34,8 +34,8 @@ bool allOpaque(SDL_Surface* surface) {
     SurfacePtr argb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb) return false;
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                            y * argb->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x)
             if ((row[x] >> 24) != 0xFF) return false;
     }
@@ -43,7 +43,7 @@ bool allOpaque(SDL_Surface* surface) {
 }
 
 // A PNG's size from its header (the IHDR chunk that must come first), without decoding it.
-bool pngSize(const std::filesystem::path& file, int& width, int& height) {
+[[maybe_unused]] bool pngSize(const std::filesystem::path& file, int& width, int& height) {
     std::ifstream in(file, std::ios::binary);
     unsigned char b[24];
     if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
@@ -57,6 +57,13 @@ bool pngSize(const std::filesystem::path& file, int& width, int& height) {
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
+}
+
+// The missing picture's magenta, w x h.
+SurfacePtr placeholderPixels(int w, int h) {
+    SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (pixels) SDL_FillRect(pixels.get(), nullptr, SDL_MapRGBA(pixels->format, 255, 0, 255, 255));
+    return pixels;
 }
 
 double msSince(std::chrono::steady_clock::time_point start) {
@@ -171,7 +178,6 @@ void TextureCache::reportMissing(const std::string& what, const std::string& pat
     if (reported_.insert(what + path).second) logLine(what + ": " + path);
 }
 
-
 std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     int width = 0, height = 0;
@@ -187,16 +193,14 @@ std::shared_ptr<Texture> TextureCache::pendingTexture(const std::string& path, i
             if (alive.expired()) return;  // the renderer, and this cache, have gone
             Decoded decoded = decode(path, true);
             SDL_Texture* made = nullptr;
-            if (decoded.surface) made = SDL_CreateTextureFromSurface(renderer_, decoded.surface.get());
+            if (decoded.surface)
+                made = SDL_CreateTextureFromSurface(renderer_, decoded.surface.get());
             if (!made) {
                 // The header promised a picture the file does not hold: drawn as the missing
                 // picture's magenta, at the size the layout already uses.
                 reportMissing("missing picture", path);
-                SurfacePtr magenta(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
-                if (magenta) {
-                    SDL_FillRect(magenta.get(), nullptr, SDL_MapRGBA(magenta->format, 255, 0, 255, 255));
+                if (SurfacePtr magenta = placeholderPixels(1, 1))
                     made = SDL_CreateTextureFromSurface(renderer_, magenta.get());
-                }
                 decoded.opaque = false;
             }
             if (!made) return;
@@ -302,11 +306,7 @@ const Texture* TextureCache::placePicture(RenderContext& context, AtlasPicture& 
             // The header promised a picture the file does not hold: drawn as the missing
             // picture's magenta, at the size the layout already uses.
             reportMissing("missing picture", path);
-            picture.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height,
-                                                                32, SDL_PIXELFORMAT_RGBA32));
-            if (picture.pixels)
-                SDL_FillRect(picture.pixels.get(), nullptr,
-                             SDL_MapRGBA(picture.pixels->format, 255, 0, 255, 255));
+            picture.pixels = placeholderPixels(picture.width, picture.height);
         }
     }
     if (!picture.pixels) return nullptr;
