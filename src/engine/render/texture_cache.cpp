@@ -85,6 +85,9 @@ void TextureCache::prefetch(const std::string& path) {
         Decoded decoded;
         decoded.surface.reset(IMG_Load(file.c_str()));
         decoded.opaque = allOpaque(decoded.surface.get());
+        // SDL keeps a thread's error text in memory of its own that only its own threads free
+        // at their end; a file that fails leaves one here.
+        SDL_TLSCleanup();
         return decoded;
     });
 }
