@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -32,8 +33,14 @@ class SqliteConnection : public Connection {
         script("PRAGMA synchronous=NORMAL");
         // 64 MiB of page cache per connection: the board index stays in memory.
         script("PRAGMA cache_size=-65536");
+        // A connection drops its page cache whenever another one has written, which under
+        // uploads is before nearly every read: pages of the database file are read from a
+        // memory map instead, without a copy or a system call each.
+        script("PRAGMA mmap_size=1073741824");
         // Checkpoints run on a background connection of the storage, never in a writer's commit.
         script("PRAGMA wal_autocheckpoint=0");
+        // The first commit after the WAL starts over trims the file back to this size.
+        script("PRAGMA journal_size_limit=67108864");
     }
 
     ~SqliteConnection() override {
@@ -131,35 +138,48 @@ class SqliteConnection : public Connection {
 }  // namespace
 
 void sqlite_checkpoint(Connection& c, std::mutex& writers) {
-    // Passive checkpoints never block anybody, but while writers and readers come and go without
-    // a pause the WAL is never started again from its beginning and keeps growing. Once it holds
-    // more than 64 MiB (16,384 pages) it is started over: passive passes first catch up with the
-    // writers without holding anyone back; then writers wait while one more pass copies the
-    // last few pages and the WAL is restarted, which needs no reader to be inside it. That step
-    // never waits for readers (no busy wait on this connection): if one is, the writers go on
-    // at once and the next pass, 200 ms later, tries again. The file is not truncated (freeing
-    // its blocks would lengthen the pause): it stays at about that size.
-    auto pages = [](const std::vector<Row>& rows, int column) -> int64_t {
-        if (rows.empty() || rows[0].size() != 3 || !rows[0][column]) return 0;
-        return std::strtoll(rows[0][column]->c_str(), nullptr, 10);
+    // Passive checkpoints never block anybody, but while writers come and go without a pause
+    // the WAL is never started again from its beginning and keeps growing. Once it holds more
+    // than 64 MiB (16,384 pages) it is started over: passive passes, back to back, catch up
+    // with the writers without holding anyone back, until what is left is a few hundred frames
+    // (a pass takes time in proportion to what it copies, so the gap shrinks from pass to
+    // pass). Only then are the writers held back, for one more pass over those last frames.
+    // That pass leaves the WAL wholly copied into the database; the next writer then starts it
+    // over from its beginning by itself, without waiting for anyone (readers that began after
+    // the copy no longer read the WAL). The holding pass never waits for readers: one still
+    // reading an older snapshot leaves the WAL not wholly copied, and the next round tries again.
+    // journal_size_limit (on the writer) trims the file back when it restarts.
+    auto column = [](const std::vector<Row>& rows, int i) -> int64_t {
+        if (rows.empty() || rows[0].size() != 3 || !rows[0][i]) return 0;
+        return std::strtoll(rows[0][i]->c_str(), nullptr, 10);
     };
+    auto gap = [&](const std::vector<Row>& rows) { return column(rows, 1) - column(rows, 2); };
     auto rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
-    if (pages(rows, 1) <= 16384) return;
-    for (int pass = 0; pass < 4 && pages(rows, 1) - pages(rows, 2) > 256; ++pass)
-        rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
-    c.script("PRAGMA busy_timeout=0");
-    std::lock_guard hold(writers);
+    if (column(rows, 1) <= 16384) return;
+    // A pass reports the WAL as it found it: the frames a pass had to copy are those written
+    // since the pass before it began, which is what the holding pass will meet too.
     auto start = std::chrono::steady_clock::now();
-    bool restarted = false;
-    try {
-        rows = c.run(2, "PRAGMA wal_checkpoint(RESTART)", {});
-        restarted = pages(rows, 0) == 0;
-    } catch (const RetryableError&) {
+    int passes = 1;
+    int64_t fresh = column(rows, 1), last = INT64_MAX;
+    // Passes go on while the frames left keep shrinking: once a pass's fixed cost (two syncs)
+    // is what it mostly spends, another one gains nothing.
+    while ((fresh > 256 || gap(rows) > 0) && fresh < last && passes < 32 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+        int64_t before = column(rows, 2);
+        rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
+        last = fresh;
+        fresh = column(rows, 1) - before;
+        ++passes;
     }
+    int64_t left = fresh;
+    std::lock_guard hold(writers);
+    auto held = std::chrono::steady_clock::now();
+    rows = c.run(1, "PRAGMA wal_checkpoint(PASSIVE)", {});
+    bool copied = column(rows, 1) > 0 && gap(rows) == 0;
     double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    log(LogLevel::debug, restarted ? "WAL started over" : "WAL in use, started over later",
-        {{"ms", std::round(ms * 100) / 100}});
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - held).count();
+    log(LogLevel::debug, copied ? "WAL copied, to start over" : "WAL in use, started over later",
+        {{"ms", std::round(ms * 100) / 100}, {"passes", passes}, {"frames", left}});
 }
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path) {
