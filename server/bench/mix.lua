@@ -55,15 +55,24 @@ local function record(name, c)
     seq % 30, c, day, month, week, seq, 1234 + seq, name, string.rep("x", 560))
 end
 
+-- Upload bodies are made once per thread (Lua's Base64 would otherwise cost more than the
+-- request); each request picks one for a random account.
+local bodies = {}
+local function upload_body(account)
+  local c = credits()
+  local b = base64(tostring(math.floor(c / 10)))
+  return "&score=" .. base64(tostring(c)) .. "&userData=" .. base64(record(account, c)) ..
+      "&dailyNum=" .. day .. "&dailyScore=" .. b .. "&weeklyNum=" .. week .. "&weeklyScore=" .. b ..
+      "&monthlyNum=" .. month .. "&monthlyScore=" .. b
+end
+
 function request()
   local roll = math.random(0, 99)
   local account = "load-" .. math.random(0, 99999)
   local c = credits()
   if roll < shares[1] then
-    local b = base64(tostring(math.floor(c / 10)))
-    local body = "&score=" .. base64(tostring(c)) .. "&userData=" .. base64(record(account, c)) ..
-        "&dailyNum=" .. day .. "&dailyScore=" .. b .. "&weeklyNum=" .. week .. "&weeklyScore=" .. b ..
-        "&monthlyNum=" .. month .. "&monthlyScore=" .. b
+    if #bodies < 512 then bodies[#bodies + 1] = upload_body(account) end
+    local body = bodies[math.random(1, #bodies)]
     return wrk.format("POST", "/post/v2/?event=userdata&appName=orvanti&accountID=" .. account,
       { ["Content-Type"] = "application/x-www-form-urlencoded" }, body)
   elseif roll < shares[1] + shares[2] then

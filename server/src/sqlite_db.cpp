@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "db.h"
@@ -16,11 +18,205 @@ namespace orvanti::server {
 
 namespace {
 
+// A VFS over the default one that hands each commit's WAL frames to the kernel in one write.
+// SQLite writes a frame as two writes (its 24-byte header, then the page), and a frame straddles
+// two pages of the file, so a commit of n frames costs 2n system calls and 3n page-cache steps.
+// Here the WAL's appends are gathered in memory and written out at once when the commit's last
+// frame is complete, inside that frame's write, so a failure still fails the commit; anything
+// else done with the file (a read, its size, a sync, a write elsewhere), and the moment the
+// commit is published to other connections, writes out what is gathered first.
+struct GatherFile {
+    sqlite3_file base;
+    sqlite3_file* real;       // the default VFS's file, allocated right behind this one
+    GatherFile* wal;          // database file: its connection's WAL, while open
+    GatherFile* db;           // WAL: the database file it belongs to
+    bool is_wal;
+    char* buffer;             // WAL: gathered appends, allocated at the first write
+    sqlite3_int64 start;      // file offset of buffer[0]
+    int used;
+    bool commit_page_next;    // the last write was a commit frame's header
+};
+
+static_assert(sizeof(GatherFile) % 8 == 0, "the default VFS's file follows, 8-byte aligned");
+constexpr int kGatherBytes = 4 << 20;
+constexpr int kGatherWrite = 64 << 10;
+constexpr int kFrameHeader = 24;
+sqlite3_vfs* g_real_vfs = nullptr;
+
+int gather_flush(GatherFile* f) {
+    if (!f || f->used == 0) return SQLITE_OK;
+    int used = f->used;
+    f->used = 0;
+    // The default VFS takes at most 128 KiB less a byte per write.
+    for (int at = 0; at < used; at += kGatherWrite) {
+        int n = std::min(kGatherWrite, used - at);
+        int rc = f->real->pMethods->xWrite(f->real, f->buffer + at, n, f->start + at);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
+GatherFile* as_gather(sqlite3_file* file) { return reinterpret_cast<GatherFile*>(file); }
+
+int g_close(sqlite3_file* file) {
+    auto* f = as_gather(file);
+    int rc = gather_flush(f);
+    if (f->db && f->db->wal == f) f->db->wal = nullptr;
+    if (f->wal && f->wal->db == f) f->wal->db = nullptr;
+    sqlite3_free(f->buffer);
+    f->buffer = nullptr;
+    int closed = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+    return rc != SQLITE_OK ? rc : closed;
+}
+
+int g_read(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
+    auto* f = as_gather(file);
+    if (int rc = gather_flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xRead(f->real, out, amount, offset);
+}
+
+int g_write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    auto* f = as_gather(file);
+    if (f->is_wal && !f->buffer) f->buffer = static_cast<char*>(sqlite3_malloc(kGatherBytes));
+    if (!f->buffer) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (f->used > 0 && (offset != f->start + f->used || f->used + amount > kGatherBytes)) {
+        if (int rc = gather_flush(f); rc != SQLITE_OK) return rc;
+    }
+    if (amount > kGatherWrite) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (f->used == 0) f->start = offset;
+    std::memcpy(f->buffer + f->used, data, size_t(amount));
+    f->used += amount;
+    // A frame header carries the database size after the commit in its bytes 4-7, zero for
+    // every frame but a commit's last one; the page written after that header ends the commit.
+    bool commit_page = f->commit_page_next;
+    f->commit_page_next = false;
+    if (amount == kFrameHeader) {
+        auto* h = static_cast<const unsigned char*>(data);
+        f->commit_page_next = (h[4] | h[5] | h[6] | h[7]) != 0;
+    }
+    return commit_page ? gather_flush(f) : SQLITE_OK;
+}
+
+int g_truncate(sqlite3_file* file, sqlite3_int64 size) {
+    auto* f = as_gather(file);
+    if (int rc = gather_flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xTruncate(f->real, size);
+}
+
+int g_sync(sqlite3_file* file, int flags) {
+    auto* f = as_gather(file);
+    if (int rc = gather_flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xSync(f->real, flags);
+}
+
+int g_file_size(sqlite3_file* file, sqlite3_int64* size) {
+    auto* f = as_gather(file);
+    if (int rc = gather_flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xFileSize(f->real, size);
+}
+
+int g_lock(sqlite3_file* file, int level) {
+    return as_gather(file)->real->pMethods->xLock(as_gather(file)->real, level);
+}
+int g_unlock(sqlite3_file* file, int level) {
+    return as_gather(file)->real->pMethods->xUnlock(as_gather(file)->real, level);
+}
+int g_check_reserved(sqlite3_file* file, int* out) {
+    return as_gather(file)->real->pMethods->xCheckReservedLock(as_gather(file)->real, out);
+}
+int g_file_control(sqlite3_file* file, int op, void* arg) {
+    auto* f = as_gather(file);
+    if (int rc = gather_flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xFileControl(f->real, op, arg);
+}
+int g_sector_size(sqlite3_file* file) {
+    return as_gather(file)->real->pMethods->xSectorSize(as_gather(file)->real);
+}
+int g_device(sqlite3_file* file) {
+    return as_gather(file)->real->pMethods->xDeviceCharacteristics(as_gather(file)->real);
+}
+// The shared-memory calls are made on the database file; other connections learn of a commit
+// through them, so the WAL's gathered frames are written out first.
+int g_shm_map(sqlite3_file* file, int page, int size, int extend, void volatile** out) {
+    auto* f = as_gather(file);
+    return f->real->pMethods->xShmMap(f->real, page, size, extend, out);
+}
+int g_shm_lock(sqlite3_file* file, int offset, int n, int flags) {
+    auto* f = as_gather(file);
+    if (int rc = gather_flush(f->wal); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xShmLock(f->real, offset, n, flags);
+}
+void g_shm_barrier(sqlite3_file* file) {
+    auto* f = as_gather(file);
+    gather_flush(f->wal);  // after the commit frame the buffer is already empty
+    f->real->pMethods->xShmBarrier(f->real);
+}
+int g_shm_unmap(sqlite3_file* file, int remove) {
+    auto* f = as_gather(file);
+    if (int rc = gather_flush(f->wal); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xShmUnmap(f->real, remove);
+}
+int g_fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
+    return as_gather(file)->real->pMethods->xFetch(as_gather(file)->real, offset, amount, out);
+}
+int g_unfetch(sqlite3_file* file, sqlite3_int64 offset, void* p) {
+    return as_gather(file)->real->pMethods->xUnfetch(as_gather(file)->real, offset, p);
+}
+
+const sqlite3_io_methods kGatherMethods = {
+    3,           g_close,      g_read,        g_write,          g_truncate,      g_sync,
+    g_file_size, g_lock,       g_unlock,      g_check_reserved, g_file_control,  g_sector_size,
+    g_device,    g_shm_map,    g_shm_lock,    g_shm_barrier,    g_shm_unmap,     g_fetch,
+    g_unfetch,
+};
+
+int g_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags) {
+    auto* f = as_gather(file);
+    std::memset(f, 0, sizeof *f);
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    int rc = g_real_vfs->xOpen(g_real_vfs, name, f->real, flags, out_flags);
+    if (!f->real->pMethods) return rc;  // nothing open: SQLite calls no method
+    // Every method is passed through; a file of a VFS older than version 3 is not expected.
+    if (f->real->pMethods->iVersion < 3) {
+        f->real->pMethods->xClose(f->real);
+        f->real->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    f->base.pMethods = &kGatherMethods;
+    if (rc != SQLITE_OK) return rc;
+    // Only a WAL whose database file is known gathers: the commit must be published after it.
+    if ((flags & SQLITE_OPEN_WAL) && name) {
+        sqlite3_file* db = sqlite3_database_file_object(name);
+        if (db && db->pMethods == &kGatherMethods) {
+            f->is_wal = true;
+            f->db = as_gather(db);
+            f->db->wal = f;
+        }
+    }
+    return SQLITE_OK;
+}
+
+// Registers the VFS once and gives its name.
+const char* gather_vfs() {
+    static sqlite3_vfs vfs;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        g_real_vfs = sqlite3_vfs_find(nullptr);
+        vfs = *g_real_vfs;
+        vfs.pNext = nullptr;
+        vfs.zName = "orvanti-gather";
+        vfs.szOsFile = int(sizeof(GatherFile)) + g_real_vfs->szOsFile;
+        vfs.xOpen = g_open;
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return "orvanti-gather";
+}
+
 class SqliteConnection : public Connection {
   public:
     explicit SqliteConnection(const std::string& path) {
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, gather_vfs()) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw StorageError("cannot open SQLite database: " + message);
