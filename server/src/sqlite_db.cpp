@@ -229,10 +229,8 @@ class SqliteConnection : public Connection {
         script("PRAGMA synchronous=NORMAL");
         // 64 MiB of page cache per connection: the board index stays in memory.
         script("PRAGMA cache_size=-65536");
-        // A connection drops its page cache whenever another one has written, which under
-        // uploads is before nearly every read: pages of the database file are read from a
-        // memory map instead, without a copy or a system call each.
-        script("PRAGMA mmap_size=1073741824");
+        // No memory map: every growth of the file remaps it in every connection, and each unmap
+        // interrupts every CPU the server's threads run on; it cost more than the reads saved.
         // Checkpoints run on a background connection of the storage, never in a writer's commit.
         script("PRAGMA wal_autocheckpoint=0");
     }
