@@ -71,6 +71,9 @@ struct Recorders final : game::core::SpinControl,
     // MinigameControl
     std::function<bool()> onStartMinigame;
     bool startMinigame() override { return onStartMinigame ? onStartMinigame() : false; }
+    bool minigameIsUp = false;
+    bool minigameUp() const override { return minigameIsUp; }
+    void minigameEnded() override { minigameIsUp = false; }
 
     // PresentationReport
     int orbReports = 0;

@@ -133,6 +133,10 @@ class MinigameControl {
     virtual ~MinigameControl() = default;
     // `startMinigame`: true when one opened or one is already up (the request is dropped).
     virtual bool startMinigame() = 0;
+    // A minigame is up (`isInMinigame`): opened, and its prize not yet handed to the payout.
+    virtual bool minigameUp() const = 0;
+    // The payout has been called since: whatever was up has paid and gone.
+    virtual void minigameEnded() = 0;
 };
 
 // The free-spin series.

@@ -42,8 +42,10 @@ bool minigameOddsRunning(MachineEnvironment& env) {
     return env.nowSeconds() < env.device().minigameOddsIncrease;
 }
 
-void setSpinningVariable(engine::App& app, bool spinning) {
-    app.scenes().variables().set("areReelsSpinning", spinning);
+// The screens' view of whether the machine is held: the flag and the scene variable.
+void showHeld(engine::App& app, SceneState& state, bool held) {
+    state.boolean.areReelsSpinning = held;
+    app.scenes().variables().set("areReelsSpinning", held);
 }
 
 }  // namespace
@@ -168,8 +170,6 @@ void SpinCycle::startReelsSpinning() {
     SceneState& state = *context_.state;
     engine::App& app = *context_.app;
 
-    state.boolean.areReelsSpinning = true;
-    setSpinningVariable(app, true);
     state.number.totalSpinWinnings = 0;
     state.number.amountWon = 0;
     state.boolean.didCoinExplodeRun = false;
@@ -183,13 +183,15 @@ void SpinCycle::startReelsSpinning() {
         const int every = context_.definition->machineData.reels.miniGameAfterXSpins;
         periodicMinigameDue_ = every > 0 && paid % every == 0;
     }
+    // A new round holds the machine; the last one (a free spin's predecessor, or the hold of
+    // the grant that awarded the series) ends with its timers.
+    const int columns = reels_.columns();
+    round_ = std::make_unique<Round>(spinCount(env()), freeSpins(env()) > 0, columns);
+    showHeld(app, state, true);
     hud_.updateTextFields();
 
     payout_.roundStarted();
     state.tables.reelCombos = getReelColumns();
-    // A new round; the last one (a free spin's predecessor) ends with its timers.
-    const int columns = reels_.columns();
-    round_ = std::make_unique<Round>(spinCount(env()), freeSpins(env()) > 0, columns);
     if (context_.definition->machineData.reels.scatterIconsNeeded > 0) {
         const VisibleGrid resting = restingGrid(*context_.definition, state.tables.reelCombos);
         for (int column = 1; column <= resting.columns() && column <= columns; ++column) {
@@ -397,7 +399,7 @@ bool SpinCycle::isDrumroll() const {
 }
 
 bool SpinCycle::areReelsSpinning() const {
-    return context_.state->boolean.areReelsSpinning;
+    return round_ != nullptr;
 }
 
 void SpinCycle::roundOver() {
@@ -434,15 +436,19 @@ void SpinCycle::roundOver() {
     freeSpins_.removeFreespinBG();
     round_record::ended(env().device());
     saveRecords();
+    // Over: its timers die now; the machine stays held until it is released.
     if (round_) round_->end();
-    round_.reset();
     events_.emit(RoundOver{spinCount(env()), state.number.amountWon});
 }
 
 bool SpinCycle::atRest() const {
-    const SceneState& state = *context_.state;
-    return !state.boolean.areReelsSpinning && !state.boolean.isInMinigame &&
-           !payout_.payoutRunning();
+    return !round_ && !minigames_.minigameUp() && !payout_.payoutRunning();
+}
+
+void SpinCycle::hold() {
+    if (!round_)
+        round_ = std::make_unique<Round>(spinCount(env()), false, 0, RoundPhase::features);
+    showHeld(*context_.app, *context_.state, true);
 }
 
 bool SpinCycle::videoOfferDue() const {
@@ -457,8 +463,8 @@ bool SpinCycle::videoOfferDue() const {
 
 void SpinCycle::releaseMachine() {
     SceneState& state = *context_.state;
-    state.boolean.areReelsSpinning = false;
-    setSpinningVariable(*context_.app, false);
+    round_.reset();
+    showHeld(*context_.app, state, false);
     // The texts were refreshed while the machine was still locked, which leaves a losing spin's
     // message at "Playing ... Paylines"; refresh once more at rest, before the free-spin pot is
     // cleared so a finished series still shows its winnings.

@@ -84,8 +84,11 @@ class SpinCycle final : public SpinControl, public PresentationReport, public Co
 
     // No round, payout or minigame is under way (the overlays are the scene's to add).
     bool atRest() const;
+    // Holds the machine for a payout outside a spin, with a round that starts at its
+    // features; the payout's end releases it as it releases a spin. Nothing when one is held.
+    void hold();
 
-    // The round under way (null before the first spin and once it is over).
+    // The round that holds the machine (null before the first spin and once it is released).
     const Round* round() const { return round_.get(); }
 
     // `getReelColumns`: the next spin's result grid, drawn by the machine's odds, or the grid
