@@ -47,9 +47,10 @@ class SpinControl {
     virtual void requestStop(int column) = 0;
     // A round (or a payout outside one) holds the machine (`areReelsSpinning`).
     virtual bool areReelsSpinning() const = 0;
-    // The stop schedule of a free spin, right after its start: column k is asked to stop
-    // spinLength + k x L after the start, without jitter.
-    virtual void scheduleFreeSpinStops() = 0;
+    // The next spin of a free-spin series: a new round, no bet, and its stop schedule (column
+    // k is asked to stop spinLength + k x L after the start, without jitter), which the round
+    // owns as a paid spin's.
+    virtual void startFreeSpin() = 0;
 };
 
 // The reels' stop requests: the round's schedules ask a column to stop; the reels take its

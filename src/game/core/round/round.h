@@ -14,6 +14,13 @@
 // cancelled.
 namespace game::core {
 
+// The stop requests a spin's schedules still have to make, as timers; an instant stop cancels
+// them all at once.
+using StopTimers = std::vector<engine::TimerHandle>;
+
+// Cancels every pending stop timer and empties the list; returns how many were still pending.
+int cancelStopTimers(StopTimers& stops);
+
 enum class RoundPhase {
     spinning,    // the reels run free
     stopping,    // the columns are asked to stop and come to rest
@@ -53,6 +60,9 @@ class Round {
     // The drumroll's stop schedule is measured once, from the column that first rested one
     // scatter short.
     bool drumrollScheduled = false;
+    // The stop schedule under way (the paid or free spin's, the drumroll's, the quick stop's);
+    // its timers are the round's, so they die with it.
+    StopTimers stopTimers;
     SpinOutcome outcome;
 
   private:

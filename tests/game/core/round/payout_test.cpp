@@ -303,7 +303,7 @@ TEST_F(PayoutFlow, FreeSpinStopsEachColumnOnSchedule) {
     for (int k = 1; k <= 5; ++k) {
         EXPECT_NEAR(askedAt[k - 1] - startedAt, 1000 + 300 * k, engine::kFrameMs) << "column " << k;
     }
-    EXPECT_EQ(state.tables.reelStopTimer.size(), 2u) << "an instant stop can cancel them";
+    EXPECT_EQ(stopTimers.size(), 2u) << "an instant stop can cancel them";
     EXPECT_EQ(credits(), 1000);
 }
 

@@ -115,7 +115,7 @@ TEST_F(SpinTimingTest, AnInstantStopCutsAFreeSpinsSchedule) {
     ASSERT_TRUE(scene()->spinCycle()->instantStop());
     watch.sample(app().now(), state(), reels());
     for (int c = 0; c < 5; ++c) EXPECT_GE(watch.asked[c], 0) << "column " << c + 1;
-    EXPECT_TRUE(state().tables.reelStopTimer.empty());
+    EXPECT_TRUE(scene()->spinCycle()->round()->stopTimers.empty());
     ASSERT_TRUE(runUntilIdle());
 }
 
@@ -271,7 +271,7 @@ TEST_P(InstantStopTest, ASecondTapStopsTheReelsAndAThirdFinishesTheCount) {
     const double secondTap = app().now();
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(reels().stopRequest(c + 1) > 0, allowed) << "column " << c + 1;
-    EXPECT_EQ(state().tables.reelStopTimer.empty(), allowed);
+    EXPECT_EQ(scene()->spinCycle()->round()->stopTimers.empty(), allowed);
 
     SpinWatch watch;
     ASSERT_TRUE(watchUntil(watch, [&] { return scene()->winning()->payoutRunning(); }));
