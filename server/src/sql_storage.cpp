@@ -195,10 +195,9 @@ STATEMENT(kTieArrive,
           " holders = tie_counters.holders + 1 RETURNING next - 1");
 STATEMENT(kTieLeave,
           "UPDATE tie_counters SET holders = holders - 1 WHERE period = $1 AND bkey = $2"
-          " AND score = $3 RETURNING holders");
-STATEMENT(kTieLeaveLast,
-          "DELETE FROM tie_counters WHERE period = $1 AND bkey = $2 AND score = $3"
-          " AND holders <= 1 RETURNING next");
+          " AND score = $3 RETURNING holders, next");
+STATEMENT(kTieCounterDrop,
+          "DELETE FROM tie_counters WHERE period = $1 AND bkey = $2 AND score = $3");
 STATEMENT(kTieGoneDrop, "DELETE FROM tie_gone WHERE period = $1 AND bkey = $2 AND score = $3");
 STATEMENT(kTieGoneAdd,
           "INSERT INTO tie_gone (period, bkey, score, block, n) VALUES ($1, $2, $3, $4, 1)"
@@ -532,15 +531,17 @@ class SqlStorage : public Storage {
     // in one order.
     void tie_leave(Connection& c, const TieStep& s) {
         if (s.seq <= 0) return;
-        // The last holder: the counter goes, and the departures with it when more than one
-        // number was ever handed out. A sole holder without a counter changes nothing.
-        auto last = run(c, kTieLeaveLast, {s.period, s.bucket, s.score});
-        if (!last.empty()) {
-            if (to_int(last[0][0]) > 2) run(c, kTieGoneDrop, {s.period, s.bucket, s.score});
+        // One statement for the common case, a sole holder without a counter (nothing to
+        // change). The last holder takes the counter with it, and the departures too when more
+        // than one number was ever handed out.
+        auto left = run(c, kTieLeave, {s.period, s.bucket, s.score});
+        if (left.empty()) return;
+        if (to_int(left[0][0]) > 0) {
+            run(c, kTieGoneAdd, {s.period, s.bucket, s.score, s.seq / kTieBlock});
             return;
         }
-        if (!run(c, kTieLeave, {s.period, s.bucket, s.score}).empty())
-            run(c, kTieGoneAdd, {s.period, s.bucket, s.score, s.seq / kTieBlock});
+        run(c, kTieCounterDrop, {s.period, s.bucket, s.score});
+        if (to_int(left[0][1]) > 2) run(c, kTieGoneDrop, {s.period, s.bucket, s.score});
     }
 
     int64_t tie_arrive(Connection& c, const TieStep& s) {
