@@ -216,12 +216,16 @@ struct TestRule {
 
 // SQLite takes one writer at a time; uploads waiting for it share one transaction instead. The
 // uploads that arrive while a batch is written form the next one, which starts as soon as the
-// writer is free. The writer is woken only when it sleeps, and a batch's uploads are woken
-// together with one call once it is stored.
+// writer is free. The writer is woken only when it sleeps; a stored batch's uploads are woken
+// together by a thread of their own, so the writer goes on to the next batch at once (waking
+// dozens of threads is a good part of a batch's time).
 class GroupCommit {
   public:
     explicit GroupCommit(Storage& storage)
-        : storage_(storage), open_(std::make_shared<Batch>()), thread_([this] { loop(); }) {}
+        : storage_(storage),
+          open_(std::make_shared<Batch>()),
+          thread_([this] { loop(); }),
+          waker_([this] { wake_loop(); }) {}
     ~GroupCommit() {
         {
             std::lock_guard lock(mutex_);
@@ -229,6 +233,12 @@ class GroupCommit {
         }
         wake_.notify_one();
         thread_.join();
+        {
+            std::lock_guard lock(stored_mutex_);
+            stored_stopping_ = true;
+        }
+        stored_wake_.notify_one();
+        waker_.join();
     }
 
     void upload(Upload upload) {
@@ -259,12 +269,33 @@ class GroupCommit {
         bool done = false;
     };
 
-    void finish(Batch& batch) {
+    void finish(std::shared_ptr<Batch> batch) {
+        bool wake;
         {
-            std::lock_guard lock(batch.mutex);
-            batch.done = true;
+            std::lock_guard lock(stored_mutex_);
+            wake = stored_.empty();
+            stored_.push_back(std::move(batch));
         }
-        batch.stored.notify_all();
+        if (wake) stored_wake_.notify_one();
+    }
+
+    void wake_loop() {
+        std::unique_lock lock(stored_mutex_);
+        for (;;) {
+            stored_wake_.wait(lock, [&] { return stored_stopping_ || !stored_.empty(); });
+            if (stored_.empty()) return;
+            auto batches = std::move(stored_);
+            stored_.clear();
+            lock.unlock();
+            for (auto& batch : batches) {
+                {
+                    std::lock_guard done(batch->mutex);
+                    batch->done = true;
+                }
+                batch->stored.notify_all();
+            }
+            lock.lock();
+        }
     }
 
     void loop() {
@@ -293,7 +324,7 @@ class GroupCommit {
                     }
                 }
             }
-            finish(*batch);
+            finish(std::move(batch));
         }
     }
 
@@ -302,7 +333,11 @@ class GroupCommit {
     std::condition_variable wake_;
     std::shared_ptr<Batch> open_;  // the batch new uploads join
     bool sleeping_ = false, stopping_ = false;
-    std::thread thread_;
+    std::mutex stored_mutex_;
+    std::condition_variable stored_wake_;
+    std::vector<std::shared_ptr<Batch>> stored_;  // stored, their uploads not woken yet
+    bool stored_stopping_ = false;
+    std::thread thread_, waker_;
 };
 
 }  // namespace

@@ -174,6 +174,10 @@ STATEMENT(kScoreUpsert,
           " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (account_id, period) DO UPDATE SET"
           " bkey = excluded.bkey, band = excluded.band, score = excluded.score,"
           " updated_us = excluded.updated_us, tie_seq = excluded.tie_seq");
+// The row is known to be there and writes are serialized: no conflict check.
+STATEMENT(kScoreUpdate,
+          "UPDATE scores SET bkey = $3, band = $4, score = $5, updated_us = $6, tie_seq = $7"
+          " WHERE account_id = $1 AND period = $2");
 STATEMENT(kScoresOf,
           "SELECT period, bkey, band, score, tie_seq FROM scores WHERE account_id = $1");
 STATEMENT(kScoresRename, "UPDATE scores SET account_id = $2 WHERE account_id = $1");
@@ -589,6 +593,7 @@ class SqlStorage : public Storage {
         struct Change {
             int period;
             int64_t bucket, band, score, seq = 0;
+            bool stored = false;
         };
         std::vector<Change> changes;
         std::vector<std::pair<TieStep, int>> steps;  // step, index of its change (arrivals)
@@ -610,7 +615,7 @@ class SqlStorage : public Storage {
                 deltas[{i, bucket, band}] += 1;
             }
             steps.push_back({{i, bucket, score, 0}, int(changes.size())});
-            changes.push_back({i, bucket, band, score});
+            changes.push_back({i, bucket, band, score, 0, stored[i].has_value()});
         }
         std::sort(steps.begin(), steps.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -621,8 +626,8 @@ class SqlStorage : public Storage {
                 changes[change].seq = tie_arrive(c, step);
         }
         for (const auto& ch : changes)
-            run(c, kScoreUpsert, {u.account, int64_t(ch.period), ch.bucket, ch.band, ch.score,
-                                  now_us, ch.seq});
+            run(c, ch.stored && dialect_.serialize_writes ? kScoreUpdate : kScoreUpsert,
+                {u.account, int64_t(ch.period), ch.bucket, ch.band, ch.score, now_us, ch.seq});
     }
 
     // Counter rows are changed in key order, so concurrent uploads lock them in one order.

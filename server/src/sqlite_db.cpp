@@ -229,18 +229,14 @@ class SqliteConnection : public Connection {
         script("PRAGMA synchronous=NORMAL");
         // 64 MiB of page cache per connection: the board index stays in memory.
         script("PRAGMA cache_size=-65536");
-        // A connection drops its page cache whenever another one has written, which under
-        // uploads is before nearly every read: pages of the database file are read from a
-        // memory map instead, without a copy or a system call each.
-        script("PRAGMA mmap_size=1073741824");
+        // No memory map: every growth of the file remaps it in every connection, and each unmap
+        // interrupts every CPU the server's threads run on; it cost more than the reads saved.
         // Checkpoints run on a background connection of the storage, never in a writer's commit.
         script("PRAGMA wal_autocheckpoint=0");
-        // The first commit after the WAL starts over trims the file back to this size.
-        script("PRAGMA journal_size_limit=67108864");
     }
 
     ~SqliteConnection() override {
-        for (auto* stmt : statements_) sqlite3_finalize(stmt);
+        for (auto& p : statements_) sqlite3_finalize(p.stmt);
         for (auto* stmt : {begin_read_, begin_write_, commit_}) sqlite3_finalize(stmt);
         sqlite3_close(db_);
     }
@@ -256,24 +252,29 @@ class SqliteConnection : public Connection {
     }
 
     std::vector<Row> run(int id, const char* sql, const std::vector<Param>& params) override {
-        if (id >= int(statements_.size())) statements_.resize(id + 1, nullptr);
-        sqlite3_stmt*& stmt = statements_[id];
-        if (!stmt) {
-            int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (id >= int(statements_.size())) statements_.resize(id + 1);
+        Prepared& p = statements_[id];
+        if (!p.stmt) {
+            int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &p.stmt, nullptr);
             if (rc != SQLITE_OK) fail(rc, sqlite3_errmsg(db_));
+            // Where "$1", "$2", ... sit among the statement's parameters, looked up once.
+            for (int i = 1; i <= sqlite3_bind_parameter_count(p.stmt); ++i) {
+                std::string name = "$" + std::to_string(i);
+                p.index.push_back(sqlite3_bind_parameter_index(p.stmt, name.c_str()));
+            }
         }
+        sqlite3_stmt* stmt = p.stmt;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        for (size_t i = 0; i < params.size(); ++i) {
-            std::string name = std::to_string(i + 1);
-            name.insert(0, 1, '$');
-            int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+        // The values outlive the statement's run (it is reset before returning): no copies.
+        for (size_t i = 0; i < params.size() && i < p.index.size(); ++i) {
+            int index = p.index[i];
             if (index == 0) continue;
             if (auto* v = std::get_if<int64_t>(&params[i]))
                 sqlite3_bind_int64(stmt, index, *v);
             else {
                 const auto& s = std::get<std::string>(params[i]);
-                sqlite3_bind_text(stmt, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(stmt, index, s.data(), int(s.size()), SQLITE_STATIC);
             }
         }
         std::vector<Row> rows;
@@ -295,6 +296,7 @@ class SqliteConnection : public Connection {
             rows.push_back(std::move(row));
         }
         sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);  // no pointer into the caller's values is kept
         return rows;
     }
 
@@ -326,8 +328,12 @@ class SqliteConnection : public Connection {
         throw StorageError("SQLite: " + message);
     }
 
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<int> index;  // parameter index of $1, $2, ... (0: not used)
+    };
     sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> statements_;
+    std::vector<Prepared> statements_;
     sqlite3_stmt *begin_read_ = nullptr, *begin_write_ = nullptr, *commit_ = nullptr;
 };
 
@@ -344,7 +350,8 @@ void sqlite_checkpoint(Connection& c, std::mutex& writers) {
     // over from its beginning by itself, without waiting for anyone (readers that began after
     // the copy no longer read the WAL). The holding pass never waits for readers: one still
     // reading an older snapshot leaves the WAL not wholly copied, and the next round tries again.
-    // journal_size_limit (on the writer) trims the file back when it restarts.
+    // The file is not truncated (freeing its blocks would lengthen the next writes): it stays at
+    // about the size that starts this.
     auto column = [](const std::vector<Row>& rows, int i) -> int64_t {
         if (rows.empty() || rows[0].size() != 3 || !rows[0][i]) return 0;
         return std::strtoll(rows[0][i]->c_str(), nullptr, 10);
