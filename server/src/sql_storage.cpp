@@ -200,6 +200,9 @@ STATEMENT(kTieArrive,
 STATEMENT(kTieLeave,
           "UPDATE tie_counters SET holders = holders - 1 WHERE period = $1 AND bkey = $2"
           " AND score = $3 RETURNING holders, next");
+STATEMENT(kTieLeaveLast,
+          "DELETE FROM tie_counters WHERE period = $1 AND bkey = $2 AND score = $3"
+          " AND holders <= 1 RETURNING next");
 STATEMENT(kTieCounterDrop,
           "DELETE FROM tie_counters WHERE period = $1 AND bkey = $2 AND score = $3");
 STATEMENT(kTieGoneDrop, "DELETE FROM tie_gone WHERE period = $1 AND bkey = $2 AND score = $3");
@@ -535,9 +538,20 @@ class SqlStorage : public Storage {
     // in one order.
     void tie_leave(Connection& c, const TieStep& s) {
         if (s.seq <= 0) return;
-        // One statement for the common case, a sole holder without a counter (nothing to
-        // change). The last holder takes the counter with it, and the departures too when more
-        // than one number was ever handed out.
+        // The last holder takes the counter with it, and the departures too when more than one
+        // number was ever handed out. Each order below needs one statement for its common case.
+        if (!dialect_.serialize_writes) {
+            // Every held score has a counter here, and most have one holder.
+            auto last = run(c, kTieLeaveLast, {s.period, s.bucket, s.score});
+            if (!last.empty()) {
+                if (to_int(last[0][0]) > 2) run(c, kTieGoneDrop, {s.period, s.bucket, s.score});
+                return;
+            }
+            if (!run(c, kTieLeave, {s.period, s.bucket, s.score}).empty())
+                run(c, kTieGoneAdd, {s.period, s.bucket, s.score, s.seq / kTieBlock});
+            return;
+        }
+        // A sole holder has no counter here: nothing to change.
         auto left = run(c, kTieLeave, {s.period, s.bucket, s.score});
         if (left.empty()) return;
         if (to_int(left[0][0]) > 0) {
