@@ -79,7 +79,9 @@ void TextureCache::prefetch(const std::string& path) {
     (void)path;
     return;
 #endif
-    if (textures_.count(path) || pictures_.count(path) || prefetched_.count(path)) return;
+    if (textures_.count(path) || pictures_.count(path) || prefetched_.count(path) ||
+        decoded_.count(path))
+        return;
     const std::string file = resolve(path).string();
     prefetched_[path] = std::async(std::launch::async, [file] {
         Decoded decoded;
@@ -101,12 +103,17 @@ bool TextureCache::decodeAhead(const std::string& path, int& width, int& height)
 #else
     if (!renderer_ || !pngSize(resolve(path), width, height)) return false;
     prefetch(path);
-    return prefetched_.count(path) > 0;
+    return prefetched_.count(path) > 0 || decoded_.count(path) > 0;
 #endif
 }
 
 TextureCache::Decoded TextureCache::decode(const std::string& path, bool wantOpaque) {
     const auto start = std::chrono::steady_clock::now();
+    if (auto it = decoded_.find(path); it != decoded_.end()) {
+        Decoded ready = std::move(it->second);
+        decoded_.erase(it);
+        return ready;
+    }
     if (auto it = prefetched_.find(path); it != prefetched_.end()) {
         Decoded ready = it->second.get();  // waits only if it is still on its way
         prefetched_.erase(it);
@@ -136,15 +143,22 @@ void TextureCache::frameStarted() {
     frameDecodeMs_ = 0;
     frameDecoded_.clear();
 
-    // Upload what the workers have finished, a few at a time, oldest first.
+    // Take what the workers have finished (which ends their threads).
+    for (auto it = prefetched_.begin(); it != prefetched_.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            decoded_[it->first] = it->second.get();
+            it = prefetched_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Upload them, a few at a time, oldest first.
     const auto start = std::chrono::steady_clock::now();
     auto it = awaiting_.begin();
     while (it != awaiting_.end() && msSince(start) < kUploadBudgetMs) {
         auto texture = it->first.lock();
         if (texture && texture->pending()) {
-            const auto pending = prefetched_.find(it->second);
-            if (pending != prefetched_.end() &&
-                pending->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (prefetched_.count(it->second)) {  // still being decoded
                 ++it;
                 continue;
             }
@@ -516,6 +530,7 @@ bool TextureCache::holds(const std::string& path) const {
 
 void TextureCache::clear() {
     awaiting_.clear();
+    decoded_.clear();
     textures_.clear();
     filtered_.clear();
     pictures_.clear();

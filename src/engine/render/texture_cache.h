@@ -76,7 +76,9 @@ class TextureCache {
     // on its way already.
     void prefetch(const std::string& path);
     // Whether a picture is being (or has been) decoded ahead and is not shown yet.
-    bool prefetching(const std::string& path) const { return prefetched_.count(path) > 0; }
+    bool prefetching(const std::string& path) const {
+        return prefetched_.count(path) > 0 || decoded_.count(path) > 0;
+    }
     // A turn of the loop starts: the decoding the last one did on this thread (waits for a
     // worker's decoding included) is counted. A turn that decoded for longer than
     // kSlowDecodeMs says so in the log, with what it decoded. Then pictures that workers have
@@ -123,6 +125,9 @@ class TextureCache {
     uint64_t dropCount_ = 0;
     size_t keepBytes_ = 24u << 20;
     std::map<std::string, std::future<Decoded>> prefetched_;
+    // Pictures whose workers have finished, taken from them so that no finished thread waits
+    // to be joined (each keeps its stack until it is).
+    std::map<std::string, Decoded> decoded_;
     // Textures decoded ahead and not uploaded yet, in the order they were asked for.
     std::vector<std::pair<std::weak_ptr<Texture>, std::string>> awaiting_;
     double frameDecodeMs_ = 0, slowestDecodeMs_ = 0;
