@@ -1,5 +1,6 @@
 // orvanti-server: the game server of Orvanti.
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -154,6 +155,10 @@ void apply_file(Settings& s, const json& f, std::string& log_level) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // glibc hands the top of a thread's heap back to the kernel as soon as 128 KiB of it are
+    // free; the writer's batches cross that line every few milliseconds, and each return
+    // (madvise) flushes the TLB of every CPU the server's threads run on. Keep up to 16 MiB.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     Settings settings;
     std::string settings_file, log_level = "info", force_account, configs_file;
     // Options given on the command line win over the settings file; remember them.

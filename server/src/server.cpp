@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <future>
+#include <exception>
+#include <memory>
 #include <mutex>
 
 #include "base64.h"
@@ -214,10 +214,18 @@ struct TestRule {
     int remaining = 1;
 };
 
-// SQLite takes one writer at a time; uploads waiting for it share one transaction instead.
+// SQLite takes one writer at a time; uploads waiting for it share one transaction instead. The
+// uploads that arrive while a batch is written form the next one, which starts as soon as the
+// writer is free. The writer is woken only when it sleeps; a stored batch's uploads are woken
+// together by a thread of their own, so the writer goes on to the next batch at once (waking
+// dozens of threads is a good part of a batch's time).
 class GroupCommit {
   public:
-    explicit GroupCommit(Storage& storage) : storage_(storage), thread_([this] { loop(); }) {}
+    explicit GroupCommit(Storage& storage)
+        : storage_(storage),
+          open_(std::make_shared<Batch>()),
+          thread_([this] { loop(); }),
+          waker_([this] { wake_loop(); }) {}
     ~GroupCommit() {
         {
             std::lock_guard lock(mutex_);
@@ -225,62 +233,111 @@ class GroupCommit {
         }
         wake_.notify_one();
         thread_.join();
+        {
+            std::lock_guard lock(stored_mutex_);
+            stored_stopping_ = true;
+        }
+        stored_wake_.notify_one();
+        waker_.join();
     }
 
     void upload(Upload upload) {
-        std::promise<void> done;
-        auto future = done.get_future();
+        std::shared_ptr<Batch> batch;
+        size_t index;
+        bool wake;
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back({std::move(upload), std::move(done)});
+            batch = open_;
+            index = batch->uploads.size();
+            batch->uploads.push_back(std::move(upload));
+            wake = sleeping_;
+            sleeping_ = false;
         }
-        wake_.notify_one();
-        future.get();
+        if (wake) wake_.notify_one();
+        std::unique_lock lock(batch->mutex);
+        batch->stored.wait(lock, [&] { return batch->done; });
+        if (batch->errors.size() > index && batch->errors[index])
+            std::rethrow_exception(batch->errors[index]);
     }
 
   private:
-    struct Item {
-        Upload upload;
-        std::promise<void> done;
+    struct Batch {
+        std::vector<Upload> uploads;
+        std::vector<std::exception_ptr> errors;  // per upload; empty when all were stored
+        std::mutex mutex;
+        std::condition_variable stored;
+        bool done = false;
     };
+
+    void finish(std::shared_ptr<Batch> batch) {
+        bool wake;
+        {
+            std::lock_guard lock(stored_mutex_);
+            wake = stored_.empty();
+            stored_.push_back(std::move(batch));
+        }
+        if (wake) stored_wake_.notify_one();
+    }
+
+    void wake_loop() {
+        std::unique_lock lock(stored_mutex_);
+        for (;;) {
+            stored_wake_.wait(lock, [&] { return stored_stopping_ || !stored_.empty(); });
+            if (stored_.empty()) return;
+            auto batches = std::move(stored_);
+            stored_.clear();
+            lock.unlock();
+            for (auto& batch : batches) {
+                {
+                    std::lock_guard done(batch->mutex);
+                    batch->done = true;
+                }
+                batch->stored.notify_all();
+            }
+            lock.lock();
+        }
+    }
 
     void loop() {
         for (;;) {
-            std::vector<Item> batch;
+            std::shared_ptr<Batch> batch;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) return;
-                while (!queue_.empty() && batch.size() < 256) {
-                    batch.push_back(std::move(queue_.front()));
-                    queue_.pop_front();
+                while (!stopping_ && open_->uploads.empty()) {
+                    sleeping_ = true;
+                    wake_.wait(lock);
                 }
+                sleeping_ = false;
+                if (open_->uploads.empty()) return;
+                batch = std::exchange(open_, std::make_shared<Batch>());
             }
-            std::vector<Upload> uploads;
-            for (auto& item : batch) uploads.push_back(item.upload);
             try {
-                storage_.upload(uploads, wall_us());
-                for (auto& item : batch) item.done.set_value();
+                storage_.upload(batch->uploads, wall_us());
             } catch (...) {
                 // One bad upload must not fail the others: try each alone.
-                for (auto& item : batch) {
+                batch->errors.resize(batch->uploads.size());
+                for (size_t i = 0; i < batch->uploads.size(); ++i) {
                     try {
-                        storage_.upload({item.upload}, wall_us());
-                        item.done.set_value();
+                        storage_.upload({batch->uploads[i]}, wall_us());
                     } catch (...) {
-                        item.done.set_exception(std::current_exception());
+                        batch->errors[i] = std::current_exception();
                     }
                 }
             }
+            finish(std::move(batch));
         }
     }
 
     Storage& storage_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Item> queue_;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::shared_ptr<Batch> open_;  // the batch new uploads join
+    bool sleeping_ = false, stopping_ = false;
+    std::mutex stored_mutex_;
+    std::condition_variable stored_wake_;
+    std::vector<std::shared_ptr<Batch>> stored_;  // stored, their uploads not woken yet
+    bool stored_stopping_ = false;
+    std::thread thread_, waker_;
 };
 
 }  // namespace

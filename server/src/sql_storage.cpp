@@ -174,6 +174,10 @@ STATEMENT(kScoreUpsert,
           " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (account_id, period) DO UPDATE SET"
           " bkey = excluded.bkey, band = excluded.band, score = excluded.score,"
           " updated_us = excluded.updated_us, tie_seq = excluded.tie_seq");
+// The row is known to be there and writes are serialized: no conflict check.
+STATEMENT(kScoreUpdate,
+          "UPDATE scores SET bkey = $3, band = $4, score = $5, updated_us = $6, tie_seq = $7"
+          " WHERE account_id = $1 AND period = $2");
 STATEMENT(kScoresOf,
           "SELECT period, bkey, band, score, tie_seq FROM scores WHERE account_id = $1");
 STATEMENT(kScoresRename, "UPDATE scores SET account_id = $2 WHERE account_id = $1");
@@ -195,10 +199,12 @@ STATEMENT(kTieArrive,
           " holders = tie_counters.holders + 1 RETURNING next - 1");
 STATEMENT(kTieLeave,
           "UPDATE tie_counters SET holders = holders - 1 WHERE period = $1 AND bkey = $2"
-          " AND score = $3 RETURNING holders");
+          " AND score = $3 RETURNING holders, next");
 STATEMENT(kTieLeaveLast,
           "DELETE FROM tie_counters WHERE period = $1 AND bkey = $2 AND score = $3"
           " AND holders <= 1 RETURNING next");
+STATEMENT(kTieCounterDrop,
+          "DELETE FROM tie_counters WHERE period = $1 AND bkey = $2 AND score = $3");
 STATEMENT(kTieGoneDrop, "DELETE FROM tie_gone WHERE period = $1 AND bkey = $2 AND score = $3");
 STATEMENT(kTieGoneAdd,
           "INSERT INTO tie_gone (period, bkey, score, block, n) VALUES ($1, $2, $3, $4, 1)"
@@ -532,15 +538,28 @@ class SqlStorage : public Storage {
     // in one order.
     void tie_leave(Connection& c, const TieStep& s) {
         if (s.seq <= 0) return;
-        // The last holder: the counter goes, and the departures with it when more than one
-        // number was ever handed out. A sole holder without a counter changes nothing.
-        auto last = run(c, kTieLeaveLast, {s.period, s.bucket, s.score});
-        if (!last.empty()) {
-            if (to_int(last[0][0]) > 2) run(c, kTieGoneDrop, {s.period, s.bucket, s.score});
+        // The last holder takes the counter with it, and the departures too when more than one
+        // number was ever handed out. Each order below needs one statement for its common case.
+        if (!dialect_.serialize_writes) {
+            // Every held score has a counter here, and most have one holder.
+            auto last = run(c, kTieLeaveLast, {s.period, s.bucket, s.score});
+            if (!last.empty()) {
+                if (to_int(last[0][0]) > 2) run(c, kTieGoneDrop, {s.period, s.bucket, s.score});
+                return;
+            }
+            if (!run(c, kTieLeave, {s.period, s.bucket, s.score}).empty())
+                run(c, kTieGoneAdd, {s.period, s.bucket, s.score, s.seq / kTieBlock});
             return;
         }
-        if (!run(c, kTieLeave, {s.period, s.bucket, s.score}).empty())
+        // A sole holder has no counter here: nothing to change.
+        auto left = run(c, kTieLeave, {s.period, s.bucket, s.score});
+        if (left.empty()) return;
+        if (to_int(left[0][0]) > 0) {
             run(c, kTieGoneAdd, {s.period, s.bucket, s.score, s.seq / kTieBlock});
+            return;
+        }
+        run(c, kTieCounterDrop, {s.period, s.bucket, s.score});
+        if (to_int(left[0][1]) > 2) run(c, kTieGoneDrop, {s.period, s.bucket, s.score});
     }
 
     int64_t tie_arrive(Connection& c, const TieStep& s) {
@@ -588,6 +607,7 @@ class SqlStorage : public Storage {
         struct Change {
             int period;
             int64_t bucket, band, score, seq = 0;
+            bool stored = false;
         };
         std::vector<Change> changes;
         std::vector<std::pair<TieStep, int>> steps;  // step, index of its change (arrivals)
@@ -609,7 +629,7 @@ class SqlStorage : public Storage {
                 deltas[{i, bucket, band}] += 1;
             }
             steps.push_back({{i, bucket, score, 0}, int(changes.size())});
-            changes.push_back({i, bucket, band, score});
+            changes.push_back({i, bucket, band, score, 0, stored[i].has_value()});
         }
         std::sort(steps.begin(), steps.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -620,8 +640,8 @@ class SqlStorage : public Storage {
                 changes[change].seq = tie_arrive(c, step);
         }
         for (const auto& ch : changes)
-            run(c, kScoreUpsert, {u.account, int64_t(ch.period), ch.bucket, ch.band, ch.score,
-                                  now_us, ch.seq});
+            run(c, ch.stored && dialect_.serialize_writes ? kScoreUpdate : kScoreUpsert,
+                {u.account, int64_t(ch.period), ch.bucket, ch.band, ch.score, now_us, ch.seq});
     }
 
     // Counter rows are changed in key order, so concurrent uploads lock them in one order.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "base64.h"
+#include "db.h"
 #include "periods.h"
 #include "server.h"
 
@@ -79,4 +84,54 @@ TEST(Protocol, RawSplitKeepsBase64Intact) {
     std::vector<std::pair<std::string, std::string>> twice;
     EXPECT_FALSE(split_raw("a=1&a=2", twice));
     EXPECT_EQ(form_decode("a+b%26c%7B"), "a b&c{");
+}
+
+// The WAL writes of a commit are gathered and handed over at once: another connection must see
+// every commit at once, also across the WAL starting over, and a process that dies right after
+// a commit (no close, nothing flushed on the way out) must have it on disk.
+TEST(SqliteWal, CommitsAreSeenAtOnceAndSurviveAnAbruptExit) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("orvanti-wal-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string path = (dir / "t.sqlite3").string();
+    auto count = [](Connection& c) {
+        auto rows = c.run(1, "SELECT COUNT(*), COALESCE(SUM(LENGTH(v)), 0) FROM t", {});
+        return std::make_pair(int64_t(std::stoll(*rows[0][0])), int64_t(std::stoll(*rows[0][1])));
+    };
+    {
+        auto writer = open_sqlite(path), reader = open_sqlite(path), checkpointer = open_sqlite(path);
+        writer->script("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)");
+        for (int64_t i = 0; i < 300; ++i) {
+            writer->begin(true);
+            // Several pages per commit, and earlier pages again.
+            writer->run(2, "INSERT INTO t (k, v) VALUES ($1, $2)", {i, std::string(9000, 'a' + i % 26)});
+            writer->run(3, "UPDATE t SET v = v WHERE k = $1", {i / 2});
+            writer->commit();
+            reader->begin(false);
+            EXPECT_EQ(count(*reader), std::make_pair(i + 1, (i + 1) * 9000)) << "after commit " << i;
+            reader->commit();
+            // Wholly copied WAL: the next commit starts it over from its beginning.
+            if (i % 50 == 49) checkpointer->script("PRAGMA wal_checkpoint(PASSIVE)");
+        }
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto writer = open_sqlite(path);
+        for (int64_t i = 300; i < 340; ++i) {
+            writer->begin(true);
+            writer->run(2, "INSERT INTO t (k, v) VALUES ($1, $2)", {i, std::string(9000, 'z')});
+            writer->commit();
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    auto after = open_sqlite(path);
+    EXPECT_EQ(count(*after), std::make_pair(int64_t(340), int64_t(340) * 9000));
+    EXPECT_EQ(after->run(4, "PRAGMA integrity_check", {})[0][0], "ok");
+    after.reset();
+    fs::remove_all(dir);
 }

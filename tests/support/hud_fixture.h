@@ -92,12 +92,13 @@ class HudFixture : public ::testing::Test {
             f.hud_->updateTextFields();
         }
         void schedulePaidStops() override {
-            core::schedulePaidStops(f.app_.app(), f.state_, *this,
+            core::schedulePaidStops(f.app_.app(), f.stopTimers_, *this,
                                     f.definition_->machineData.reels, f.app_->random());
         }
         void roundOver() override {}
         bool instantStop() override {
-            return core::instantStop(f.state_, *this, f.definition_->machineData.reels, *this);
+            return core::instantStop(f.stopTimers_, *this, f.definition_->machineData.reels,
+                                     *this);
         }
         // The reels: a running column takes the request.
         void requestStop(int column) override {
@@ -136,7 +137,7 @@ class HudFixture : public ::testing::Test {
         double freeSpinWinnings() const override { return f.state_.number.freeSpinWinnings; }
         double spinWin() const override { return f.state_.number.totalSpinWinnings; }
         bool areReelsSpinning() const override { return f.state_.boolean.areReelsSpinning; }
-        void scheduleFreeSpinStops() override {}
+        void startFreeSpin() override {}
         void drawBadges(const SpinOutcome&, const std::vector<ResultIcon>&) override {}
         void drawBoxes(const std::vector<ResultIcon>&, const std::vector<WinningPayline>&) override {}
         void clearWinPresentation() override {}
@@ -241,6 +242,7 @@ class HudFixture : public ::testing::Test {
     std::vector<std::string> overlays_;
     int mutes_ = 0, unmutes_ = 0;
     int spinsStarted_ = 0;
+    StopTimers stopTimers_;  // the stop schedule of the spin under way
     int payoutCalls_ = 0;
     int levelsReached_ = 0;
     std::vector<int> stopRequests_;  // per column, as the reels keep them

@@ -15,6 +15,7 @@ namespace game::testing {
 // The parts of the machine the flow reaches, as recorders. Each operation a test wants to
 // replace is a std::function it may set; the rest record the call.
 struct Recorders final : game::core::SpinControl,
+                         game::core::StopRequests,
                          game::core::HudControl,
                          game::core::MinigameControl,
                          game::core::PresentationReport,
@@ -37,7 +38,8 @@ struct Recorders final : game::core::SpinControl,
     }
     void schedulePaidStops() override {}
     std::function<void()> onScheduleFreeSpinStops;
-    void scheduleFreeSpinStops() override {
+    void startFreeSpin() override {
+        startReelsSpinning();
         if (onScheduleFreeSpinStops) onScheduleFreeSpinStops();
     }
     bool reelsSpinning = false;
@@ -52,6 +54,7 @@ struct Recorders final : game::core::SpinControl,
         if (onRoundOver) onRoundOver();
     }
     bool instantStop() override { return false; }
+    int columnCount() const override { return static_cast<int>(stopRequests.size()); }
 
     // HudControl
     int hudRefreshes = 0;
@@ -71,6 +74,9 @@ struct Recorders final : game::core::SpinControl,
     // MinigameControl
     std::function<bool()> onStartMinigame;
     bool startMinigame() override { return onStartMinigame ? onStartMinigame() : false; }
+    bool minigameIsUp = false;
+    bool minigameUp() const override { return minigameIsUp; }
+    void minigameEnded() override { minigameIsUp = false; }
 
     // PresentationReport
     int orbReports = 0;

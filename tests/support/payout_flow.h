@@ -105,7 +105,7 @@ class FlowFixture : public ::testing::Test {
         series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
         // A free spin's stop schedule, as the spin cycle runs it, told to the recorders.
         parts.onScheduleFreeSpinStops = [this] {
-            game::core::scheduleFreeSpinStops(app.app(), state, parts, 5,
+            game::core::scheduleFreeSpinStops(app.app(), stopTimers, parts,
                                               definition.machineData.reels);
         };
         parts.series = series.get();
@@ -178,6 +178,7 @@ class FlowFixture : public ::testing::Test {
     Recorders parts;
     std::unique_ptr<game::core::payout::Winning> winning;
     std::unique_ptr<game::core::free_spins::FreeSpins> series;
+    game::core::StopTimers stopTimers;  // a free spin's stop schedule
     // What the recorders saw, by the names the tests use.
     int& roundOvers = parts.roundOvers;
     int& hudRefreshes = parts.hudRefreshes;

@@ -47,9 +47,10 @@ class SpinControl {
     virtual void requestStop(int column) = 0;
     // A round (or a payout outside one) holds the machine (`areReelsSpinning`).
     virtual bool areReelsSpinning() const = 0;
-    // The stop schedule of a free spin, right after its start: column k is asked to stop
-    // spinLength + k x L after the start, without jitter.
-    virtual void scheduleFreeSpinStops() = 0;
+    // The next spin of a free-spin series: a new round, no bet, and its stop schedule (column
+    // k is asked to stop spinLength + k x L after the start, without jitter), which the round
+    // owns as a paid spin's.
+    virtual void startFreeSpin() = 0;
 };
 
 // The reels' stop requests: the round's schedules ask a column to stop; the reels take its
@@ -133,6 +134,10 @@ class MinigameControl {
     virtual ~MinigameControl() = default;
     // `startMinigame`: true when one opened or one is already up (the request is dropped).
     virtual bool startMinigame() = 0;
+    // A minigame is up (`isInMinigame`): opened, and its prize not yet handed to the payout.
+    virtual bool minigameUp() const = 0;
+    // The payout has been called since: whatever was up has paid and gone.
+    virtual void minigameEnded() = 0;
 };
 
 // The free-spin series.

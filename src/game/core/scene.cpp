@@ -117,7 +117,10 @@ void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> featur
         void onSplashSceneHide() override {
             if (CoreScene* scene = globals().machineScene) scene->onSplashSceneHide();
         }
-        bool reelsSpinning() const override { return sceneState().boolean.areReelsSpinning; }
+        bool reelsSpinning() const override {
+            const CoreScene* scene = globals().machineScene;
+            return scene && scene->locked();
+        }
 
       private:
         std::vector<FeatureInstall> features_;
@@ -163,12 +166,15 @@ class CoreScene::SceneMachine final : public Machine, public RoundHandIns, publi
         MachineParts* parts = built();
         return parts && parts->hud.spin();
     }
+    // Without its parts the machine has no payout that could release it: nothing is held.
     void lock() override {
-        sceneState().boolean.areReelsSpinning = true;
-        scene_.app().scenes().variables().set("areReelsSpinning", true);
+        if (MachineParts* parts = built()) parts->spin.hold();
     }
-    bool locked() const override { return sceneState().boolean.areReelsSpinning; }
-    bool isInMinigame() const override { return sceneState().boolean.isInMinigame; }
+    bool locked() const override { return scene_.locked(); }
+    bool isInMinigame() const override {
+        const MachineParts* parts = built();
+        return parts && parts->minigames.minigameUp();
+    }
     DeveloperFlags& developerFlags() override { return sceneState().developer; }
     void saveRecords() override { core::saveRecords(); }
     SceneState& state() override { return sceneState(); }
@@ -220,8 +226,12 @@ CoreScene::~CoreScene() {
 
 bool CoreScene::atRest() const {
     const engine::SceneManager& scenes = const_cast<CoreScene*>(this)->app().scenes();
-    const bool machineAtRest = parts_ ? parts_->spin.atRest() : !sceneState().boolean.areReelsSpinning;
+    const bool machineAtRest = !parts_ || parts_->spin.atRest();
     return machineAtRest && !scenes.overlayShown() && !scenes.transitioning();
+}
+
+bool CoreScene::locked() const {
+    return parts_ && parts_->spin.areReelsSpinning();
 }
 
 void CoreScene::installServices() {

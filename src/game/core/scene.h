@@ -81,6 +81,8 @@ class CoreScene final : public engine::Scene, public MachineSurface {
     // `coreListener`: the handler of the app event of that name.
     void coreListener(const std::string& intent);
     void updateEverything();
+    // A round holds the machine (the HUD is blocked).
+    bool locked() const;
 
     // What the scene built; null where creation stopped before it.
     Reels* reels() const { return reelsBuilt_ ? &parts_->reels : nullptr; }

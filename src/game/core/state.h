@@ -71,7 +71,6 @@ struct Tables {
     std::vector<int> minComboForPayout;  // per icon, 0: never pays
     std::vector<WinningPayline> winningPaylines;
     std::vector<ResultIcon> tmpReelIcons;  // per grid position - 1
-    std::vector<engine::TimerHandle> reelStopTimer;
     ForcedGrid forcedGrid;  // a developer's grid for the next paid spin
 };
 

@@ -73,16 +73,25 @@ Minigames::Minigames(engine::App& app, core::SceneState& state,
     }
 }
 
+void Minigames::setUp(bool up) {
+    up_ = up;
+    state_.boolean.isInMinigame = up;
+}
+
+void Minigames::minigameEnded() {
+    setUp(false);
+}
+
 bool Minigames::startMinigame() {
-    if (state_.boolean.isInMinigame) return true;
-    state_.boolean.isInMinigame = true;
+    if (up_) return true;
+    setUp(true);
 
     const std::vector<std::string> names =
         definition_ ? availableMinigames(app_, definition_->machineData.minigames)
                     : std::vector<std::string>{};
     if (names.empty()) {
-        // Nothing to open: the flag must not stay set, or every later request would be dropped.
-        state_.boolean.isInMinigame = false;
+        // Nothing to open: it must not stay up, or every later request would be dropped.
+        setUp(false);
         utility::print("no minigame can open");
         return false;
     }
@@ -93,7 +102,7 @@ bool Minigames::startMinigame() {
     options.isModal = true;
     if (!app_.scenes().showOverlay(sceneName(names[static_cast<size_t>(k - 1)]),
                                    std::move(options))) {
-        state_.boolean.isInMinigame = false;
+        setUp(false);
         return false;
     }
     return true;

@@ -36,12 +36,18 @@ class Minigames final : public core::MinigameControl {
     // left out, and shown modally with a fade; true when it opened. False, with `isInMinigame`
     // left clear, when nothing could open.
     bool startMinigame() override;
+    bool minigameUp() const override { return up_; }
+    void minigameEnded() override;
 
   private:
+    // The screens read `isInMinigame`; the launch alone writes it.
+    void setUp(bool up);
+
     engine::App& app_;
     core::SceneState& state_;
     const core::MachineDefinition* definition_;
     core::PayoutControl& payout_;
+    bool up_ = false;
 };
 
 // The entries of names whose scene is registered, in list order (repeats kept: a name listed

@@ -8,6 +8,7 @@
 #include "game/app/globals.h"
 #include "game/core/features.h"
 #include "game/core/services.h"
+#include "game/ui/kit.h"
 #include "game/utilities/adClass.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/save_policy.h"
@@ -46,10 +47,8 @@ void AdPopupScene::create(const engine::SceneParams&) {
         return true;
     }));
 
-    auto dark = d.newRect(&view(), w / 2, h / 2, w, h);
-    dark->setFillColor(engine::Color::rgb(0, 0, 0, 1));
-    dark->alpha = 0.4f;
-    dark->onTouch([](const engine::TouchEvent&) { return true; });
+    // The machine goes as quiet as under the other panels, so the offer is the one thing to read.
+    kit::dimmer(d, &view());
 
     picture_ = d.newImage(&view(), kPicture, w / 2, kPictureY);
     picture_->onTouch([this](const engine::TouchEvent& event) {

@@ -10,6 +10,7 @@
 #include "engine/display/text.h"
 #include "engine/scenes/scene_manager.h"
 #include "game/app/globals.h"
+#include "game/ui/kit.h"
 #include "game/utilities/developer_log.h"
 #include "game/utilities/promoteapps.h"
 #include "game/utilities/save_policy.h"
@@ -35,10 +36,8 @@ std::string font(size_t index) {
 
 void AdPromoteScene::create(const engine::SceneParams&) {
     engine::Display& d = app().display();
-    auto dark = d.newRect(&view(), kW / 2, kH / 2, kW, kH);
-    dark->setFillColor(engine::Color::rgb(0, 0, 0, 1));
-    dark->alpha = 0.4f;
-    dark->onTouch([](const engine::TouchEvent&) { return true; });
+    // The machine goes as quiet as under the other panels, so the offer is the one thing to read.
+    kit::dimmer(d, &view());
 
     records::Json config = records::Json::object();
     if (const auto* machine = globals().storeTable.other("machineConfig");

@@ -68,6 +68,15 @@ engine::Connection backKey(engine::App& app, std::function<void()> onRelease) {
     });
 }
 
+std::shared_ptr<engine::DisplayObject> dimmer(engine::Display& display, engine::Group* parent) {
+    const float w = engine::kContentWidth, h = engine::kContentHeight;
+    auto dark = display.newRect(parent, w / 2, h / 2, w, h);
+    dark->setFillColor(engine::Color::rgb(0, 0, 0, 1));
+    dark->alpha = kDim;
+    dark->onTouch([](const engine::TouchEvent&) { return true; });
+    return dark;
+}
+
 engine::Vec2 closeSpot(float cx, float cy, float w, float h) {
     return {cx + w / 2 - kFrame - kCloseRadius + 14, cy - h / 2 + kFrame + kCloseRadius - 14};
 }

@@ -35,6 +35,10 @@ inline const engine::Color kSapphire = engine::Color::hex(0x2F6BFF);
 inline const engine::Color kRuby = engine::Color::hex(0xE0213F);
 inline const engine::Color kEmerald = engine::Color::hex(0x26D07C);
 
+// How dark the layer under a modal offer or panel is: the machine stays recognisable but quiet,
+// so what stands on the layer reads as the one thing on screen.
+inline constexpr float kDim = 0.6f;
+
 // The width of the gold frame around a panel's body.
 inline constexpr float kFrame = 22;
 // The close button's radius (its picture is 92 units across).
@@ -43,6 +47,9 @@ inline constexpr float kCloseRadius = 46;
 // A font of the `fonts` global by its 1-based number ("" when there is none): 1 the rounded
 // body face, 2 the tall heading face.
 std::string font(size_t oneBased);
+
+// The dark layer of kDim over the whole screen that takes every touch, so nothing below reacts.
+std::shared_ptr<engine::DisplayObject> dimmer(engine::Display& display, engine::Group* parent);
 
 // The panel every overlay stands on: the machine's modal frame (machines/<levelPath>/images/
 // modalBG.png) at w x h, centred at (cx, cy).

@@ -2,6 +2,7 @@
 
 #include "engine/app/app.h"
 #include "engine/display/display.h"
+#include "engine/display/group.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/time/timers.h"
 #include "engine/time/tweens.h"
@@ -13,7 +14,7 @@ namespace game {
 
 namespace {
 
-constexpr float kContentWidth = 720;
+constexpr float kContentWidth = 720, kContentHeight = 1280;
 
 engine::TweenOptions slide(std::function<void()> onComplete = {}) {
     engine::TweenOptions options;
@@ -46,7 +47,10 @@ Toasts::~Toasts() {
 }
 
 engine::Group& Toasts::layer() {
-    if (!layer_ || layer_->isRemoved()) layer_ = app_.display().newGroup(nullptr);
+    if (!layer_ || layer_->isRemoved()) {
+        layer_ = app_.display().newContainer(nullptr, kContentWidth, kContentHeight - kTopLine);
+        layer_->setPosition(0, kTopLine);
+    }
     layer_->toFront();  // above whatever the scenes added since
     return *layer_;
 }
@@ -95,16 +99,17 @@ std::shared_ptr<engine::Group> Toasts::show(const std::string& text, double dura
     float target = 0;
     switch (direction) {
         case ToastDirection::down:
+            // From behind the top bar: the layer's clip hides it until it passes the bar's edge.
             notice->setPosition(kContentWidth / 2, -h / 2);
-            target = h / 2 - 2;
+            target = kGap + h / 2;
             break;
         case ToastDirection::left:
-            notice->setPosition(kContentWidth + w / 2, 50);
-            target = kContentWidth - w / 2;
+            notice->setPosition(kContentWidth + w / 2, kGap + h / 2);
+            target = kContentWidth - w / 2 - kSideInset;
             break;
         case ToastDirection::right:
-            notice->setPosition(-w / 2, 75);
-            target = w / 2;
+            notice->setPosition(-w / 2, kRightGap + h / 2);
+            target = w / 2 + kSideInset;
             break;
     }
     app_.tweens().to(notice, along(direction, target), slide());

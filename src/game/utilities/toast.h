@@ -7,6 +7,7 @@
 
 namespace engine {
 class App;
+class Container;
 class Group;
 }  // namespace engine
 
@@ -25,6 +26,15 @@ class Toasts {
     static constexpr float kTextWidth = 360;   // half the content width
     static constexpr float kFontSize = 25.6f;  // 2 % of the content height
     static constexpr float kPadWidth = 40, kPadHeight = 18;
+    // Notices come out from under the machine's top bar (100 units tall) and rest just below
+    // it, so they never cover the player's name plate, credits or level bar. The layer clips
+    // at this line; a notice's position is in the layer, from this line down.
+    static constexpr float kTopLine = 100;
+    // Gaps between that line and a resting notice's top edge: "down" and "left" at the first,
+    // "right" a little lower, so the two side notices do not sit exactly over each other.
+    static constexpr float kGap = 4, kRightGap = 29;
+    // A side notice stops this far from its screen edge, so its gold rim shows whole.
+    static constexpr float kSideInset = 10;
 
     explicit Toasts(engine::App& app);
     ~Toasts();
@@ -33,7 +43,8 @@ class Toasts {
 
     // `new` of toast. durationMs is how long the notice stays once it has slid in; 0 keeps it
     // until tapped. A rank popup opens the all-time leaderboards when tapped. Returns the
-    // notice (a group positioned by its centre), or null when its text could not be made.
+    // notice (a group positioned by its centre in the layer, see kTopLine), or null when its
+    // text could not be made.
     std::shared_ptr<engine::Group> show(const std::string& text, double durationMs = 0,
                                         std::string_view direction = "down",
                                         bool isRankPopup = false);
@@ -51,7 +62,7 @@ class Toasts {
     engine::Group& layer();
 
     engine::App& app_;
-    std::shared_ptr<engine::Group> layer_;
+    std::shared_ptr<engine::Container> layer_;
     int made_ = 0;
 };
 

@@ -158,13 +158,31 @@ TEST_F(AdPopupTest, RefusingByButtonOrBackKeyKeepsTheOfferAwayForTenMinutes) {
 
 namespace {
 
-// The video offer over the machine (the README's picture): drawn whole, every picture found.
-TEST_F(AdPopupTest, OfferIsDrawnOverTheMachine) {
+double meanLight(const engine::Pixels& pixels, screen_check::Area area) {
+    double sum = 0;
+    long count = 0;
+    screen_check::eachPixel(pixels, area, [&](int r, int g, int b, size_t) {
+        sum += r + g + b;
+        ++count;
+    });
+    return count ? sum / count : 0;
+}
+
+// The video offer over the machine (the README's picture): drawn whole, every picture found,
+// and the machine around it (its top bar and button row) dimmed well down, so the offer is
+// the one thing that reads.
+TEST_F(AdPopupTest, OfferIsDrawnOverADimmedMachine) {
+    const engine::Pixels machine = app().capture();
     spinToOffer();
     app().advance(600);
     const engine::Pixels offer = app().capture();
     screen_check::keep(offer, "adPopup");
     EXPECT_GT(screen_check::detail(offer, {60, 300, 600, 600}), 0.05);
+    for (const screen_check::Area around : {screen_check::Area{0, 0, 720, 100},
+                                            screen_check::Area{0, 1040, 720, 160}}) {
+        SCOPED_TRACE(around.y);
+        EXPECT_LT(meanLight(offer, around), 0.5 * meanLight(machine, around));
+    }
 }
 
 }  // namespace

@@ -51,12 +51,7 @@ void FreeSpins::runRespins() {
     owned.withOwner(alive_);
     app.timers().after(
         delays::kRespinMs,
-        [this] {
-            // The new round owns the stop schedule: an instant stop cancels it, the round's end
-            // drops it.
-            link_->spin.startReelsSpinning();
-            link_->spin.scheduleFreeSpinStops();
-        },
+        [this] { link_->spin.startFreeSpin(); },
         owned);
 }
 

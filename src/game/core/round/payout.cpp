@@ -221,7 +221,7 @@ void PayoutFlow::run(const Json& specialWinAmount) {
     // A prize handed in joins the win still to be paid, or the pot during free spins; the
     // steps then run as for a call without one.
     const double amount = amountFrom(specialWinAmount);
-    s.boolean.isInMinigame = false;
+    link_->minigames.minigameEnded();
     if (amount > 0) {
         if (freeSpinsLeft(link_->environment) > 0) {
             s.number.freeSpinWinnings += amount;
@@ -256,7 +256,7 @@ bool PayoutFlow::pendingMinigame() {
     app().timers().after(
         delays::kPendingMinigameMs,
         [this] {
-            const bool wasInMinigame = state().boolean.isInMinigame;
+            const bool wasInMinigame = link_->minigames.minigameUp();
             link_->minigames.startMinigame();
             // A request that opened nothing (its scene missing) would leave the round waiting
             // for a payout that never comes.
@@ -574,7 +574,7 @@ void Winning::giftGiven() {
 // A level reached at rest is announced at once; during a round its own level-up step does.
 void Winning::levelReached() {
     flow_->owed.levelUp = true;
-    if (!link_->state.boolean.areReelsSpinning) runPayout(Json());
+    if (!link_->spin.areReelsSpinning()) runPayout(Json());
 }
 
 diamonds::Climb Winning::collectDiamonds() {

@@ -20,11 +20,22 @@ const char* phaseName(RoundPhase phase) {
     return "";
 }
 
-Round::Round(int64_t spin, bool freeSpin, int columns)
+int cancelStopTimers(StopTimers& stops) {
+    int pending = 0;
+    for (const engine::TimerHandle& timer : stops) {
+        if (timer.pending()) ++pending;
+        timer.cancel();
+    }
+    stops.clear();
+    return pending;
+}
+
+Round::Round(int64_t spin, bool freeSpin, int columns, RoundPhase start)
     : scattersByColumn(static_cast<size_t>(columns), 0),
       rested(static_cast<size_t>(columns), false),
       spin_(spin),
-      freeSpin_(freeSpin) {}
+      freeSpin_(freeSpin),
+      phase_(start) {}
 
 Round::~Round() {
     end();

@@ -7,10 +7,19 @@
 #include "engine/time/timers.h"
 #include "game/core/rules/outcome.h"
 
-// One spin, from the start of its reels to `roundOver`, as an explicit state machine. The round
-// owns the timers started for it: when it ends (or a free spin's round takes its place), every
-// one of them is cancelled.
+// One spin, from the start of its reels to `roundOver`, as an explicit state machine. While a
+// round exists the machine is held; a payout outside a spin (a grant of credits, free spins or
+// a minigame) holds it with a round that starts at its features. The round owns the timers
+// started for it: when it ends (or a free spin's round takes its place), every one of them is
+// cancelled.
 namespace game::core {
+
+// The stop requests a spin's schedules still have to make, as timers; an instant stop cancels
+// them all at once.
+using StopTimers = std::vector<engine::TimerHandle>;
+
+// Cancels every pending stop timer and empties the list; returns how many were still pending.
+int cancelStopTimers(StopTimers& stops);
 
 enum class RoundPhase {
     spinning,    // the reels run free
@@ -18,14 +27,15 @@ enum class RoundPhase {
     resolving,   // every column is at rest: the outcome is computed from the visible grid
     presenting,  // badges, orbs and diamonds show the outcome
     features,    // the payout flow: minigames, celebrations, free spins, crediting
-    over,        // `roundOver` released the machine
+    over,        // `roundOver` has run: the round's timers are dead; the machine is released
+                 // when its owner drops the round (at once, or after the video offer)
 };
 
 const char* phaseName(RoundPhase phase);
 
 class Round {
   public:
-    Round(int64_t spin, bool freeSpin, int columns);
+    Round(int64_t spin, bool freeSpin, int columns, RoundPhase start = RoundPhase::spinning);
     ~Round();
     Round(const Round&) = delete;
     Round& operator=(const Round&) = delete;
@@ -50,6 +60,9 @@ class Round {
     // The drumroll's stop schedule is measured once, from the column that first rested one
     // scatter short.
     bool drumrollScheduled = false;
+    // The stop schedule under way (the paid or free spin's, the drumroll's, the quick stop's);
+    // its timers are the round's, so they die with it.
+    StopTimers stopTimers;
     SpinOutcome outcome;
 
   private:

@@ -42,28 +42,20 @@ bool minigameOddsRunning(MachineEnvironment& env) {
     return env.nowSeconds() < env.device().minigameOddsIncrease;
 }
 
-void setSpinningVariable(engine::App& app, bool spinning) {
-    app.scenes().variables().set("areReelsSpinning", spinning);
+// The screens' view of whether the machine is held: the flag and the scene variable.
+void showHeld(engine::App& app, SceneState& state, bool held) {
+    state.boolean.areReelsSpinning = held;
+    app.scenes().variables().set("areReelsSpinning", held);
 }
 
 }  // namespace
 
-int cancelStopTimers(SceneState& state) {
-    int pending = 0;
-    for (const engine::TimerHandle& timer : state.tables.reelStopTimer) {
-        if (timer.pending()) ++pending;
-        timer.cancel();
-    }
-    state.tables.reelStopTimer.clear();
-    return pending;
-}
-
-void schedulePaidStops(engine::App& app, SceneState& state, StopRequests& stops,
+void schedulePaidStops(engine::App& app, StopTimers& kept, StopRequests& stops,
                        const ReelTimings& timings, engine::Random& random,
                        engine::TimerOptions options) {
     engine::Timers& timers = app.timers();
     const double firstDue = timers.nowMs() + turbo::scaled(timings.spinLength);
-    SceneState* target = &state;
+    StopTimers* target = &kept;
     StopRequests* reels = &stops;
     engine::Random* draw = &random;
     auto first = timers.after(
@@ -77,27 +69,27 @@ void schedulePaidStops(engine::App& app, SceneState& state, StopRequests& stops,
                 auto timer = timers.after(
                     std::max(0.0, gap * column + jitter - late),
                     [reels, column] { reels->requestStop(column); }, options);
-                target->tables.reelStopTimer.push_back(timer);
+                target->push_back(timer);
             }
         },
         options);
-    state.tables.reelStopTimer.push_back(first);
+    kept.push_back(first);
 }
 
-void scheduleFreeSpinStops(engine::App& app, SceneState& state, SpinControl& spin, int columns,
+void scheduleFreeSpinStops(engine::App& app, StopTimers& kept, StopRequests& stops,
                            const ReelTimings& timings, engine::TimerOptions options) {
     engine::Timers& timers = app.timers();
-    SceneState* target = &state;
-    SpinControl* control = &spin;
+    StopTimers* target = &kept;
+    StopRequests* reels = &stops;
     auto first = timers.after(
         turbo::scaled(timings.spinLength),
-        [&timers, target, control, columns, timings, options] {
+        [&timers, target, reels, timings, options] {
             const double gap = turbo::scaled(timings.lengthBetweenReelsStop);
-            target->tables.reelStopTimer.push_back(timers.every(
-                gap, columns, [control](int k) { control->requestStop(k); }, options));
+            target->push_back(timers.every(
+                gap, reels->columnCount(), [reels](int k) { reels->requestStop(k); }, options));
         },
         options);
-    state.tables.reelStopTimer.push_back(first);
+    kept.push_back(first);
 }
 
 void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& owed) {
@@ -110,10 +102,10 @@ void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& ow
     state.boolean.isWildOrbMoving = !outcome.orbs.empty();
 }
 
-bool instantStop(SceneState& state, StopRequests& stops, const ReelTimings& timings,
+bool instantStop(StopTimers& timers, StopRequests& stops, const ReelTimings& timings,
                  RoundPayout& payout) {
     if (!timings.allowInstantStop) return false;
-    if (cancelStopTimers(state) > 0) {
+    if (cancelStopTimers(timers) > 0) {
         for (int column = 1; column <= stops.columnCount(); ++column) stops.requestStop(column);
         return true;
     }
@@ -168,8 +160,6 @@ void SpinCycle::startReelsSpinning() {
     SceneState& state = *context_.state;
     engine::App& app = *context_.app;
 
-    state.boolean.areReelsSpinning = true;
-    setSpinningVariable(app, true);
     state.number.totalSpinWinnings = 0;
     state.number.amountWon = 0;
     state.boolean.didCoinExplodeRun = false;
@@ -183,13 +173,15 @@ void SpinCycle::startReelsSpinning() {
         const int every = context_.definition->machineData.reels.miniGameAfterXSpins;
         periodicMinigameDue_ = every > 0 && paid % every == 0;
     }
+    // A new round holds the machine; the last one (a free spin's predecessor, or the hold of
+    // the grant that awarded the series) ends with its timers.
+    const int columns = reels_.columns();
+    round_ = std::make_unique<Round>(spinCount(env()), freeSpins(env()) > 0, columns);
+    showHeld(app, state, true);
     hud_.updateTextFields();
 
     payout_.roundStarted();
     state.tables.reelCombos = getReelColumns();
-    // A new round; the last one (a free spin's predecessor) ends with its timers.
-    const int columns = reels_.columns();
-    round_ = std::make_unique<Round>(spinCount(env()), freeSpins(env()) > 0, columns);
     if (context_.definition->machineData.reels.scatterIconsNeeded > 0) {
         const VisibleGrid resting = restingGrid(*context_.definition, state.tables.reelCombos);
         for (int column = 1; column <= resting.columns() && column <= columns; ++column) {
@@ -252,7 +244,6 @@ void SpinCycle::columnAtRest(int column) {
 }
 
 void SpinCycle::startDrumroll() {
-    SceneState& state = *context_.state;
     engine::Timers& timers = context_.app->timers();
     drumrollSound_.cancel();
     drumrollSound_ = timers.after(
@@ -268,24 +259,24 @@ void SpinCycle::startDrumroll() {
         roundTimers());
     // The later columns are told on the drumroll's cadence measured from the first column that
     // rested one scatter short; a later column resting one short restarts the sound only.
-    if (round_ && round_->drumrollScheduled) return;
-    if (round_) round_->drumrollScheduled = true;
-    cancelStopTimers(state);
+    if (!round_ || round_->drumrollScheduled) return;
+    round_->drumrollScheduled = true;
+    cancelStopTimers(round_->stopTimers);
     const double gap = 2 * context_.definition->machineData.reels.lengthBetweenReelsStop;
     Reels* reels = &reels_;
-    state.tables.reelStopTimer.push_back(timers.every(
+    round_->stopTimers.push_back(timers.every(
         gap, reels_.columns() - 1, [reels](int firing) { reels->requestStop(firing + 1); },
         roundTimers()));
 }
 
 void SpinCycle::startQuickStop() {
-    SceneState& state = *context_.state;
-    cancelStopTimers(state);
     drumrollSound_.cancel();
     stopDrumroll();
+    if (!round_) return;
+    cancelStopTimers(round_->stopTimers);
     const double gap = context_.definition->machineData.reels.lengthBetweenReelsStop / 2;
     Reels* reels = &reels_;
-    state.tables.reelStopTimer.push_back(context_.app->timers().every(
+    round_->stopTimers.push_back(context_.app->timers().every(
         gap, reels_.columns() - 1, [reels](int firing) { reels->requestStop(firing + 1); },
         roundTimers()));
 }
@@ -352,7 +343,8 @@ engine::TimerOptions SpinCycle::roundTimers() const {
 }
 
 void SpinCycle::schedulePaidStops() {
-    core::schedulePaidStops(*context_.app, *context_.state, reels_,
+    if (!round_) return;
+    core::schedulePaidStops(*context_.app, round_->stopTimers, reels_,
                             context_.definition->machineData.reels, context_.app->random(),
                             roundTimers());
 }
@@ -371,16 +363,19 @@ ResultGrid SpinCycle::getReelColumns() {
 }
 
 bool SpinCycle::instantStop() {
-    return core::instantStop(*context_.state, reels_, context_.definition->machineData.reels,
-                             payout_);
+    StopTimers none;
+    return core::instantStop(round_ ? round_->stopTimers : none, reels_,
+                             context_.definition->machineData.reels, payout_);
 }
 
 void SpinCycle::requestStop(int column) {
     reels_.requestStop(column);
 }
 
-void SpinCycle::scheduleFreeSpinStops() {
-    core::scheduleFreeSpinStops(*context_.app, *context_.state, *this, reels_.columns(),
+void SpinCycle::startFreeSpin() {
+    startReelsSpinning();
+    if (!round_) return;
+    core::scheduleFreeSpinStops(*context_.app, round_->stopTimers, reels_,
                                 context_.definition->machineData.reels, roundTimers());
 }
 
@@ -397,7 +392,7 @@ bool SpinCycle::isDrumroll() const {
 }
 
 bool SpinCycle::areReelsSpinning() const {
-    return context_.state->boolean.areReelsSpinning;
+    return round_ != nullptr;
 }
 
 void SpinCycle::roundOver() {
@@ -434,15 +429,19 @@ void SpinCycle::roundOver() {
     freeSpins_.removeFreespinBG();
     round_record::ended(env().device());
     saveRecords();
+    // Over: its timers die now; the machine stays held until it is released.
     if (round_) round_->end();
-    round_.reset();
     events_.emit(RoundOver{spinCount(env()), state.number.amountWon});
 }
 
 bool SpinCycle::atRest() const {
-    const SceneState& state = *context_.state;
-    return !state.boolean.areReelsSpinning && !state.boolean.isInMinigame &&
-           !payout_.payoutRunning();
+    return !round_ && !minigames_.minigameUp() && !payout_.payoutRunning();
+}
+
+void SpinCycle::hold() {
+    if (!round_)
+        round_ = std::make_unique<Round>(spinCount(env()), false, 0, RoundPhase::features);
+    showHeld(*context_.app, *context_.state, true);
 }
 
 bool SpinCycle::videoOfferDue() const {
@@ -457,8 +456,8 @@ bool SpinCycle::videoOfferDue() const {
 
 void SpinCycle::releaseMachine() {
     SceneState& state = *context_.state;
-    state.boolean.areReelsSpinning = false;
-    setSpinningVariable(*context_.app, false);
+    round_.reset();
+    showHeld(*context_.app, state, false);
     // The texts were refreshed while the machine was still locked, which leaves a losing spin's
     // message at "Playing ... Paylines"; refresh once more at rest, before the free-spin pot is
     // cleared so a finished series still shows its winnings.

@@ -24,20 +24,18 @@ class Events;
 class Features;
 class Reels;
 
-// Cancels every pending stop timer and empties the list; returns how many were still pending.
-int cancelStopTimers(SceneState& state);
-
 // The stop schedule of a paid spin, started right after the spin: after `spinLength` ms, column
 // i is asked to stop L x i + L x r / 100 ms later, r a whole number from -15 to 15 drawn per
 // column (L = `lengthBetweenReelsStop`). The column timers count from the moment the first
 // timer was due, not from the frame it fired on, so the windows hold to the millisecond.
-void schedulePaidStops(engine::App& app, SceneState& state, StopRequests& stops,
+// Its timers are kept in `timers`.
+void schedulePaidStops(engine::App& app, StopTimers& timers, StopRequests& stops,
                        const ReelTimings& timings, engine::Random& random,
                        engine::TimerOptions options = {});
 
 // The stop schedule of a free spin, started right after its reels: column k is asked to stop
-// spinLength + k x L ms after the start, without jitter.
-void scheduleFreeSpinStops(engine::App& app, SceneState& state, SpinControl& spin, int columns,
+// spinLength + k x L ms after the start, without jitter. Its timers are kept in `timers`.
+void scheduleFreeSpinStops(engine::App& app, StopTimers& timers, StopRequests& stops,
                            const ReelTimings& timings, engine::TimerOptions options = {});
 
 // Puts a spin's outcome into the machine's tables: the scatters and bonus icons it found, its
@@ -48,7 +46,7 @@ void applyOutcome(const SpinOutcome& outcome, SceneState& state, OwedHandIns& ow
 // The spin button tapped while the machine is locked. With `allowInstantStop`: when stop timers
 // were pending, every column is asked to stop at once; otherwise a counted payout is told to
 // finish. Without it nothing happens. Returns whether the tap did something.
-bool instantStop(SceneState& state, StopRequests& stops, const ReelTimings& timings,
+bool instantStop(StopTimers& timers, StopRequests& stops, const ReelTimings& timings,
                  RoundPayout& payout);
 
 class SpinCycle final : public SpinControl, public PresentationReport, public ColumnStops {
@@ -65,7 +63,7 @@ class SpinCycle final : public SpinControl, public PresentationReport, public Co
     void startReelsSpinning() override;
     // The stop schedule of the paid spin that has just started.
     void schedulePaidStops() override;
-    void scheduleFreeSpinStops() override;
+    void startFreeSpin() override;
     bool instantStop() override;
     void requestStop(int column) override;
     bool areReelsSpinning() const override;
@@ -84,8 +82,11 @@ class SpinCycle final : public SpinControl, public PresentationReport, public Co
 
     // No round, payout or minigame is under way (the overlays are the scene's to add).
     bool atRest() const;
+    // Holds the machine for a payout outside a spin, with a round that starts at its
+    // features; the payout's end releases it as it releases a spin. Nothing when one is held.
+    void hold();
 
-    // The round under way (null before the first spin and once it is over).
+    // The round that holds the machine (null before the first spin and once it is released).
     const Round* round() const { return round_.get(); }
 
     // `getReelColumns`: the next spin's result grid, drawn by the machine's odds, or the grid

@@ -297,10 +297,9 @@ TEST_F(Gift, TappedFreeGiftAndUnknownItems) {
         // A minigame or free spins follow; this test only needs the machine at rest again.
         ASSERT_TRUE(runUntil([&] { return overlay() != ""; }, 2000)) << prize.dump();
         app().app().scenes().hideOverlay();
-        state().boolean.areReelsSpinning = false;
-        state().boolean.isInMinigame = false;
         scene()->winning()->freeSpinsOwed(0);
         device().freeSpins = 0;
+        scene()->winning()->runPayout();  // nothing more to pay: the round ends
         app().advance(1000);
     }
 

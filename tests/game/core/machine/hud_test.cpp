@@ -27,7 +27,7 @@ TEST_F(SpinButton, BelowOneHundredCreditsTopsUpInsteadOfSpinning) {
     EXPECT_EQ(toasts_[0].ms, 1500);
     EXPECT_EQ(savedStore()["credits"], 599);
     EXPECT_EQ(fieldText("creditsText"), "599");
-    EXPECT_TRUE(state_.tables.reelStopTimer.empty());
+    EXPECT_TRUE(stopTimers_.empty());
 }
 
 TEST_F(SpinButton, OneHundredCreditsSpinAndChargeTheBet) {
@@ -60,7 +60,7 @@ TEST_F(SpinButton, StopRequestsComeLeftToRightInsideTheirJitterWindows) {
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
         app_->random().seed(seed);
         state_.boolean.areReelsSpinning = false;
-        state_.tables.reelStopTimer.clear();
+        stopTimers_.clear();
         ASSERT_TRUE(tapButton("spinButton"));
         const double start = app_.now();
         std::vector<double> askedAt(5, -1);
@@ -79,7 +79,7 @@ TEST_F(SpinButton, StopRequestsComeLeftToRightInsideTheirJitterWindows) {
                 EXPECT_GT(askedAt[c], askedAt[c - 1]);
             }
         }
-        EXPECT_EQ(state_.tables.reelStopTimer.size(), 6u);  // the first timer and five columns
+        EXPECT_EQ(stopTimers_.size(), 6u);  // the first timer and five columns
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(SpinButton, SecondTapStopsAllColumnsThenFinishesACountedPayout) {
     app_.advance(500);
     ASSERT_TRUE(tapButton("spinButton"));
     EXPECT_EQ(spinsStarted_, 1);
-    EXPECT_TRUE(state_.tables.reelStopTimer.empty());
+    EXPECT_TRUE(stopTimers_.empty());
     for (int request : stopRequests_) EXPECT_EQ(request, 1);
 
     // Reels at rest, a win being counted: the next tap finishes it.
@@ -105,7 +105,7 @@ TEST_F(SpinButton, WithoutInstantStopSecondTapsDoNothing) {
     app_.advance(500);
     payoutRunning_ = true;
     ASSERT_TRUE(tapButton("spinButton"));
-    EXPECT_EQ(state_.tables.reelStopTimer.size(), 1u);
+    EXPECT_EQ(stopTimers_.size(), 1u);
     for (int request : stopRequests_) EXPECT_EQ(request, 0);
     EXPECT_FALSE(finishRequested_);
 }

@@ -140,12 +140,12 @@ TEST_F(PowerUps, BadgesRebuiltOnResumeAndClockSetBackIsBounded) {
 TEST_F(PowerUps, CreditsWaitForTheSpinAndArePaidOnce) {
     start();
     const double before = credits();
-    // A spin is running: the grant is owed until the machine is at rest.
-    state().boolean.areReelsSpinning = true;
+    // The machine is held (as by a spin): the grant is owed until it is at rest.
+    scene()->spinCycle()->hold();
     feature().runPowerupItem("credits", Json("500"));
     app().advance(500);
     EXPECT_EQ(credits(), before);
-    state().boolean.areReelsSpinning = false;
+    scene()->winning()->runPayout();  // nothing won: the round ends and releases the machine
     ASSERT_TRUE(runUntil([&] { return credits() == before + 500; }, 30000))
         << ::testing::PrintToString(log) << credits();
     ASSERT_TRUE(runUntilIdle());

@@ -33,7 +33,7 @@ TEST_F(PayoutFlow, PrizesAreAmountsOrNumericTexts) {
 TEST_F(PayoutFlow, LevelUpComesAfterFiveInARowAndBeforeTheWin) {
     standIn("scenes/levelup");
     state.boolean.isFiveInARow = true;
-    state.boolean.areReelsSpinning = true;  // in a round: announced at its step
+    parts.reelsSpinning = true;  // in a round: announced at its step
     winning->levelReached();
     state.number.totalSpinWinnings = 100;
     state.tables.winningPaylines = {{1, 5, 1, 2}};
@@ -62,14 +62,14 @@ TEST_F(PayoutFlow, ALevelReachedAtRestIsAnnouncedAtOnce) {
 
     app->scenes().hideOverlay();
     pay();
-    state.boolean.areReelsSpinning = true;
+    parts.reelsSpinning = true;
     winning->levelReached();
     EXPECT_EQ(overlayName(), "");
     EXPECT_TRUE(winning->owed().levelUp) << "waits for the round's level-up step";
 }
 
 TEST_F(PayoutFlow, OverlaysNotYetInTheGameAreSkipped) {
-    state.boolean.areReelsSpinning = true;  // in a round: announced at its step
+    parts.reelsSpinning = true;  // in a round: announced at its step
     winning->levelReached();
     winning->minigameOwed();
     state.number.totalSpinWinnings = 50;
@@ -85,7 +85,7 @@ TEST_F(PayoutFlow, MinigameThatOpensNothingDoesNotHangTheSpin) {
     int requests = 0;
     parts.onStartMinigame = [&] {
         ++requests;
-        state.boolean.isInMinigame = true;
+        parts.minigameIsUp = true;
         return false;
     };
     winning->minigameOwed();
@@ -94,7 +94,7 @@ TEST_F(PayoutFlow, MinigameThatOpensNothingDoesNotHangTheSpin) {
     EXPECT_EQ(requests, 0) << "the minigame starts 250 ms after the step";
     app.advance(100);
     EXPECT_EQ(requests, 1);
-    EXPECT_FALSE(state.boolean.isInMinigame);
+    EXPECT_FALSE(parts.minigameIsUp);
     EXPECT_EQ(roundOvers, 1);
 }
 
@@ -303,7 +303,7 @@ TEST_F(PayoutFlow, FreeSpinStopsEachColumnOnSchedule) {
     for (int k = 1; k <= 5; ++k) {
         EXPECT_NEAR(askedAt[k - 1] - startedAt, 1000 + 300 * k, engine::kFrameMs) << "column " << k;
     }
-    EXPECT_EQ(state.tables.reelStopTimer.size(), 2u) << "an instant stop can cancel them";
+    EXPECT_EQ(stopTimers.size(), 2u) << "an instant stop can cancel them";
     EXPECT_EQ(credits(), 1000);
 }
 

@@ -115,8 +115,42 @@ TEST_F(SpinTimingTest, AnInstantStopCutsAFreeSpinsSchedule) {
     ASSERT_TRUE(scene()->spinCycle()->instantStop());
     watch.sample(app().now(), state(), reels());
     for (int c = 0; c < 5; ++c) EXPECT_GE(watch.asked[c], 0) << "column " << c + 1;
-    EXPECT_TRUE(state().tables.reelStopTimer.empty());
+    EXPECT_TRUE(scene()->spinCycle()->round()->stopTimers.empty());
     ASSERT_TRUE(runUntilIdle());
+}
+
+// The round is what holds the machine: the HUD's lock and the screens' flag follow it frame by
+// frame, its phases only move on, and the payout's end releases it; a payout outside a spin
+// holds it with a round of its own.
+TEST_F(SpinTimingTest, TheRoundHoldsTheMachineUntilItsRelease) {
+    start(timings(1000, 300));
+    landGrid(plainGrid);
+    ASSERT_TRUE(tapSpin());
+    std::vector<std::string> phases;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const Round* round = scene()->spinCycle()->round();
+            EXPECT_EQ(scene()->locked(), round != nullptr);
+            EXPECT_EQ(state().boolean.areReelsSpinning, round != nullptr);
+            if (!round) return true;
+            const std::string phase = phaseName(round->phase());
+            if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+            return false;
+        },
+        20000));
+    // Nothing lands to present: the round moves to its features in the frame of its outcome.
+    EXPECT_EQ(phases, (std::vector<std::string>{"spinning", "stopping", "features"}));
+    EXPECT_TRUE(scene()->services().machine.atRest());
+
+    scene()->services().machine.lock();
+    const Round* hold = scene()->spinCycle()->round();
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(hold->phase(), RoundPhase::features);
+    EXPECT_TRUE(scene()->locked());
+    EXPECT_FALSE(scene()->services().machine.atRest());
+    scene()->winning()->runPayout();  // nothing to pay: the round ends
+    EXPECT_EQ(scene()->spinCycle()->round(), nullptr);
+    EXPECT_FALSE(state().boolean.areReelsSpinning);
 }
 
 TEST_F(SpinTimingTest, ReelsMoveBySpeedTimesTheFrameRatio) {
@@ -237,7 +271,7 @@ TEST_P(InstantStopTest, ASecondTapStopsTheReelsAndAThirdFinishesTheCount) {
     const double secondTap = app().now();
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(reels().stopRequest(c + 1) > 0, allowed) << "column " << c + 1;
-    EXPECT_EQ(state().tables.reelStopTimer.empty(), allowed);
+    EXPECT_EQ(scene()->spinCycle()->round()->stopTimers.empty(), allowed);
 
     SpinWatch watch;
     ASSERT_TRUE(watchUntil(watch, [&] { return scene()->winning()->payoutRunning(); }));
