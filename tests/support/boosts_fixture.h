@@ -17,6 +17,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
+#include "game/minigames/launch.h"
 #include "game/scenes/celebrations.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
@@ -95,7 +96,8 @@ class BoostsTest : public ::testing::Test {
 
         auto screens = std::make_shared<scenes::FeatureScreens>();
         ASSERT_TRUE(enterMachineScene(a, "ostrel",
-                                      {game::scenes::installCelebrations, powerups::install(screens),
+                                      {game::minigames::install, game::scenes::installCelebrations,
+                                       powerups::install(screens),
                                        gift::install(screens)}));
         app_->frames(1);
         if (options.splashDone) scene()->onSplashSceneHide();

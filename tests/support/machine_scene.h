@@ -19,6 +19,7 @@
 #include "engine/files/paths.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/testing/test_app.h"
+#include "game/minigames/launch.h"
 #include "game/scenes/celebrations.h"
 #include "game/app/fonts.h"
 #include "game/app/globals.h"
@@ -92,6 +93,7 @@ class MachineTest : public ::testing::Test {
         // The celebrations are the game's own overlays: every machine here has them.
         std::vector<FeatureInstall> features = options.features;
         features.insert(features.begin(), game::scenes::installCelebrations);
+        features.insert(features.begin(), game::minigames::install);
         ASSERT_TRUE(enterMachineScene(app_->app(), "ostrel", features));
         app_->frames(1);
     }

@@ -24,7 +24,9 @@
 #include "game/core/round/free_spins.h"
 #include "game/core/round/payout.h"
 #include "game/core/state.h"
+#include "game/core/round/minigame_launch.h"
 #include "game/minigames/launch.h"
+#include "game/minigames/minigame.h"
 #include "game/utilities/records.h"
 #include "game/utilities/sounds.h"
 #include "support/game_globals.h"
@@ -74,6 +76,7 @@ class MinigameFixture : public ::testing::Test {
                                                    environment};
         winning = std::make_unique<game::core::payout::Winning>(link, recorders);
         game::scenes::registerCelebrations(app->scenes(), *winning);
+        game::minigames::registerMinigames(app->scenes(), {state, prizeRecorder});
         series = std::make_unique<game::core::free_spins::FreeSpins>(link, *winning);
         recorders.series = series.get();
     }
@@ -146,8 +149,8 @@ class MinigameFixture : public ::testing::Test {
     game::core::Events events;
     game::testing::Recorders recorders;
     PrizeRecorder prizeRecorder{*this};
-    std::unique_ptr<game::minigames::Minigames> launch =
-        std::make_unique<game::minigames::Minigames>(app.app(), state, &definition, prizeRecorder);
+    std::unique_ptr<game::core::MinigameLaunch> launch =
+        std::make_unique<game::core::MinigameLaunch>(app.app(), state, &definition, environment);
     std::unique_ptr<game::core::payout::Winning> winning;
     std::unique_ptr<game::core::free_spins::FreeSpins> series;
 };

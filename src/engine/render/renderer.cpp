@@ -37,11 +37,11 @@ const FrameSignature& Renderer::record(const Group& root, const Affine& contentT
     return context_.signature();
 }
 
-void Renderer::findCover(const DisplayObject& object, const Affine& parentTransform,
+bool Renderer::findCover(const DisplayObject& object, const Affine& parentTransform,
                          float parentAlpha, bool clipped, const RectF& target) {
-    if (!object.isVisible) return;
+    if (!object.isVisible) return false;
     const float alpha = parentAlpha * object.alpha;
-    if (alpha <= 0.0f) return;
+    if (alpha <= 0.0f) return false;
     const Affine transform = parentTransform * object.localTransform();
     // Upright, untouched by blending or clipping, and over the whole target.
     auto covers = [&] {
@@ -57,13 +57,24 @@ void Renderer::findCover(const DisplayObject& object, const Affine& parentTransf
                bt >= target.bottom() - 0.5f;
     };
     if (!object.isGroup()) {
-        if (object.drawsOpaqueBox() && covers()) cover_ = &object;
-        return;
+        // The box first: only a picture over the whole target is asked about its pixels.
+        if (covers() && object.drawsOpaqueBox()) {
+            cover_ = &object;
+            return true;
+        }
+        return false;
     }
     const auto& group = static_cast<const Group&>(object);
-    if (group.paintsItsBox && covers()) cover_ = &object;
-    clipped = clipped || !group.clipRect().empty();
-    for (const auto& child : group.children()) findCover(*child, transform, alpha, clipped, target);
+    const bool childrenClipped = clipped || !group.clipRect().empty();
+    const auto& children = group.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (findCover(**child, transform, alpha, childrenClipped, target)) return true;
+    // The group's own box lies under its children.
+    if (group.paintsItsBox && covers()) {
+        cover_ = &object;
+        return true;
+    }
+    return false;
 }
 
 int Renderer::send() {

@@ -55,8 +55,10 @@ class Renderer {
                     const RectF& parentClip, bool decoration);
     // The last object in drawing order that paints the whole target opaquely (a picture, or a
     // group that says its children do): nothing drawn before it can be seen, so it is not drawn
-    // (a full-screen minigame over the machine).
-    void findCover(const DisplayObject& object, const Affine& parentTransform, float parentAlpha,
+    // (a full-screen minigame over the machine). Searched from the top down and no further
+    // than the first one found, so nothing under it is asked about its pixels (a picture
+    // still being decoded under the splash stays undisturbed). True when found.
+    bool findCover(const DisplayObject& object, const Affine& parentTransform, float parentAlpha,
                    bool clipped, const RectF& target);
 
     const DisplayObject* cover_ = nullptr;

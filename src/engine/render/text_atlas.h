@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
@@ -79,6 +80,8 @@ class TextAtlas {
 // has started over), so pictures, texts and shapes share batches.
 struct AtlasPicture {
     SurfacePtr pixels;
+    int width = 0, height = 0;  // known before the pixels are
+    std::string pending;        // the picture whose pixels are still being decoded, if any
     TextAtlas::Slot slot;
     std::shared_ptr<Texture> own;  // made when it does not fit the atlas
 };

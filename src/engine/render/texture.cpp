@@ -22,6 +22,22 @@ Texture::Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void
       height_(height),
       rendererAlive_(std::move(rendererAlive)) {}
 
+Texture::Texture(int width, int height, std::weak_ptr<void> rendererAlive,
+                 std::function<void(Texture&)> settle)
+    : id_(nextId()),
+      width_(width),
+      height_(height),
+      rendererAlive_(std::move(rendererAlive)),
+      settle_(std::move(settle)) {}
+
+void Texture::settle() const {
+    if (!settle_) return;
+    auto settle = std::move(settle_);
+    settle_ = nullptr;
+    // Textures are only ever made as non-const objects; settling fills in what was pending.
+    settle(const_cast<Texture&>(*this));
+}
+
 Texture::~Texture() {
     if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,11 +16,22 @@ class Texture {
     // rendererAlive expires when the renderer goes; SDL frees its textures then, so a texture
     // still held by game code afterwards is not freed twice.
     Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive);
+    // A texture of a known size whose pixels are still on their way (decoded on a worker):
+    // `settle` gives it its pixels, once, at the first need of them (sdl(), opaque()) or
+    // earlier through settle(), when the frame has time for the upload.
+    Texture(int width, int height, std::weak_ptr<void> rendererAlive,
+            std::function<void(Texture&)> settle);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    SDL_Texture* sdl() const { return texture_; }
+    SDL_Texture* sdl() const {
+        settle();
+        return texture_;
+    }
+    // Whether the pixels have not arrived yet.
+    bool pending() const { return static_cast<bool>(settle_); }
+    void settle() const;
     int width() const { return width_; }
     int height() const { return height_; }
     // Unique for the life of the process: a new texture never takes an old one's id.
@@ -32,17 +44,21 @@ class Texture {
     uint64_t version() const { return version_; }
     void pixelsOverwritten() { ++version_; }
     // Every pixel fully opaque (known when it was made from pixels that were checked).
-    bool opaque() const { return opaque_; }
+    bool opaque() const {
+        settle();
+        return opaque_;
+    }
     void setOpaque(bool opaque) { opaque_ = opaque; }
 
   private:
-    SDL_Texture* texture_;
+    SDL_Texture* texture_ = nullptr;
     uint64_t id_;
     int width_;
     int height_;
     std::weak_ptr<void> rendererAlive_;
     uint64_t version_ = 0;
     bool opaque_ = false;
+    mutable std::function<void(Texture&)> settle_;
 };
 
 // Frees an SDL surface.

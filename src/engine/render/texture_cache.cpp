@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -17,9 +19,59 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path resourc
     : renderer_(renderer), resourceDir_(std::move(resourceDir)) {}
 
 TextureCache::~TextureCache() {
+    // Workers still decoding are waited for; what they made is freed with their results.
     for (auto& [path, pending] : prefetched_)
-        if (pending.valid()) SDL_FreeSurface(pending.get());
+        if (pending.valid()) pending.wait();
 }
+
+namespace {
+
+// Whether every pixel is fully opaque: a picture without an alpha channel, or one whose alpha
+// is 255 throughout (what an SVG background renders to).
+bool allOpaque(SDL_Surface* surface) {
+    if (!surface) return false;
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) return false;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+// A PNG's size from its header (the IHDR chunk that must come first), without decoding it.
+[[maybe_unused]] bool pngSize(const std::filesystem::path& file, int& width, int& height) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char b[24];
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(b, kSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [](const unsigned char* p) {
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    };
+    const uint32_t w = be32(b + 16), h = be32(b + 20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+// The missing picture's magenta, w x h.
+SurfacePtr placeholderPixels(int w, int h) {
+    SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (pixels) SDL_FillRect(pixels.get(), nullptr, SDL_MapRGBA(pixels->format, 255, 0, 255, 255));
+    return pixels;
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+}  // namespace
 
 void TextureCache::prefetch(const std::string& path) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -29,21 +81,49 @@ void TextureCache::prefetch(const std::string& path) {
 #endif
     if (textures_.count(path) || pictures_.count(path) || prefetched_.count(path)) return;
     const std::string file = resolve(path).string();
-    prefetched_[path] = std::async(std::launch::async, [file] { return IMG_Load(file.c_str()); });
+    prefetched_[path] = std::async(std::launch::async, [file] {
+        Decoded decoded;
+        decoded.surface.reset(IMG_Load(file.c_str()));
+        decoded.opaque = allOpaque(decoded.surface.get());
+        // SDL keeps a thread's error text in memory of its own that only its own threads free
+        // at their end; a file that fails leaves one here.
+        SDL_TLSCleanup();
+        return decoded;
+    });
 }
 
-SurfacePtr TextureCache::decode(const std::string& path) {
-    if (auto it = prefetched_.find(path); it != prefetched_.end()) {
-        SurfacePtr ready(it->second.get());  // waits only if it is still on its way
-        prefetched_.erase(it);
-        if (ready) return ready;
-    }
+bool TextureCache::decodeAhead(const std::string& path, int& width, int& height) {
+#if defined(__EMSCRIPTEN__)
+    // A page's workers come from a small pool that starts new ones only while the main thread
+    // is free; every picture on one of them could leave a frame waiting for ever.
+    (void)path, (void)width, (void)height;
+    return false;
+#else
+    if (!renderer_ || !pngSize(resolve(path), width, height)) return false;
+    prefetch(path);
+    return prefetched_.count(path) > 0;
+#endif
+}
+
+TextureCache::Decoded TextureCache::decode(const std::string& path, bool wantOpaque) {
     const auto start = std::chrono::steady_clock::now();
-    SurfacePtr surface(IMG_Load(resolve(path).c_str()));
-    frameDecodeMs_ +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (auto it = prefetched_.find(path); it != prefetched_.end()) {
+        Decoded ready = it->second.get();  // waits only if it is still on its way
+        prefetched_.erase(it);
+        // Waiting for a worker holds the frame up as decoding here would: it counts.
+        if (const double waited = msSince(start); waited >= 0.5) {
+            frameDecodeMs_ += waited;
+            frameDecoded_ += (frameDecoded_.empty() ? "" : ", ") + path + " (waited)";
+        }
+        return ready;  // a file a worker could not decode is not tried again here
+    }
+    const auto decoding = std::chrono::steady_clock::now();
+    Decoded decoded;
+    decoded.surface.reset(IMG_Load(resolve(path).c_str()));
+    frameDecodeMs_ += msSince(decoding);
     frameDecoded_ += (frameDecoded_.empty() ? "" : ", ") + path;
-    return surface;
+    if (wantOpaque) decoded.opaque = allOpaque(decoded.surface.get());
+    return decoded;
 }
 
 void TextureCache::frameStarted() {
@@ -55,6 +135,28 @@ void TextureCache::frameStarted() {
     slowestDecodeMs_ = std::max(slowestDecodeMs_, frameDecodeMs_);
     frameDecodeMs_ = 0;
     frameDecoded_.clear();
+
+    // Upload what the workers have finished, a few at a time, oldest first.
+    const auto start = std::chrono::steady_clock::now();
+    auto it = awaiting_.begin();
+    while (it != awaiting_.end() && msSince(start) < kUploadBudgetMs) {
+        auto texture = it->first.lock();
+        if (texture && texture->pending()) {
+            const auto pending = prefetched_.find(it->second);
+            if (pending != prefetched_.end() &&
+                pending->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++it;
+                continue;
+            }
+            texture->settle();
+        }
+        it = awaiting_.erase(it);
+    }
+    // What frames settled themselves (by drawing) leaves the list too.
+    std::erase_if(awaiting_, [](const auto& entry) {
+        const auto texture = entry.first.lock();
+        return !texture || !texture->pending();
+    });
 }
 
 std::filesystem::path TextureCache::resolve(const std::string& path) const {
@@ -79,36 +181,46 @@ void TextureCache::reportMissing(const std::string& what, const std::string& pat
     if (reported_.insert(what + path).second) logLine(what + ": " + path);
 }
 
-namespace {
-
-// Whether every pixel is fully opaque: a picture without an alpha channel, or one whose alpha
-// is 255 throughout (what an SVG background renders to).
-bool allOpaque(SDL_Surface* surface) {
-    if (!surface) return false;
-    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!argb) return false;
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                            y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-    SurfacePtr surface = decode(path);
-    return keepTexture(path, surface.get());
+    int width = 0, height = 0;
+    if (decodeAhead(path, width, height)) return pendingTexture(path, width, height);
+    return keepTexture(path, decode(path, true));
 }
 
-std::shared_ptr<Texture> TextureCache::keepTexture(const std::string& path, SDL_Surface* surface) {
+std::shared_ptr<Texture> TextureCache::pendingTexture(const std::string& path, int width,
+                                                      int height) {
+    std::weak_ptr<int> alive = rendererAlive_;
+    auto texture = std::make_shared<Texture>(
+        width, height, rendererAlive_, [this, alive, path](Texture& pending) {
+            if (alive.expired()) return;  // the renderer, and this cache, have gone
+            Decoded decoded = decode(path, true);
+            SDL_Texture* made = nullptr;
+            if (decoded.surface)
+                made = SDL_CreateTextureFromSurface(renderer_, decoded.surface.get());
+            if (!made) {
+                // The header promised a picture the file does not hold: drawn as the missing
+                // picture's magenta, at the size the layout already uses.
+                reportMissing("missing picture", path);
+                if (SurfacePtr magenta = placeholderPixels(1, 1))
+                    made = SDL_CreateTextureFromSurface(renderer_, magenta.get());
+                decoded.opaque = false;
+            }
+            if (!made) return;
+            SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+            // The size stays the header's: frames and layouts were made from it.
+            pending.replace(made, pending.width(), pending.height());
+            pending.setOpaque(decoded.opaque);
+        });
+    textures_[path] = texture;
+    awaiting_.emplace_back(texture, path);
+    return texture;
+}
+
+std::shared_ptr<Texture> TextureCache::keepTexture(const std::string& path, Decoded decoded) {
     std::shared_ptr<Texture> texture;
-    if (surface) texture = makeTexture(surface);
-    if (texture) texture->setOpaque(allOpaque(surface));
+    if (decoded.surface) texture = makeTexture(decoded.surface.get());
+    if (texture) texture->setOpaque(decoded.opaque);
     if (!texture) reportMissing("missing picture", path);
     textures_[path] = texture;
     return texture;
@@ -140,16 +252,36 @@ ImageFrame TextureCache::picture(const std::string& path) {
     if (it == pictures_.end()) {
         std::shared_ptr<AtlasPicture> picture;
         if (!textures_.count(path)) {
-            SurfacePtr surface = decode(path);
             const TextAtlas& atlas = textAtlas();
-            if (surface && atlas.texture() && surface->w * surface->h <= kAtlasPictureMaxPixels &&
-                surface->w <= atlas.maxPictureWidth() && surface->h <= atlas.maxPictureHeight()) {
-                picture = std::make_shared<AtlasPicture>();
-                picture->pixels = std::move(surface);
+            auto fits = [&](int w, int h) {
+                return atlas.texture() && w * h <= kAtlasPictureMaxPixels &&
+                       w <= atlas.maxPictureWidth() && h <= atlas.maxPictureHeight();
+            };
+            int w = 0, h = 0;
+            if (decodeAhead(path, w, h)) {
+                // Decoded on a worker from now until it is first drawn.
+                if (fits(w, h)) {
+                    picture = std::make_shared<AtlasPicture>();
+                    picture->width = w;
+                    picture->height = h;
+                    picture->pending = path;
+                } else {
+                    pendingTexture(path, w, h);
+                }
             } else {
-                // A large picture gets its own texture from the pixels decoded here: decoded
-                // once, not again by frame().
-                keepTexture(path, surface.get());
+                Decoded decoded = decode(path, false);
+                SDL_Surface* surface = decoded.surface.get();
+                if (surface && fits(surface->w, surface->h)) {
+                    picture = std::make_shared<AtlasPicture>();
+                    picture->width = surface->w;
+                    picture->height = surface->h;
+                    picture->pixels = std::move(decoded.surface);
+                } else {
+                    // A large picture gets its own texture from the pixels decoded here:
+                    // decoded once, not again by frame().
+                    if (surface) decoded.opaque = allOpaque(surface);
+                    keepTexture(path, std::move(decoded));
+                }
             }
         }
         it = pictures_.emplace(path, std::move(picture)).first;
@@ -159,8 +291,8 @@ ImageFrame TextureCache::picture(const std::string& path) {
     f.path = path;
     f.atlased = it->second;
     f.texture = textAtlas().texture();
-    f.srcW = it->second->pixels->w;
-    f.srcH = it->second->pixels->h;
+    f.srcW = it->second->width;
+    f.srcH = it->second->height;
     f.sourceW = f.trimW = static_cast<float>(f.srcW);
     f.sourceH = f.trimH = static_cast<float>(f.srcH);
     return f;
@@ -168,6 +300,19 @@ ImageFrame TextureCache::picture(const std::string& path) {
 
 const Texture* TextureCache::placePicture(RenderContext& context, AtlasPicture& picture,
                                           int& offsetX, int& offsetY) {
+    if (!picture.pending.empty()) {
+        const std::string path = std::move(picture.pending);
+        picture.pending.clear();
+        picture.pixels = decode(path, false).surface;
+        if (!picture.pixels || picture.pixels->w != picture.width ||
+            picture.pixels->h != picture.height) {
+            // The header promised a picture the file does not hold: drawn as the missing
+            // picture's magenta, at the size the layout already uses.
+            reportMissing("missing picture", path);
+            picture.pixels = placeholderPixels(picture.width, picture.height);
+        }
+    }
+    if (!picture.pixels) return nullptr;
     TextAtlas& atlas = textAtlas();
     if (atlas.place(context, picture.pixels.get(), picture.slot, true)) {
         offsetX = picture.slot.x;
@@ -331,8 +476,8 @@ int TextureCache::dropUnused() {
         if (texture && texture.use_count() == 1)
             consider(path, static_cast<size_t>(texture->width()) * texture->height() * 4, true);
     for (const auto& [path, picture] : pictures_)
-        if (picture && picture.use_count() == 1 && picture->pixels)
-            consider(path, static_cast<size_t>(picture->pixels->w) * picture->pixels->h * 4, false);
+        if (picture && picture.use_count() == 1 && (picture->pixels || !picture->pending.empty()))
+            consider(path, static_cast<size_t>(picture->width) * picture->height * 4, false);
     std::sort(unused.begin(), unused.end(),
               [](const Unused& a, const Unused& b) { return a.since > b.since; });
     int dropped = 0;
@@ -370,6 +515,7 @@ bool TextureCache::holds(const std::string& path) const {
 }
 
 void TextureCache::clear() {
+    awaiting_.clear();
     textures_.clear();
     filtered_.clear();
     pictures_.clear();

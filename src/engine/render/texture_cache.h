@@ -6,6 +6,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/text_atlas.h"
 #include "engine/render/texture.h"
@@ -75,11 +77,17 @@ class TextureCache {
     void prefetch(const std::string& path);
     // Whether a picture is being (or has been) decoded ahead and is not shown yet.
     bool prefetching(const std::string& path) const { return prefetched_.count(path) > 0; }
-    // A turn of the loop starts: the decoding the last one did on this thread is counted. A turn
-    // that decoded for longer than kSlowDecodeMs says so in the log, with what it decoded.
+    // A turn of the loop starts: the decoding the last one did on this thread (waits for a
+    // worker's decoding included) is counted. A turn that decoded for longer than
+    // kSlowDecodeMs says so in the log, with what it decoded. Then pictures that workers have
+    // decoded are uploaded for up to kUploadBudgetMs, so the frame that first shows them finds
+    // them ready.
     void frameStarted();
     static constexpr double kSlowDecodeMs = 8;
+    static constexpr double kUploadBudgetMs = 4;
     double slowestFrameDecodeMs() const { return slowestDecodeMs_; }
+    // What this turn has decoded (or waited for) so far, in order.
+    const std::string& decodedThisTurn() const { return frameDecoded_; }
 
   private:
     struct FilteredCopy {
@@ -88,10 +96,20 @@ class TextureCache {
         TextAtlas::Slot slot;
         std::shared_ptr<Texture> own;  // when it does not fit the atlas
     };
+    struct Decoded {
+        SurfacePtr surface;
+        bool opaque = false;  // known when the worker decoded it, or when asked for
+    };
     SurfacePtr framePixels(const ImageFrame& frame);
-    std::shared_ptr<Texture> keepTexture(const std::string& path, SDL_Surface* surface);
-    // The decoded pixels of a picture: from its prefetch when there is one, else decoded now.
-    SurfacePtr decode(const std::string& path);
+    std::shared_ptr<Texture> keepTexture(const std::string& path, Decoded decoded);
+    // The decoded pixels of a picture: from its prefetch when there is one (waiting for it if
+    // it is still on its way), else decoded now.
+    Decoded decode(const std::string& path, bool wantOpaque);
+    // Starts decoding a picture on a worker when its size can be read from its file's header
+    // (a PNG); false when it has to be decoded here and now.
+    bool decodeAhead(const std::string& path, int& width, int& height);
+    // A texture for a picture decoded ahead: its pixels are uploaded when first needed.
+    std::shared_ptr<Texture> pendingTexture(const std::string& path, int width, int height);
     bool place(RenderContext& context, FilteredCopy& copy, Filtered& out);
 
     SDL_Renderer* renderer_;
@@ -104,7 +122,9 @@ class TextureCache {
     std::map<std::string, uint64_t> unusedSince_;
     uint64_t dropCount_ = 0;
     size_t keepBytes_ = 24u << 20;
-    std::map<std::string, std::future<SDL_Surface*>> prefetched_;
+    std::map<std::string, std::future<Decoded>> prefetched_;
+    // Textures decoded ahead and not uploaded yet, in the order they were asked for.
+    std::vector<std::pair<std::weak_ptr<Texture>, std::string>> awaiting_;
     double frameDecodeMs_ = 0, slowestDecodeMs_ = 0;
     std::string frameDecoded_;
     std::shared_ptr<int> rendererAlive_ = std::make_shared<int>(0);

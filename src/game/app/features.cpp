@@ -3,6 +3,7 @@
 #include "game/core/auto_spin.h"
 #include "game/core/gift/gift.h"
 #include "game/core/powerups/powerups.h"
+#include "game/minigames/launch.h"
 #include "game/scenes/adPopup.h"
 #include "game/scenes/celebrations.h"
 #include "game/scenes/feature_overlays.h"
@@ -15,6 +16,7 @@ namespace game {
 std::vector<core::FeatureInstall> gameFeatures() {
     std::vector<core::FeatureInstall> features;
     auto screens = std::make_shared<scenes::FeatureScreens>();
+    features.push_back(minigames::install);
     features.push_back(scenes::installCelebrations);
     features.push_back(scenes::installMenu);
     features.push_back(core::powerups::install(screens));

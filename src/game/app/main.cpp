@@ -6,9 +6,9 @@
 #include "game/app/command_line.h"
 #include "game/app/features.h"
 #include "game/app/globals.h"
+#include "game/app/platform_hooks.h"
 #include "game/app/run_app.h"
 #include "game/core/autoplay.h"
-#include "game/core/gift/platform_hooks.h"
 #include "game/core/odds_command.h"
 #include "game/core/odds_command_prizes.h"
 #include "game/core/scene.h"
@@ -33,7 +33,7 @@ int runOdds(const game::CommandLine& cl) {
 
 int runGame(const game::CommandLine& cl) {
     game::core::installStartupHooks(game::globals().hooks, game::gameFeatures());
-    game::gift::installPlatformHooks(game::globals().hooks);
+    game::installPlatformHooks(game::globals().hooks);
     game::networkcalls::installHooks(game::globals().hooks);
     game::scenes::installSocialHooks(game::globals().hooks);
     game::installOnScreenLogHooks(game::globals().hooks);

@@ -17,8 +17,6 @@ namespace game::core::auto_spin {
 
 namespace {
 
-AutoSpin* installed = nullptr;
-
 bool startsWith(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
 }
@@ -96,12 +94,9 @@ AutoSpin::AutoSpin(engine::App& app, Services& services) : app_(app), services_(
     connections_.push_back(events.on<MachineAtRest>([this](const MachineAtRest&) {
         if (running_) scheduleNext();
     }));
-    installed = this;
 }
 
-AutoSpin::~AutoSpin() {
-    if (installed == this) installed = nullptr;
-}
+AutoSpin::~AutoSpin() = default;
 
 void AutoSpin::start() {
     if (running_) return;
@@ -185,14 +180,7 @@ void AutoSpin::showBadge(bool shown) {
 }
 
 void installAutoSpin(engine::App& app, Services& services) {
-    auto feature = std::make_shared<AutoSpin>(app, services);
-    // The machine scene keeps its services for its whole life; the feature lives as long,
-    // held by the one event subscription that never fires.
-    services.events.on<AppExiting>([feature](const AppExiting&) {}).release();
-}
-
-AutoSpin* current() {
-    return installed;
+    services.features.provide(std::make_unique<AutoSpin>(app, services));
 }
 
 }  // namespace game::core::auto_spin

@@ -31,14 +31,14 @@ Stop stopForRound(double won, double maxWin, double bet);
 // Why the next spin cannot start: credits below the bet.
 Stop stopForCredits(double credits, double bet);
 
-class AutoSpin {
+class AutoSpin final : public AutoSpins {
   public:
     AutoSpin(engine::App& app, Services& services);
-    ~AutoSpin();
+    ~AutoSpin() override;
     AutoSpin(const AutoSpin&) = delete;
     AutoSpin& operator=(const AutoSpin&) = delete;
 
-    bool running() const { return running_; }
+    bool running() const override { return running_; }
     Stop lastStop() const { return lastStop_; }
     void start();
     void stop(Stop reason);
@@ -58,9 +58,7 @@ class AutoSpin {
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-// The feature's installation: one AutoSpin for the machine's life.
+// The feature's installation: one AutoSpin for the machine's life, kept by its features.
 void installAutoSpin(engine::App& app, Services& services);
-// The running feature of the machine scene, for tests; null when none is installed.
-AutoSpin* current();
 
 }  // namespace game::core::auto_spin

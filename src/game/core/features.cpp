@@ -23,7 +23,8 @@ void OnlineClient::requestRank() {}
 Features::Features()
     : powerUps_(std::make_unique<PowerUps>()),
       gifts_(std::make_unique<Gifts>()),
-      online_(std::make_unique<OnlineClient>()) {}
+      online_(std::make_unique<OnlineClient>()),
+      autoSpins_(std::make_unique<AutoSpins>()) {}
 
 Features::~Features() = default;
 
@@ -35,6 +36,9 @@ void Features::provide(std::unique_ptr<Gifts> gifts) {
 }
 void Features::provide(std::unique_ptr<OnlineClient> online) {
     if (online) online_ = std::move(online);
+}
+void Features::provide(std::unique_ptr<AutoSpins> autoSpins) {
+    if (autoSpins) autoSpins_ = std::move(autoSpins);
 }
 
 }  // namespace game::core

@@ -60,6 +60,13 @@ class OnlineClient {
     virtual void requestRank();
 };
 
+// Auto-spin (see auto_spin.h); without it nothing spins by itself.
+class AutoSpins {
+  public:
+    virtual ~AutoSpins() = default;
+    virtual bool running() const { return false; }
+};
+
 // The replaceable features, each never null.
 class Features {
   public:
@@ -69,16 +76,19 @@ class Features {
     PowerUps& powerUps() { return *powerUps_; }
     Gifts& gifts() { return *gifts_; }
     OnlineClient& online() { return *online_; }
+    AutoSpins& autoSpins() { return *autoSpins_; }
 
     // A feature puts its object in place of the do-nothing one; null keeps what is there.
     void provide(std::unique_ptr<PowerUps> powerUps);
     void provide(std::unique_ptr<Gifts> gifts);
     void provide(std::unique_ptr<OnlineClient> online);
+    void provide(std::unique_ptr<AutoSpins> autoSpins);
 
   private:
     std::unique_ptr<PowerUps> powerUps_;
     std::unique_ptr<Gifts> gifts_;
     std::unique_ptr<OnlineClient> online_;
+    std::unique_ptr<AutoSpins> autoSpins_;
 };
 
 }  // namespace game::core

@@ -29,7 +29,7 @@ MachineParts::MachineParts(engine::App& app, Events& events, Features& features,
                            std::weak_ptr<const void> lifetime)
     : selector(definition),
       reels(reelContext(app, state, definition, selector, environment, reelSheet, lifetime), spin),
-      minigames(app, state, &definition, winning),
+      minigames(app, state, &definition, environment),
       hud(HudLink{app, events, state, definition, environment, spin, winning, winning}),
       spin(reelContext(app, state, definition, selector, environment, reelSheet, lifetime), reels, events,
            features, winning, winning, freeSpins, minigames, hud),

@@ -6,10 +6,10 @@
 #include "game/core/machine/hud.h"
 #include "game/core/machine/reel_icons.h"
 #include "game/core/machine/reels.h"
+#include "game/core/round/minigame_launch.h"
 #include "game/core/round/payout.h"
 #include "game/core/rules/selection.h"
 #include "game/core/round/spin_cycle.h"
-#include "game/minigames/launch.h"
 
 namespace engine {
 class App;
@@ -33,7 +33,7 @@ struct MachineParts {
 
     SymbolSelector selector;
     Reels reels;
-    minigames::Minigames minigames;
+    MinigameLaunch minigames;
     Hud hud;
     SpinCycle spin;
     free_spins::FreeSpins freeSpins;

@@ -130,7 +130,10 @@ void installStartupHooks(StartupHooks& hooks, std::vector<FeatureInstall> featur
 
 // The machine's operations as the features reach them; before the machine is built (its files
 // missing) they do nothing.
-class CoreScene::SceneMachine final : public Machine, public RoundHandIns, public CelebrationsGone {
+class CoreScene::SceneMachine final : public Machine,
+                                      public PayoutControl,
+                                      public RoundHandIns,
+                                      public CelebrationsGone {
   public:
     explicit SceneMachine(CoreScene& scene) : scene_(scene) {}
 
@@ -180,6 +183,7 @@ class CoreScene::SceneMachine final : public Machine, public RoundHandIns, publi
     SceneState& state() override { return sceneState(); }
     const MachineDefinition& definition() const override { return scene_.load_.definition; }
     std::shared_ptr<engine::Group> view() const override { return scene_.viewPtr(); }
+    PayoutControl& payout() override { return *this; }
     RoundHandIns& handIns() override { return *this; }
     CelebrationsGone& celebrations() override { return *this; }
 

@@ -89,7 +89,7 @@ class CoreScene final : public engine::Scene, public MachineSurface {
     SpinCycle* spinCycle() const { return parts_ ? &parts_->spin : nullptr; }
     Hud* hud() const { return parts_ ? &parts_->hud : nullptr; }
     payout::Winning* winning() const { return parts_ ? &parts_->winning : nullptr; }
-    minigames::Minigames* minigames() const { return parts_ ? &parts_->minigames : nullptr; }
+    MinigameLaunch* minigames() const { return parts_ ? &parts_->minigames : nullptr; }
     const DefinitionLoad& definitionLoad() const { return load_; }
     const std::shared_ptr<engine::Image>& backgroundImage() const { return background_; }
 

@@ -23,6 +23,7 @@ class Group;
 namespace game::core {
 
 struct MachineDefinition;
+class PayoutControl;
 struct SceneState;
 struct DeveloperFlags;
 
@@ -36,6 +37,8 @@ class Machine {
     // joins the win still to be paid, and the flow carries the round on to its end. An overlay
     // that pays or ends something calls it once when it has gone.
     virtual void runPayout(const Json& specialWinAmount = Json()) = 0;
+    // The same payout, as what hands a prize to it (a minigame) takes it.
+    virtual PayoutControl& payout() = 0;
     // Opens a random minigame of the machine; a request while one is up is dropped (true).
     virtual bool startMinigame() = 0;
     // Adds free spins and opens the free-spins popup.

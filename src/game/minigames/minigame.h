@@ -10,6 +10,7 @@
 #include "engine/input/events.h"
 #include "engine/scenes/scene.h"
 #include "engine/time/timers.h"
+#include "game/core/round/minigame_launch.h"
 
 namespace engine {
 class DisplayObject;
@@ -32,7 +33,7 @@ struct MinigameMachine {
 
 // The way of a minigame's overlay in and out: curtains close over the screen and part again on
 // what comes next (the minigame, or the machine once it has gone).
-inline constexpr double kTransitionMs = 760;
+inline constexpr double kTransitionMs = core::kMinigameCurtainsMs;
 
 // What every minigame scene keeps, whatever its game: built anew at each showing; its level,
 // sounds and back-key handler taken at load; a full-screen modal view; particles only with

@@ -40,7 +40,7 @@ const Offer* offerAt(float x, float y) {
 void AdPopupScene::create(const engine::SceneParams&) {
     engine::App& a = app();
     engine::Display& d = a.display();
-    const float w = engine::kContentWidth, h = engine::kContentHeight;
+    const float w = engine::kContentWidth;
     keep(a.input().addKeyListener([this](const engine::KeyEvent& event) {
         if (!event.isBack) return false;
         if (event.phase == engine::KeyPhase::up) refuse();

@@ -179,6 +179,8 @@ namespace {
 using namespace menu_panel;
 
 constexpr double kSlideInMs = 450;
+// The shade over the machine while the panel is out of sight: all but clear.
+constexpr float kMinShade = 0.02f;
 constexpr double kSlideOutMs = 200;
 constexpr double kSlideBackMs = 225;
 constexpr float kDragThreshold = 8;
@@ -204,7 +206,18 @@ void MenuScene::create(const engine::SceneParams&) {
 
     auto backdrop = d.newRect(&view(), w / 2, h / 2, w, h);
     backdrop->fill = engine::Color{0.02f, 0.01f, 0.08f, 1};
-    backdrop->alpha = 0.02f;  // near-invisible: it only catches taps outside the panel
+    // The machine darkens as the panel comes in (and lightens as it is dragged or slides
+    // away), so the open menu reads as the one thing to use; the layer also catches taps
+    // outside the panel.
+    backdrop->alpha = kMinShade;
+    std::weak_ptr<engine::DisplayObject> weakBackdrop = backdrop;
+    keep(app().addFrameListener([this, weakBackdrop](const engine::FrameEvent&) {
+        auto shade = weakBackdrop.lock();
+        if (!shade || !panel_) return;
+        const float open = std::clamp(
+            (engine::kContentWidth - panel_->x) / (engine::kContentWidth - kOpenX), 0.0f, 1.0f);
+        shade->alpha = kMinShade + (kit::kDim - kMinShade) * open;
+    }));
     backdrop->onTap([this](const engine::TapEvent&) {
         close();
         return true;

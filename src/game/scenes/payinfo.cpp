@@ -241,13 +241,14 @@ void PayInfoScene::build(const payinfo::PayData& data) {
     const std::string measured =
         payinfo::returnLine(data.oddsReport, bet, static_cast<double>(link_.store().level));
     if (!measured.empty()) {
+        // Left of the next button with a clear gap, so the lines never run under it.
         auto line = d.newText(&view(), {.text = measured,
                                         .font = kit::font(1),
-                                        .fontSize = 20,
-                                        .wrapWidth = 560,
+                                        .fontSize = 19,
+                                        .wrapWidth = 500,
                                         .align = engine::TextAlign::center,
-                                        .x = 330,
-                                        .y = engine::kContentHeight - 70});
+                                        .x = 310,
+                                        .y = engine::kContentHeight - 72});
         line->name = "returnLine";
         line->setFillColor(kLavender);
     }

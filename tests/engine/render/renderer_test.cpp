@@ -446,6 +446,73 @@ TEST(Frames, AnOpaquePictureCoversAndOneWithAHoleDoesNot) {
     std::filesystem::remove_all(dir);
 }
 
+// Pictures decode on workers from when they are asked for: a picture under an opaque cover
+// (the machine under the splash) is uploaded while the frames have time, so the frame that
+// first shows it decodes nothing; its size is known at once, from the file's header. A file
+// whose header promises a picture it does not hold shows the missing picture's magenta, large
+// or small.
+TEST(Frames, PicturesDecodeAheadAndTheFrameThatShowsThemDecodesNothing) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orvanti-ahead-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto solid = [](int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+        engine::Pixels p;
+        p.width = w;
+        p.height = h;
+        p.rgba.resize(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < p.rgba.size(); i += 4) {
+            p.rgba[i] = r, p.rgba[i + 1] = g, p.rgba[i + 2] = b;
+            p.rgba[i + 3] = 255;
+        }
+        return p;
+    };
+    ASSERT_TRUE(solid(720, 1280, 20, 20, 90).savePng(dir / "cover.png"));
+    ASSERT_TRUE(solid(720, 1280, 200, 120, 30).savePng(dir / "under.png"));
+    // A PNG's first 33 bytes (signature and header) and nothing after them.
+    for (const char* name : {"broken-large.png", "broken-small.png"}) {
+        const bool large = name == std::string("broken-large.png");
+        ASSERT_TRUE(solid(large ? 600 : 40, large ? 600 : 40, 9, 9, 9).savePng(dir / name));
+        std::filesystem::resize_file(dir / name, 33);
+    }
+    {
+        engine::TestApp t(engine::TestApp::Options{.resourceDir = dir, .drawEveryFrame = true});
+        auto& d = t->display();
+        auto under = d.newImage(nullptr, "under.png", 360, 640);
+        EXPECT_FLOAT_EQ(under->width, 720);  // known before the pixels are
+        EXPECT_FLOAT_EQ(under->height, 1280);
+        auto cover = d.newImage(nullptr, "cover.png", 360, 640);
+        const auto& texture = under->frame().texture;
+        ASSERT_TRUE(texture);
+        for (int i = 0; i < 500 && texture->pending(); ++i) {
+            t.frames(1);
+            ::usleep(2000);
+        }
+        EXPECT_FALSE(texture->pending()) << "uploaded while hidden";
+        cover->removeSelf();
+        t.frames(1);
+        EXPECT_EQ(t->display().textures().decodedThisTurn(), "");
+        const Color seen = t.capture().at(360, 640);
+        EXPECT_NEAR(seen.r, 200 / 255.0f, 0.02f);
+        EXPECT_NEAR(seen.b, 30 / 255.0f, 0.02f);
+
+        under->removeSelf();
+        auto large = d.newImage(nullptr, "broken-large.png", 360, 400);
+        auto small = d.newImage(nullptr, "broken-small.png", 360, 1000);
+        EXPECT_FLOAT_EQ(large->width, 600);
+        EXPECT_FLOAT_EQ(small->width, 40);
+        t.frames(1);
+        const engine::Pixels shown = t.capture();
+        for (const auto& [x, y] : {std::pair{360, 400}, std::pair{360, 1000}}) {
+            SCOPED_TRACE(y);
+            const Color c = shown.at(x, y);
+            EXPECT_GT(c.r, 0.9f);
+            EXPECT_LT(c.g, 0.1f);
+            EXPECT_GT(c.b, 0.9f);
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

@@ -21,7 +21,9 @@ class AutoSpinTest : public MachineTest {
         start(options);
         landGrid(kQuiet);
     }
-    auto_spin::AutoSpin& feature() { return *auto_spin::current(); }
+    auto_spin::AutoSpin& feature() {
+        return dynamic_cast<auto_spin::AutoSpin&>(scene()->features().autoSpins());
+    }
     engine::Vec2 spinCentre() {
         const engine::RectF box = button("spinButton")->contentBounds();
         return {box.x + box.w / 2, box.y + box.h / 2};

@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "game/scenes/screens_fixture.h"
 #include "game/utilities/toast.h"
+#include "support/screen_check.h"
 
 namespace game::scenes::testing {
 namespace {
@@ -73,14 +74,28 @@ class MenuTest : public ScreensTest {
     }
 };
 
+// How light the machine's strip left of the open panel is (mean of r + g + b).
+double leftStripLight(const engine::Pixels& frame) {
+    double sum = 0;
+    long count = 0;
+    screen_check::eachPixel(frame, {0, 280, 280, 600}, [&](int r, int g, int b, size_t) {
+        sum += r + g + b;
+        ++count;
+    });
+    return count ? sum / count : 0;
+}
+
 TEST_F(MenuTest, OpensFromTheTopBarButtonSlidesInAndDragsLikeThePanelItIs) {
     startScreens();
+    const double machineLight = leftStripLight(app().capture());
     // The HUD's menu button (right end of the top bar) opens it.
     app().tapAt(690, 46);
     app().advance(600);
     MenuScene* menu = overlay<MenuScene>();
     ASSERT_NE(menu, nullptr);
     EXPECT_FLOAT_EQ(menu->panel()->x, kOpenX);
+    // The machine beside the open panel is shaded down.
+    EXPECT_LT(leftStripLight(app().capture()), 0.6 * machineLight);
     EXPECT_EQ(menu->entryLabels(),
               (std::vector<std::string>{"Power Ups", "View Leaderboards", "View Paylines",
                                         "Settings", "Close Menu"}));
@@ -92,7 +107,17 @@ TEST_F(MenuTest, OpensFromTheTopBarButtonSlidesInAndDragsLikeThePanelItIs) {
     // The drag started on an entry, so nothing opened.
     EXPECT_EQ(scenes().overlayName(), kMenuScene);
 
-    dragPanel(500, 600);  // 100: closes
+    // Dragged halfway out, the shade has lifted with it part of the way.
+    app().touch(engine::TouchPhase::began, 500, 380);
+    for (int i = 1; i <= 5; ++i) {
+        app().frames(1);
+        app().touch(engine::TouchPhase::moved, 500 + 43.0f * i, 380);
+    }
+    app().frames(1);
+    const double halfway = leftStripLight(app().capture());
+    EXPECT_GT(halfway, 0.6 * machineLight);
+    EXPECT_LT(halfway, 0.95 * machineLight);
+    app().touch(engine::TouchPhase::ended, 715, 380);
     app().advance(400);
     EXPECT_FALSE(scenes().overlayShown());
 }

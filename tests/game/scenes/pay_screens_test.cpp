@@ -105,6 +105,13 @@ TEST_F(PayScreensTest, PayTableFollowsTheBetAndTheArrowsSwitchScreens) {
     EXPECT_TRUE(hasNoticeContaining("Theoretical return"));
     EXPECT_TRUE(hasNoticeContaining("grow with your level"));
     EXPECT_FALSE(hasNoticeContaining("simulated spins"));
+    {  // The return line stays clear of the next button and inside the screen.
+        const engine::RectF line = find("returnLine")->contentBounds();
+        const engine::RectF next = find("nextButton")->contentBounds();
+        EXPECT_LT(line.right() + 20, next.x);
+        EXPECT_GT(line.x, 20);
+        EXPECT_LT(line.bottom(), 1260);
+    }
     app().pressKey("back");
     app().frames(2);
     EXPECT_FALSE(scenes().overlayShown());

@@ -56,6 +56,18 @@ class SpinTimingTest : public MachineTest {
     }
     const std::vector<std::vector<int>> plainGrid = {
         {1, 2, 3, 4, 5}, {2, 3, 4, 5, 1}, {3, 4, 5, 1, 2}};
+
+    // L = 300 ms, spinLength 1000 ms: the series (3 spins left) starts its next spin as the
+    // payout asks it; reelsStarted is set when its reels start, while the connection lives.
+    [[nodiscard]] engine::Connection startAFreeSpin(double& reelsStarted) {
+        start(timings(1000, 300));
+        landGrid(plainGrid);
+        device().freeSpins = 3;
+        auto started = scene()->events().on<SpinStarted>(
+            [&](const SpinStarted&) { reelsStarted = app().now(); });
+        scene()->winning()->runRespins();
+        return started;
+    }
 };
 
 // L = 300 ms, spinLength 1000 ms: column i is told to stop at 1000 + 300 i ms, +-45 ms.
@@ -81,13 +93,8 @@ TEST_F(SpinTimingTest, PaidStopsComeInTheirWindowsFromLeftToRight) {
 }
 
 TEST_F(SpinTimingTest, AFreeSpinStopsEveryColumnOnTheBeat) {
-    start(timings(1000, 300));
-    landGrid(plainGrid);
-    device().freeSpins = 3;
     double reelsStarted = -1;
-    auto started =
-        scene()->events().on<SpinStarted>([&](const SpinStarted&) { reelsStarted = app().now(); });
-    scene()->winning()->runRespins();
+    auto started = startAFreeSpin(reelsStarted);
     SpinWatch watch;
     ASSERT_TRUE(watchUntil(watch, [&] { return watch.asked[4] >= 0; }));
     ASSERT_GE(reelsStarted, 0);
@@ -101,13 +108,8 @@ TEST_F(SpinTimingTest, AFreeSpinStopsEveryColumnOnTheBeat) {
 // A free spin's stop schedule is its round's, as a paid spin's is: the instant stop cancels it
 // and asks every column at once.
 TEST_F(SpinTimingTest, AnInstantStopCutsAFreeSpinsSchedule) {
-    start(timings(1000, 300));
-    landGrid(plainGrid);
-    device().freeSpins = 3;
     double reelsStarted = -1;
-    auto started =
-        scene()->events().on<SpinStarted>([&](const SpinStarted&) { reelsStarted = app().now(); });
-    scene()->winning()->runRespins();
+    auto started = startAFreeSpin(reelsStarted);
     ASSERT_TRUE(runUntil([&] { return reelsStarted >= 0 && app().now() >= reelsStarted + 1100; }));
     SpinWatch watch;
     watch.sample(app().now(), state(), reels());

@@ -1,4 +1,4 @@
-#include "game/core/gift/platform_hooks.h"
+#include "game/app/platform_hooks.h"
 
 #include "engine/app/app.h"
 #include "engine/platform/platform.h"
@@ -8,7 +8,7 @@
 #include "game/utilities/adClass.h"
 #include "game/utilities/records.h"
 
-namespace game::gift {
+namespace game {
 
 namespace {
 
@@ -57,4 +57,4 @@ void installPlatformHooks(StartupHooks& hooks) {
     hooks.provide(ModuleName::adClass, std::make_unique<Ads>());
 }
 
-}  // namespace game::gift
+}  // namespace game
