@@ -131,7 +131,9 @@ void LeaderboardScene::buildTopBar() {
     auto rule = d.newRect(&view(), cx, top + barH, barW, 4);
     rule->fill = engine::LinearGradient{kit::kGoldLight, kit::kGoldShade, 90};
     auto shine = d.newRoundedRect(&view(), cx, top + 26, barW - 30, 36, 16);
-    shine->setFillColor(engine::Color::rgb(1, 1, 1, 0.08f));
+    // A gloss that fades downwards, not a flat pane with a hard lower edge.
+    shine->fill = engine::LinearGradient{engine::Color::rgb(1, 1, 1, 0.16f),
+                                         engine::Color::rgb(1, 1, 1, 0), 90};
     shine->isDecoration = true;
 
     const Globals& g = globals();

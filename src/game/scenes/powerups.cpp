@@ -131,7 +131,8 @@ void PowerupsScene::create(const engine::SceneParams&) {
         back->strokeWidth = 2.5f;
         back->name = "card";
         auto shine = d.newRoundedRect(row.get(), cx, 8 + 34, cardW - 30, 44, 20);
-        shine->setFillColor(engine::Color::rgb(1, 1, 1, 0.06f));
+        shine->fill = engine::LinearGradient{engine::Color::rgb(1, 1, 1, 0.12f),
+                                             engine::Color::rgb(1, 1, 1, 0), 90};
         shine->isDecoration = true;
 
         const float iconSize = shown <= 2 ? 190 : 140;
