@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Measures the web build in headless Chromium with software WebGL (SwiftShader), served by
 scripts/web-serve on loopback: what the page transfers (gzip as served), when the first frame
-is on screen, the wasm size, the game's own frame times while it autoplays, what it draws at
-rest, and the tab's JS heap plus wasm memory over the spins.
+is on screen, the wasm size, the game's own frame times while it autoplays (the rate of frames
+drawn back to back, as while the reels spin, and how many came a display frame late), what it
+draws at rest, and the tab's JS heap plus wasm memory over the spins. --compare S then plays
+S seconds of autoplay twice in each of the two ways of drawing, taking turns (the page's own
+redraw of what changed, and ?redraw=whole), so the two are measured in the same minutes.
 
-  bench/web_page.py [--page build/web] [--spins 300] [--loads 3]
+  bench/web_page.py [--page build/web] [--spins 300] [--loads 3] [--compare 20]
 """
 import argparse
 import gzip
@@ -42,12 +45,40 @@ def load_once(page):
         browser.close()
 
 
+def moving(f):
+    """Frames drawn back to back per second, the share of them late, the share redrawn."""
+    frames = f["movingFrames"]
+    return (1000 * frames / max(f["movingMs"], 1), f["lateFrames"] / max(frames, 1),
+            f["redrawnShare"] / max(f["drawn"], 1))
+
+
+def compare(page, seconds):
+    for mode in ("", "&redraw=whole") * 2:
+        browser = cdp.Browser()
+        try:
+            tab = browser.new_tab(720, 1280, 1)
+            tab.goto(page.url + "?seed=3&autoplay=1000&stay" + mode)
+            tab.wait_for("window.orvanti && orvanti.firstFrameMs !== null", 60)
+            time.sleep(6)  # past the splash, spinning
+            tab.evaluate("orvanti.frames()")
+            time.sleep(seconds)
+            f = tab.evaluate("orvanti.frames()")
+            fps, late, share = moving(f)
+            print(f"  {mode[1:] or 'redraw=changed':15s} {fps:5.1f} frames per second back to "
+                  f"back ({late:.1%} late), {f['turns'] / seconds:5.1f} turns per second, "
+                  f"{share:.0%} of the screen redrawn, a turn {f['turnMs'] / max(f['turns'], 1):.2f}"
+                  f" ms", flush=True)
+        finally:
+            browser.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
     parser.add_argument("--spins", type=int, default=300)
     parser.add_argument("--loads", type=int, default=3)
+    parser.add_argument("--compare", type=float, default=0, metavar="SECONDS")
     args = parser.parse_args()
     page = bt.Page(args.page)
     try:
@@ -108,8 +139,13 @@ def main():
                   f"per second; a turn {sum(f['turnMs'] for f in busy) / turns:.2f} ms on "
                   f"average (longest {max(f['longestTurnMs'] for f in busy):.1f} ms), drawing "
                   f"{sum(f['drawMs'] for f in busy) / max(drawn, 1):.2f} ms of it")
-            slowest = min(busy, key=lambda f: f["drawn"])
-            print(f"  slowest 5 s: {slowest['drawn'] / 5:.1f} frames drawn per second")
+            whole = {k: sum(f[k] for f in busy) for k in busy[0]}
+            fps, late, share = moving(whole)
+            print(f"  frames drawn back to back (the reels spinning): {fps:.1f} per second, "
+                  f"{late:.1%} of them late; a drawn frame redrew {share:.0%} of the screen")
+            slowest = min((f for f in busy if f["movingFrames"] > 0), key=lambda f: moving(f)[0])
+            print(f"  slowest 5 s: {moving(slowest)[0]:.1f} frames per second back to back, "
+                  f"{slowest['drawn'] / 5:.1f} frames drawn per second")
             # The ornaments a spin leaves move on for a while (10 s, 15 s at most) and then rest.
             time.sleep(16)
             tab.evaluate("orvanti.frames()")
@@ -124,6 +160,9 @@ def main():
                   f"{wasm_bytes / 1e6:.1f} MB")
         finally:
             browser.close()
+        if args.compare > 0:
+            print(f"the two ways of drawing, {args.compare:.0f} s of autoplay each, taking turns:")
+            compare(page, args.compare)
     finally:
         page.close()
 

@@ -169,6 +169,33 @@ def test_the_machine_at_rest_draws_no_frames(args, page):
         browser.close()
 
 
+def test_a_frame_redrawn_where_it_changed_is_the_whole_frame(args, page):
+    """The canvas keeps its picture and a frame redraws only where it changed: stopped at the
+    same turn of the same game (virtual time) while the reels spin, the picture is the one that
+    drawing every frame whole (?redraw=whole) gives, to the pixel."""
+    turns = 610  # the second spin's reels are stopping one after another
+    shots, redrawn = {}, {}
+    for mode in ("", "&redraw=whole"):
+        browser = cdp.Browser()
+        try:
+            tab = browser.new_tab(720, 1280, 1)
+            start(tab, page.url + f"?seed=3&autoplay=3&virtual-time&frames={turns}{mode}")
+            tab.wait_for("orvanti.phase === 'ended'", 120)
+            shots[mode] = png.read(tab.screenshot())
+            f = tab.evaluate("orvanti.frames()")
+            redrawn[mode] = f["redrawnShare"] / max(f["drawn"], 1)
+        finally:
+            browser.close()
+    kept, whole = shots[""], shots["&redraw=whole"]
+    off = sum(1 for a, b in zip(kept[2], whole[2]) if a != b)
+    print(f"    turn {turns}: frames redrew {redrawn['']:.0%} of the screen on average "
+          f"({redrawn['&redraw=whole']:.0%} whole); {off} rows differ")
+    assert (kept[0], kept[1]) == (720, 1280)
+    assert redrawn[""] < 0.6, "the frames were not redrawn only where they changed"
+    assert redrawn["&redraw=whole"] == 1
+    assert off == 0, f"{off} rows differ from the whole redraw"
+
+
 def run_tap_case(page, width, height, scale, use_touch):
     browser = cdp.Browser()
     try:
@@ -328,6 +355,7 @@ TESTS = [
     test_autoplay_shows_the_desktop_machine,
     test_the_machine_at_rest_draws_no_frames,
     test_a_tap_on_spin_spins,
+    test_a_frame_redrawn_where_it_changed_is_the_whole_frame,
     test_reload_keeps_the_record_and_a_second_tab_is_refused,
     test_from_the_game_server_the_first_run_restores_and_leaderboards_open,
 ]

@@ -75,6 +75,7 @@ App::App(AppConfig config) : config_(std::move(config)), random_(config_.seed) {
                                                        config_.windowWidth, config_.windowHeight});
     textures_ = std::make_unique<TextureCache>(window_->sdlRenderer(), config_.resourceDir);
     renderer_ = std::make_unique<Renderer>(window_->sdlRenderer(), *textures_);
+    renderer_->setKeepsPicture(window_->keepsPicture());
     fence_ = std::make_unique<FrameFence>(window_->sdlRenderer());
     fonts_ = std::make_shared<FontLibrary>(config_.resourceDir);
     timers_ = std::make_unique<Timers>(*clock_);
@@ -278,7 +279,7 @@ void App::drawFrame() {
         }
     }
     if (forced) wakeDecorations();
-    lastFrame_.batches = renderer_->send();
+    lastFrame_.batches = renderer_->sendToScreen(forced);
     SDL_RenderPresent(window_->sdlRenderer());
     shown_ = look;
     redrawNeeded_ = false;

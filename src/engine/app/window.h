@@ -27,6 +27,9 @@ class Window {
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     const std::string& rendererName() const { return rendererName_; }
     const std::string& videoDriver() const { return videoDriver_; }
+    // The screen keeps its picture from one frame to the next, so a frame may redraw only
+    // what changed (the page's canvas; a desktop window's back buffer is undefined after a swap).
+    bool keepsPicture() const { return keepsPicture_; }
 
     // Content units to renderer output pixels, centred with black bars.
     Affine contentToOutput() const;
@@ -42,6 +45,7 @@ class Window {
     std::string rendererName_;
     std::string videoDriver_;
     bool fullscreen_ = false;
+    bool keepsPicture_ = false;
 };
 
 }  // namespace engine

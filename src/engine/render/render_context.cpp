@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -163,6 +164,7 @@ void RenderContext::drawTriangles(const Texture* texture, const std::vector<Vert
     }
     for (int i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i)
         h = mixHash(h, static_cast<uint64_t>(indices_[static_cast<size_t>(i)]));
+    draws_.back().key = mixHash(h, texture ? texture->version() : 0);
     uint64_t& part = decoration_ ? signature_.decoration : signature_.content;
     part = mixHash(part, h);
     signature_.whole = mixHash(signature_.whole, h);
@@ -244,6 +246,11 @@ void RenderContext::sendPending() {
         SDL_RenderClear(renderer_);
         cleared_ = true;
     }
+    gatherBatches();
+    for (const Batch& batch : batches_) sendBatch(batch);
+}
+
+void RenderContext::gatherBatches() {
     // Gather draws into batches: a draw joins the latest batch of its texture and blend mode
     // unless a batch after that one overlaps it (it would then be painted in the wrong order).
     constexpr int kLookBack = 24;
@@ -269,32 +276,32 @@ void RenderContext::sendPending() {
         }
     }
     sentDraws_ = draws_.size();
-    for (const Batch& batch : batches_) {
-        sendVertices_.clear();
-        sendIndices_.clear();
-        for (int d : batch.draws) {
-            const Draw& draw = draws_[static_cast<size_t>(d)];
-            const int offset = static_cast<int>(sendVertices_.size());
-            sendVertices_.insert(sendVertices_.end(), vertices_.begin() + draw.firstVertex,
-                                 vertices_.begin() + draw.firstVertex + draw.vertexCount);
-            for (int i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i)
-                sendIndices_.push_back(indices_[static_cast<size_t>(i)] + offset);
-        }
-        SDL_Texture* tex = batch.texture ? batch.texture->sdl() : nullptr;
-        const SDL_BlendMode blend = sdlBlend(batch.blend);
-        if (tex) {
-            if (SDL_SetTextureBlendMode(tex, blend) != 0)
-                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        } else if (SDL_SetRenderDrawBlendMode(renderer_, blend) != 0) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        }
-        SDL_RenderGeometry(renderer_, tex,
-                           reinterpret_cast<const SDL_Vertex*>(sendVertices_.data()),
-                           static_cast<int>(sendVertices_.size()), sendIndices_.data(),
-                           static_cast<int>(sendIndices_.size()));
-        ++batchesSent_;
-        ++frameBatches_;
+}
+
+void RenderContext::sendBatch(const Batch& batch) {
+    sendVertices_.clear();
+    sendIndices_.clear();
+    for (int d : batch.draws) {
+        const Draw& draw = draws_[static_cast<size_t>(d)];
+        const int offset = static_cast<int>(sendVertices_.size());
+        sendVertices_.insert(sendVertices_.end(), vertices_.begin() + draw.firstVertex,
+                             vertices_.begin() + draw.firstVertex + draw.vertexCount);
+        for (int i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i)
+            sendIndices_.push_back(indices_[static_cast<size_t>(i)] + offset);
     }
+    SDL_Texture* tex = batch.texture ? batch.texture->sdl() : nullptr;
+    const SDL_BlendMode blend = sdlBlend(batch.blend);
+    if (tex) {
+        if (SDL_SetTextureBlendMode(tex, blend) != 0)
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    } else if (SDL_SetRenderDrawBlendMode(renderer_, blend) != 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(sendVertices_.data()),
+                       static_cast<int>(sendVertices_.size()), sendIndices_.data(),
+                       static_cast<int>(sendIndices_.size()));
+    ++batchesSent_;
+    ++frameBatches_;
 }
 
 void RenderContext::sendNow() {
@@ -310,6 +317,157 @@ int RenderContext::send() {
 
 void RenderContext::discard() {
     beginFrame();
+}
+
+void RenderContext::setKeepsPicture(bool keeps) {
+    keepsPicture_ = keeps;
+    shownValid_ = false;
+    shown_.clear();
+}
+
+void RenderContext::rememberShown(int width, int height) {
+    shownValid_ = keepsPicture_;
+    shownW_ = width;
+    shownH_ = height;
+    shown_.clear();
+    if (!keepsPicture_) return;
+    for (const Draw& draw : draws_) shown_.push_back({draw.key, draw.box});
+}
+
+int RenderContext::sendToScreen(bool whole) {
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const int width = viewport.w, height = viewport.h;
+    if (width <= 0 || height <= 0) whole = true;
+    std::vector<Region> regions;
+    if (whole || !keepsPicture_ || !shownValid_ || cleared_ || width != shownW_ ||
+        height != shownH_ || !findChanges(width, height, regions)) {
+        rememberShown(width, height);
+        redrawnShare_ = 1;
+        return send();
+    }
+    rememberShown(width, height);
+    double area = 0;
+    if (!regions.empty()) {
+        gatherBatches();
+        for (const Region& r : regions) {
+            const SDL_Rect rect{r.x, r.y, r.w, r.h};
+            const RectF box{static_cast<float>(r.x), static_cast<float>(r.y),
+                            static_cast<float>(r.w), static_cast<float>(r.h)};
+            SDL_RenderSetClipRect(renderer_, &rect);
+            // What a whole frame starts from: black.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &rect);
+            for (const Batch& batch : batches_)
+                if (overlaps(batch.box, box)) sendBatch(batch);
+            area += static_cast<double>(r.w) * r.h;
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+    redrawnShare_ = area / (static_cast<double>(width) * height);
+    const int sent = frameBatches_;
+    beginFrame();
+    return sent;
+}
+
+bool RenderContext::findChanges(int width, int height, std::vector<Region>& regions) {
+    // The shortest edit between the draws on screen and the recorded ones (Myers): a pixel
+    // that no removed or added draw touches is painted by the same draws in the same order, so
+    // it is as on screen. Beyond kMaxEdits so much moved that drawing it all costs no more.
+    constexpr int kMaxEdits = 160;
+    const int n = static_cast<int>(shown_.size()), m = static_cast<int>(draws_.size());
+    auto same = [&](int x, int y) { return shown_[x].key == draws_[y].key; };
+    const int offset = kMaxEdits + 1;
+    diffV_.assign(2 * kMaxEdits + 3, 0);
+    diffTrace_.clear();
+    int found = -1;
+    for (int d = 0; d <= kMaxEdits && found < 0; ++d) {
+        // The trace keeps v[-d..d] as it was before this round.
+        diffTrace_.insert(diffTrace_.end(), diffV_.begin() + offset - d,
+                          diffV_.begin() + offset + d + 1);
+        for (int k = -d; k <= d; k += 2) {
+            int x = (k == -d || (k != d && diffV_[offset + k - 1] < diffV_[offset + k + 1]))
+                        ? diffV_[offset + k + 1]
+                        : diffV_[offset + k - 1] + 1;
+            int y = x - k;
+            while (x < n && y < m && same(x, y)) ++x, ++y;
+            diffV_[offset + k] = x;
+            if (x >= n && y >= m) {
+                found = d;
+                break;
+            }
+        }
+    }
+    if (found < 0) return false;
+    std::vector<RectF> changed;
+    int x = n, y = m;
+    for (int d = found; d > 0; --d) {
+        const int* v = diffTrace_.data() + static_cast<size_t>(d) * d;  // v[-d..d] of round d
+        auto at = [&](int k) { return v[k + d]; };
+        const int k = x - y;
+        const int prevK = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? k + 1 : k - 1;
+        const int prevX = at(prevK), prevY = prevX - prevK;
+        while (x > prevX && y > prevY) --x, --y;
+        if (x == prevX)
+            changed.push_back(draws_[static_cast<size_t>(prevY)].box);  // added
+        else
+            changed.push_back(shown_[static_cast<size_t>(prevX)].box);  // removed
+        x = prevX;
+        y = prevY;
+    }
+    // Whole pixels around each box (a pixel is drawn when its centre is inside), gathered into
+    // a few regions: touching ones join, then the closest pairs until kMaxRegions are left.
+    constexpr size_t kMaxRegions = 4;
+    constexpr int kJoinSlack = 16;
+    auto touching = [&](const Region& a, const Region& b) {
+        return a.x <= b.x + b.w + kJoinSlack && b.x <= a.x + a.w + kJoinSlack &&
+               a.y <= b.y + b.h + kJoinSlack && b.y <= a.y + a.h + kJoinSlack;
+    };
+    auto join = [](const Region& a, const Region& b) {
+        const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+        return Region{l, t, std::max(a.x + a.w, b.x + b.w) - l, std::max(a.y + a.h, b.y + b.h) - t};
+    };
+    auto areaOf = [](const Region& r) { return static_cast<int64_t>(r.w) * r.h; };
+    regions.clear();
+    for (const RectF& box : changed) {
+        const int l = std::max(0, static_cast<int>(std::floor(box.x)) - 1);
+        const int t = std::max(0, static_cast<int>(std::floor(box.y)) - 1);
+        const int r = std::min(width, static_cast<int>(std::ceil(box.right())) + 1);
+        const int b = std::min(height, static_cast<int>(std::ceil(box.bottom())) + 1);
+        if (r <= l || b <= t) continue;
+        Region region{l, t, r - l, b - t};
+        for (size_t i = 0; i < regions.size();) {
+            if (touching(regions[i], region)) {
+                region = join(regions[i], region);
+                regions.erase(regions.begin() + static_cast<long>(i));
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        regions.push_back(region);
+    }
+    while (regions.size() > kMaxRegions) {
+        size_t bi = 0, bj = 1;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < regions.size(); ++i)
+            for (size_t j = i + 1; j < regions.size(); ++j) {
+                const int64_t grow =
+                    areaOf(join(regions[i], regions[j])) - areaOf(regions[i]) - areaOf(regions[j]);
+                if (grow < best) {
+                    best = grow;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        regions[bi] = join(regions[bi], regions[bj]);
+        regions.erase(regions.begin() + static_cast<long>(bj));
+    }
+    int64_t area = 0;
+    for (const Region& r : regions) area += areaOf(r);
+    // Most of the screen: one whole redraw is as cheap and sends each batch once.
+    return area * 10 <= static_cast<int64_t>(width) * height * 6;
 }
 
 void RenderContext::fillPolygon(const std::vector<Vec2>& polygon, const Paint& paint,

@@ -101,6 +101,19 @@ class RenderContext {
     int send();
     // Forgets the recorded frame without drawing it.
     void discard();
+    // The screen keeps what was drawn on it from one frame to the next (a page's canvas that
+    // preserves its drawing buffer). sendToScreen() then redraws only the parts of the screen
+    // where this frame differs from the last one it sent, which spares a software rasteriser
+    // most of the pixels while only the reels move.
+    void setKeepsPicture(bool keeps);
+    bool keepsPicture() const { return keepsPicture_; }
+    // send() for the screen (the current target): the whole frame when whole is true, the
+    // screen does not keep its picture, its size changed or part of the frame went out
+    // already; else only the regions that changed, each cleared to black and drawn through a
+    // scissor, with the same picture as a whole redraw.
+    int sendToScreen(bool whole);
+    // The share of the screen the last sendToScreen() drew (0 when nothing changed, 1 whole).
+    double lastRedrawnShare() const { return redrawnShare_; }
     // Draw calls sent to SDL so far.
     int64_t batchesSent() const { return batchesSent_; }
 
@@ -117,6 +130,12 @@ class RenderContext {
         int firstVertex, vertexCount;
         int firstIndex, indexCount;  // indices count from firstVertex
         RectF box;                   // in target pixels
+        uint64_t key = 0;            // its look, with the texture's pixels' version
+    };
+    // A draw of the last frame sent to the screen, as far as telling what changed needs.
+    struct Shown {
+        uint64_t key;
+        RectF box;
     };
     struct Batch {
         const Texture* texture;
@@ -127,6 +146,15 @@ class RenderContext {
     void clipTriangle(const RawVertex& a, const RawVertex& b, const RawVertex& c,
                       int drawFirstVertex);
     void sendPending();
+    void gatherBatches();
+    void sendBatch(const Batch& batch);
+    void rememberShown(int width, int height);
+    // The screen regions (whole pixels) where the recorded frame differs from the one shown;
+    // false when so much differs that a whole redraw is as cheap.
+    struct Region {
+        int x, y, w, h;
+    };
+    bool findChanges(int width, int height, std::vector<Region>& regions);
 
     SDL_Renderer* renderer_;
     TextureCache* textures_;
@@ -148,6 +176,13 @@ class RenderContext {
     std::vector<Vertex> scratch_;
     std::vector<Vertex> quad_;
     int64_t batchesSent_ = 0;
+    bool keepsPicture_ = false;
+    bool shownValid_ = false;
+    int shownW_ = 0, shownH_ = 0;
+    std::vector<Shown> shown_;
+    std::vector<int> diffTrace_;
+    std::vector<int> diffV_;
+    double redrawnShare_ = 1;
 };
 
 }  // namespace engine

@@ -32,6 +32,10 @@ class Renderer {
     const FrameSignature& record(const Group& root, const Affine& contentToTarget);
     bool partlySent() const { return context_.partlySent(); }
     int send();
+    // send() for the screen, redrawing only what changed where the screen keeps its picture
+    // (RenderContext::sendToScreen).
+    int sendToScreen(bool whole) { return context_.sendToScreen(whole); }
+    void setKeepsPicture(bool keeps) { context_.setKeepsPicture(keeps); }
     void discard();
     // Draws root at content resolution into an offscreen texture and reads it back.
     Pixels renderToPixels(const Group& root, int width = 720, int height = 1280);

@@ -64,6 +64,8 @@ bool TextAtlas::resize(int height) {
 }
 
 void TextAtlas::reset() {
+    // New pictures go where old ones were.
+    if (texture_) texture_->pixelsOverwritten();
     skyline_.assign(1, Run{0, 0, width_});
     epoch_ = nextEpoch();
     placeWhite();

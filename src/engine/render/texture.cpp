@@ -45,6 +45,7 @@ Texture::~Texture() {
 void Texture::replace(SDL_Texture* texture, int width, int height) {
     if (texture_ && texture_ != texture && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
     texture_ = texture;
+    ++version_;
     width_ = width;
     height_ = height;
 }

@@ -39,6 +39,10 @@ class Texture {
     // Takes another SDL texture in place of this one's (which is freed), keeping the object and
     // its id: whoever holds it draws from the new pixels.
     void replace(SDL_Texture* texture, int width, int height);
+    // Counts the times its pixels were overwritten in place (replace(), an atlas starting over),
+    // so a draw from it is not taken for the one on screen only because its coordinates match.
+    uint64_t version() const { return version_; }
+    void pixelsOverwritten() { ++version_; }
     // Every pixel fully opaque (known when it was made from pixels that were checked).
     bool opaque() const {
         settle();
@@ -52,6 +56,7 @@ class Texture {
     int width_;
     int height_;
     std::weak_ptr<void> rendererAlive_;
+    uint64_t version_ = 0;
     bool opaque_ = false;
     mutable std::function<void(Texture&)> settle_;
 };

@@ -18,6 +18,22 @@ bool familyMatches(FcPattern* font, std::string_view family) {
     return false;
 }
 
+// The file of fontconfig's best match for pattern, when accept takes that match.
+template <typename Accept>
+std::optional<std::filesystem::path> bestMatchFile(FcPattern* pattern, Accept accept) {
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    if (!font) return std::nullopt;
+    std::optional<std::filesystem::path> found;
+    FcChar8* file = nullptr;
+    if (accept(font) && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
+        found = std::filesystem::path(reinterpret_cast<const char*>(file));
+    FcPatternDestroy(font);
+    return found;
+}
+
 std::optional<std::filesystem::path> match(std::string_view family, std::string_view style,
                                            bool requireFamily) {
     if (!FcInit()) return std::nullopt;
@@ -28,18 +44,9 @@ std::optional<std::filesystem::path> match(std::string_view family, std::string_
     if (!style.empty())
         FcPatternAddString(pattern, FC_STYLE,
                            reinterpret_cast<const FcChar8*>(std::string(style).c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    std::optional<std::filesystem::path> found;
-    if (font) {
-        FcChar8* file = nullptr;
-        if ((!requireFamily || familyMatches(font, family)) &&
-            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
-            found = std::filesystem::path(reinterpret_cast<const char*>(file));
-        FcPatternDestroy(font);
-    }
+    auto found = bestMatchFile(pattern, [&](FcPattern* font) {
+        return !requireFamily || familyMatches(font, family);
+    });
     FcPatternDestroy(pattern);
     return found;
 }
@@ -65,20 +72,11 @@ std::optional<std::filesystem::path> findFontWithCharacter(char32_t character) {
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    std::optional<std::filesystem::path> found;
-    if (font) {
+    auto found = bestMatchFile(pattern, [character](FcPattern* font) {
         FcCharSet* has = nullptr;
-        FcChar8* file = nullptr;
-        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch &&
-            FcCharSetHasChar(has, static_cast<FcChar32>(character)) &&
-            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
-            found = std::filesystem::path(reinterpret_cast<const char*>(file));
-        FcPatternDestroy(font);
-    }
+        return FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch &&
+               FcCharSetHasChar(has, static_cast<FcChar32>(character));
+    });
     FcCharSetDestroy(wanted);
     FcPatternDestroy(pattern);
     return found;

@@ -1,5 +1,6 @@
 // What the loop draws: frames that look unchanged are left out, decorations redraw at a lower
 // rate, and draws gather into few batches without changing the picture.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "engine/app/app.h"
 #include "engine/display/display.h"
 #include "engine/display/image.h"
+#include "engine/display/shapes.h"
 #include "engine/render/renderer.h"
 #include "engine/render/pixels.h"
 #include "engine/render/texture_cache.h"
@@ -509,6 +511,111 @@ TEST(Frames, PicturesDecodeAheadAndTheFrameThatShowsThemDecodesNothing) {
         }
     }
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A screen that keeps its picture (a page's canvas) is drawn only where the frame changed: after
+// every kind of change the picture is the one a whole redraw makes, and a small change redraws
+// a small part of the screen.
+TEST(Frames, RedrawingOnlyWhatChangedGivesTheWholeFramesPicture) {
+    engine::TestApp t;
+    auto& d = t->display();
+    engine::Renderer& renderer = t->renderer();
+    renderer.setKeepsPicture(true);
+    SDL_Renderer* sdl = renderer.sdl();
+    SDL_Texture* screen =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 720, 1280);
+    ASSERT_NE(screen, nullptr);
+    // One frame onto the kept screen; its pixels and the share of the screen drawn.
+    auto drawKept = [&](bool whole, engine::Pixels& p) {
+        SDL_SetRenderTarget(sdl, screen);
+        renderer.record(d.stage(), engine::Affine{});
+        renderer.sendToScreen(whole);
+        p.width = 720;
+        p.height = 1280;
+        p.rgba.assign(static_cast<size_t>(720) * 1280 * 4, 0);
+        EXPECT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(),
+                                       720 * 4),
+                  0);
+        SDL_SetRenderTarget(sdl, nullptr);
+        return renderer.context().lastRedrawnShare();
+    };
+
+    auto back = d.newRect(nullptr, 360, 640, 720, 1280);
+    back->fill = engine::LinearGradient{Color{0.2f, 0.1f, 0.4f, 1}, Color{0, 0.3f, 0.2f, 1}};
+    auto reels = d.newContainer(nullptr, 600, 300);
+    reels->setPosition(60, 300);
+    std::vector<std::shared_ptr<engine::Rectangle>> cells;
+    for (int i = 0; i < 6; ++i) {
+        auto cell = d.newRect(reels.get(), 50.0f + i * 100, 100, 80, 160);
+        cell->setFillColor({0.9f, 0.2f * i, 0.1f, 1});
+        cells.push_back(cell);
+    }
+    auto veil = d.newRect(nullptr, 360, 450, 500, 100);  // over the reels, half seen through
+    veil->setFillColor({1, 1, 1, 0.4f});
+    auto label = d.newText(nullptr, {.text = "WIN 0", .fontSize = 40, .x = 360, .y = 900});
+    auto badge = d.newCircle(nullptr, 600, 1100, 40);
+    badge->setFillColor({0.1f, 0.8f, 0.9f, 1});
+    auto star = d.newRect(nullptr, 100, 1100, 60, 60);
+    star->setFillColor({1, 1, 0, 1});
+
+    // Many texts drawn once make the atlas grow; when they have gone it shrinks back and the
+    // label's picture is placed again from the start.
+    auto startAtlasOver = [&](const std::string& labelText) {
+        auto words = d.newGroup(nullptr);
+        for (int i = 0; i < 150; ++i)
+            d.newText(words.get(), {.text = "Word " + std::to_string(i), .fontSize = 64,
+                                    .x = 60.0f + (i % 6) * 110, .y = 60.0f + (i / 6) * 8});
+        for (int i = 0; i < 3; ++i) t.capture();
+        words->removeSelf();
+        if (!labelText.empty()) label->setText(labelText);
+        d.dropUnused();
+    };
+
+    engine::Pixels kept;
+    drawKept(true, kept);
+    EXPECT_TRUE(kept.rgba == t.capture().rgba);
+    EXPECT_EQ(drawKept(false, kept), 0) << "nothing changed: nothing drawn";
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"cells move inside the clip", [&] { for (auto& c : cells) c->y += 37; }},
+        {"a cell leaves, under the veil", [&] { cells[2]->removeSelf(); }},
+        {"a cell comes", [&] {
+             auto c = d.newRect(reels.get(), 250, 80, 80, 160);
+             c->setFillColor({0.2f, 0.9f, 0.3f, 1});
+         }},
+        {"the text changes", [&] { label->setText("WIN 1250"); }},
+        {"two far apart things change", [&] {
+             star->rotation = 30;
+             badge->alpha = 0.5f;
+         }},
+        {"the order changes", [&] { reels->toFront(); }},
+        {"hidden", [&] { veil->isVisible = false; }},
+        {"the clip moves", [&] { reels->x -= 20; }},
+        {"off the screen", [&] { star->x = -200; }},
+        {"the atlas starts over", [&] { startAtlasOver(""); }},
+        // The new text's picture goes where the old one's was: same place, other pixels.
+        {"the atlas starts over under a text of the same size",
+         [&] { startAtlasOver("WIN 5120"); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        drawKept(false, kept);
+        const engine::Pixels whole = t.capture();
+        ASSERT_EQ(kept.rgba.size(), whole.rgba.size());
+        size_t off = 0;
+        for (size_t i = 0; i < kept.rgba.size(); ++i) off += kept.rgba[i] != whole.rgba[i];
+        EXPECT_EQ(off, 0u) << what;
+    }
+    label->setText("WIN 1260");
+    const double share = drawKept(false, kept);
+    EXPECT_GT(share, 0);
+    EXPECT_LT(share, 0.05) << "one text changed: a small part of the screen is drawn";
+    EXPECT_TRUE(kept.rgba == t.capture().rgba);
+    SDL_DestroyTexture(screen);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/input/input.h"
 #include "engine/platform/web/page.h"
+#include "engine/render/renderer.h"
 #include "engine/scenes/scene_manager.h"
 
 namespace engine {
@@ -31,11 +32,17 @@ struct Loop {
 Loop loop;
 
 // What the turns cost since the page last asked (orvanti.frames() in orvanti_pre.js): turns,
-// frames drawn, the sum and the longest of the turns' own times and of the drawing in them (ms).
+// frames drawn, the sum and the longest of the turns' own times and of the drawing in them (ms);
+// the frames drawn right after a turn that drew too (the picture moving on, as while the reels
+// spin), the time since that turn summed, and how many of them came a display frame or more
+// late; and the share of the screen the drawn frames redrew, summed.
 struct TurnReport {
     double turns = 0, drawn = 0, turnMs = 0, longestTurnMs = 0, drawMs = 0;
+    double movingFrames = 0, movingMs = 0, lateFrames = 0, redrawnShare = 0;
 };
 TurnReport report;
+double lastTurnAt = -1;
+bool lastTurnDrew = false;
 
 // A hidden tab is a phone app sent to the background: the game hears suspend and resume.
 int tabVisibility(void*, SDL_Event* event) {
@@ -73,6 +80,15 @@ int64_t App::run(int64_t maxFrames) {
             }
             const double began = emscripten_get_now();
             app.step();
+            const bool drew = app.lastFrame().drawn;
+            if (drew && lastTurnDrew && lastTurnAt >= 0) {
+                const double since = began - lastTurnAt;
+                report.movingFrames += 1;
+                report.movingMs += since;
+                if (since > 1.5 * kFrameMs) report.lateFrames += 1;
+            }
+            lastTurnAt = began;
+            lastTurnDrew = drew;
             ++loop.turns;
             app.pace();
             const double took = emscripten_get_now() - began;
@@ -82,6 +98,7 @@ int64_t App::run(int64_t maxFrames) {
             if (app.lastFrame().drawn) {
                 report.drawn += 1;
                 report.drawMs += app.lastFrame().drawMs;
+                report.redrawnShare += app.renderer().context().lastRedrawnShare();
             }
             if (!loop.shown && app.lastFrame().drawn) {
                 loop.shown = true;

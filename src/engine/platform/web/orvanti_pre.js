@@ -37,12 +37,33 @@
   // --set=gameServerUrl=...; a name without a value is a flag (?simulator).
   var args = [];
   var desktopOnly = null;
+  var wholeFrames = false;
   new URLSearchParams(location.search).forEach(function (value, name) {
+    // The page's own: ?redraw=whole draws every frame whole, as before the canvas kept its
+    // picture (to compare the two).
+    if (name === 'redraw') {
+      wholeFrames = value === 'whole';
+      return;
+    }
     if (name === 'odds' || name === 'threads' || name === 'plot' || name === 'json')
       desktopOnly = name;
     args.push(value === '' ? '--' + name : '--' + name + '=' + value);
   });
   Module.arguments = args;
+
+  // The canvas keeps its picture between frames, so the game redraws only what changed (see
+  // window.cpp); its drawing buffer needs no depth or stencil.
+  var canvas = Module.canvas;
+  if (canvas && canvas.getContext) {
+    var getContext = canvas.getContext;
+    canvas.getContext = function (type, attributes) {
+      if (String(type).indexOf('webgl') === 0) {
+        attributes = Object.assign({}, attributes, { depth: false, stencil: false });
+        attributes.preserveDrawingBuffer = !wholeFrames;
+      }
+      return getContext.call(this, type, attributes);
+    };
+  }
 
   function refuse(text, phase) {
     state.phase = phase;
@@ -163,11 +184,15 @@
     state.phase = 'failed';
     message('The game stopped: ' + what);
   };
-  // The turns' cost since the last call: {turns, drawn, turnMs, longestTurnMs, drawMs}.
+  // The turns' cost since the last call (see app_loop.cpp): {turns, drawn, turnMs,
+  // longestTurnMs, drawMs, movingFrames, movingMs, lateFrames, redrawnShare}.
   state.frames = function () {
     var at = Module._orvanti_turn_report() / 8;
-    return { turns: HEAPF64[at], drawn: HEAPF64[at + 1], turnMs: HEAPF64[at + 2],
-             longestTurnMs: HEAPF64[at + 3], drawMs: HEAPF64[at + 4] };
+    var names = ['turns', 'drawn', 'turnMs', 'longestTurnMs', 'drawMs', 'movingFrames',
+                 'movingMs', 'lateFrames', 'redrawnShare'];
+    var report = {};
+    names.forEach(function (name, i) { report[name] = HEAPF64[at + i]; });
+    return report;
   };
   state.memoryBytes = function () { return HEAPU8.length; };
   Module.orvantiFirstFrame = function () {

@@ -1,7 +1,10 @@
 // The page's canvas as the window. The page's style sizes the canvas to the whole viewport;
 // SDL follows that size and draws at the device's pixel ratio, so the letterboxed content is as
-// sharp as the screen allows.
+// sharp as the screen allows. The page's script asks for a canvas that keeps its picture between
+// frames (orvanti_pre.js), so a frame redraws only what changed: with software WebGL most of
+// a frame's cost is its pixels.
 #include <SDL.h>
+#include <emscripten.h>
 
 #include <stdexcept>
 
@@ -28,6 +31,9 @@ Window::Window(const Options& options) {
     // Mouse and touch are one: a finger arrives as the mouse, not twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // SDL's renderer uses no depth buffer: none is made, cleared or composited.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
     // A size unlike the canvas's own tells SDL that the page's style decides it.
@@ -38,6 +44,10 @@ Window::Window(const Options& options) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) throw std::runtime_error(std::string("no WebGL: ") + SDL_GetError());
     rendererName_ = rendererNameOf(renderer_);
+    keepsPicture_ = EM_ASM_INT({
+        return typeof GLctx != 'undefined' && GLctx &&
+               GLctx.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+    }) != 0;
     if (const char* driver = SDL_GetCurrentVideoDriver()) videoDriver_ = driver;
 }
 
